@@ -1,0 +1,7 @@
+// The single running copy per program file: an flock on a lock file named from the canonical program path.
+#pragma once
+
+// Returns true when this process now holds the lock; false when another copy of the same program file
+// holds it. The lock is held until the process ends or xReleaseInstanceLock.
+bool xAcquireInstanceLock(const char* programPath);
+void xReleaseInstanceLock();

@@ -1,0 +1,178 @@
+// Show window, renderer and the ImGui overlay frame.
+#include "XPlat/Linux/xShowWindow.h"
+#include "XPlat/X/xClock.h"
+#include "XPlat/X/xTrace.h"
+#include <algorithm>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+#include <vector>
+
+namespace
+{
+SDL_Window* sWindow = nullptr;
+SDL_Renderer* sRenderer = nullptr;
+bool sImGuiReady = false;
+xShowPresenter sPresenter = nullptr;
+void* sPresenterContext = nullptr;
+std::vector<xGuiSurface*> sSurfaces;
+bool sDirty = true;
+uint32_t sLastFrame = 0;
+
+void InitImGui()
+{
+    if (sImGuiReady || !sWindow)
+        return;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForSDLRenderer(sWindow);
+    ImGui_ImplSDLRenderer_Init(sRenderer);
+    sImGuiReady = true;
+}
+} // namespace
+
+bool xShowWindowCreate(const char* title)
+{
+    if (sWindow)
+        return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        xTrace("ERROR: SDL video start failed: %s", SDL_GetError());
+        return false;
+    }
+    sWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cShowWidth, cShowHeight,
+                               SDL_WINDOW_RESIZABLE);
+    if (!sWindow)
+    {
+        xTrace("ERROR: SDL window creation failed: %s", SDL_GetError());
+        return false;
+    }
+    sRenderer = SDL_CreateRenderer(sWindow, -1, 0);
+    if (!sRenderer)
+        sRenderer = SDL_CreateRenderer(sWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!sRenderer)
+    {
+        xTrace("ERROR: SDL renderer creation failed: %s", SDL_GetError());
+        SDL_DestroyWindow(sWindow);
+        sWindow = nullptr;
+        return false;
+    }
+    SDL_RenderSetLogicalSize(sRenderer, cShowWidth, cShowHeight);
+    SDL_RenderSetIntegerScale(sRenderer, SDL_TRUE);
+    SDL_StartTextInput();
+    sDirty = true;
+    return true;
+}
+
+void xShowWindowDestroy()
+{
+    if (sImGuiReady)
+    {
+        ImGui_ImplSDLRenderer_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        sImGuiReady = false;
+    }
+    if (sRenderer)
+        SDL_DestroyRenderer(sRenderer);
+    if (sWindow)
+        SDL_DestroyWindow(sWindow);
+    sRenderer = nullptr;
+    sWindow = nullptr;
+}
+
+bool xShowWindowExists() { return sWindow != nullptr; }
+SDL_Window* xShowSDLWindow() { return sWindow; }
+SDL_Renderer* xShowSDLRenderer() { return sRenderer; }
+
+void xShowSetPresenter(xShowPresenter presenter, void* context)
+{
+    sPresenter = presenter;
+    sPresenterContext = context;
+    sDirty = true;
+}
+
+void xShowInvalidate() { sDirty = true; }
+
+void xGuiAdd(xGuiSurface* surface)
+{
+    InitImGui();
+    sSurfaces.push_back(surface);
+    sDirty = true;
+}
+
+void xGuiRemove(xGuiSurface* surface)
+{
+    sSurfaces.erase(std::remove(sSurfaces.begin(), sSurfaces.end(), surface), sSurfaces.end());
+    sDirty = true;
+}
+
+bool xGuiHasSurfaces() { return !sSurfaces.empty(); }
+
+bool xGuiProcessEvent(const SDL_Event& event)
+{
+    if (!sImGuiReady)
+        return false;
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    sDirty = true;
+    return true;
+}
+
+bool xGuiWantsKeyboard()
+{
+    if (!sImGuiReady || sSurfaces.empty())
+        return false;
+    for (xGuiSurface* s : sSurfaces)
+        if (s->IsModal())
+            return true;
+    return ImGui::GetIO().WantCaptureKeyboard;
+}
+
+bool xGuiWantsMouse()
+{
+    if (!sImGuiReady || sSurfaces.empty())
+        return false;
+    for (xGuiSurface* s : sSurfaces)
+        if (s->IsModal())
+            return true;
+    return ImGui::GetIO().WantCaptureMouse;
+}
+
+void xShowRenderIfDue()
+{
+    if (!sWindow)
+        return;
+    uint32_t now = xTickCount();
+    bool overlays = !sSurfaces.empty() && sImGuiReady;
+    if (!sDirty && !overlays)
+        return;
+    if (now - sLastFrame < 16)
+        return;
+    sLastFrame = now;
+    sDirty = false;
+    if (overlays)
+    {
+        ImGui_ImplSDLRenderer_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGuiIO& io = ImGui::GetIO();
+        // Overlays live in the show's own 640x480 coordinates, scaled with it.
+        io.DisplaySize = ImVec2(static_cast<float>(cShowWidth), static_cast<float>(cShowHeight));
+        io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+        ImGui::NewFrame();
+        std::vector<xGuiSurface*> surfaces = sSurfaces;
+        for (xGuiSurface* s : surfaces)
+            s->Draw();
+        ImGui::Render();
+    }
+    SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(sRenderer);
+    if (sPresenter)
+        sPresenter(sRenderer, sPresenterContext);
+    if (overlays)
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    SDL_RenderPresent(sRenderer);
+}

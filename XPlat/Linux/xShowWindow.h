@@ -1,0 +1,40 @@
+// The show's 640x480 SDL window and renderer, and the Dear ImGui layer drawn over it (boxes, dialogs,
+// the trace panel). Linux half only.
+#pragma once
+#include <SDL.h>
+
+constexpr int cShowWidth = 640;
+constexpr int cShowHeight = 480;
+
+// Creates the window (resizable, integer-scaled logical size). Returns false when SDL cannot.
+bool xShowWindowCreate(const char* title);
+void xShowWindowDestroy();
+bool xShowWindowExists();
+SDL_Window* xShowSDLWindow();
+SDL_Renderer* xShowSDLRenderer();
+
+// Draws the show under the overlays; the graphics layer installs it. Without one the show is black.
+using xShowPresenter = void (*)(SDL_Renderer* renderer, void* context);
+void xShowSetPresenter(xShowPresenter presenter, void* context);
+// Asks for a new frame at the next opportunity.
+void xShowInvalidate();
+
+// An overlay drawn with Dear ImGui inside each frame while registered.
+class xGuiSurface
+{
+public:
+    virtual ~xGuiSurface() = default;
+    virtual void Draw() = 0;
+    // True when the surface blocks input to the show (modal boxes, dialogs).
+    virtual bool IsModal() const { return true; }
+};
+void xGuiAdd(xGuiSurface* surface);
+void xGuiRemove(xGuiSurface* surface);
+bool xGuiHasSurfaces();
+// True when ImGui wants the keyboard or mouse of this event.
+bool xGuiProcessEvent(const SDL_Event& event);
+bool xGuiWantsKeyboard();
+bool xGuiWantsMouse();
+
+// Renders a frame if one is due (at most about 60 a second while overlays are up).
+void xShowRenderIfDue();

@@ -1,0 +1,23 @@
+// The single application object the main loop drives (the game client implements it).
+#pragma once
+
+class xApplication
+{
+public:
+    virtual ~xApplication() = default;
+    virtual void Start() = 0;
+    virtual void Idle() = 0;
+    virtual void Reset() = 0;
+    virtual void Close() = 0;
+    virtual void Break() = 0;
+
+    // True while some handler has work waiting; the main loop only sleeps when this is false.
+    virtual bool HasPendingWork() { return false; }
+};
+
+// The current application object, or nullptr.
+xApplication* xGetApplication();
+void xSetApplication(xApplication* application);
+
+// Creates the program's application object; defined by the game.
+xApplication* xCreateApplication();

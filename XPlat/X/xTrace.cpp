@@ -1,0 +1,106 @@
+// Trace line output: filters, the "%3d.%.3d %s" prefix and the sinks.
+#include "XPlat/X/xTrace.h"
+#include "XPlat/X/xAssert.h"
+#include "XPlat/X/xClock.h"
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+xTraceSettings sSettings;
+bool sWindowExists = false;
+bool sStarted = false;
+bool sFileCreated = false;
+uint32_t sStart = 0;
+char sLogPath[4096] = "WinLog.log";
+xTraceCapture sCapture = nullptr;
+void* sCaptureContext = nullptr;
+int sReentry = 0;
+
+void WriteLine(const char* text)
+{
+    if (!sWindowExists)
+        return;
+    if (sSettings.include && !std::strstr(text, sSettings.includeText))
+        return;
+    if (sSettings.exclude && sSettings.excludeText[0] && std::strstr(text, sSettings.excludeText))
+        return;
+    uint32_t now = xTickCount();
+    if (!sStarted)
+    {
+        sStarted = true;
+        sStart = now;
+    }
+    uint32_t elapsed = now - sStart;
+    char line[MESSAGE_STRING_SIZE + 16];
+    std::snprintf(line, sizeof line, "%3d.%.3d %s", static_cast<int>(elapsed / 1000),
+                  static_cast<int>(elapsed % 1000), text);
+    if (sSettings.debugOutput)
+        std::fprintf(stderr, "%s\n", line);
+    if (sSettings.file)
+    {
+        FILE* f = std::fopen(sLogPath, sFileCreated ? "a" : "w");
+        if (f)
+        {
+            sFileCreated = true;
+            std::fprintf(f, "%s\n", line);
+            std::fclose(f);
+        }
+    }
+    if (sCapture)
+        sCapture(line, sCaptureContext);
+}
+} // namespace
+
+void xTraceV(const char* format, va_list args)
+{
+    if (!format)
+    {
+        xAssertFailed("format is NOT TRUE", __FILE__, __LINE__);
+        return;
+    }
+    char text[MESSAGE_STRING_SIZE];
+    int count = std::vsnprintf(text, sizeof text, format, args);
+    // An over-long line is cut at 1023 characters; the report comes after, never an overrun.
+    WriteLine(text);
+    if (count >= static_cast<int>(MESSAGE_STRING_SIZE) && sReentry == 0)
+    {
+        ++sReentry;
+        xAssertFailed("count < MESSAGE_STRING_SIZE is NOT TRUE", __FILE__, __LINE__);
+        --sReentry;
+    }
+}
+
+void xTrace(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    xTraceV(format, args);
+    va_end(args);
+}
+
+xTraceSettings& xTraceGetSettings() { return sSettings; }
+bool xTraceVerbose() { return sWindowExists && sSettings.verbose; }
+
+void xTraceSetWindowExists(bool exists)
+{
+    sWindowExists = exists;
+    if (!exists)
+        sFileCreated = false;
+}
+bool xTraceWindowExists() { return sWindowExists; }
+
+void xTraceSetLogPath(const char* path)
+{
+    std::snprintf(sLogPath, sizeof sLogPath, "%s", path ? path : "WinLog.log");
+    sFileCreated = false;
+}
+const char* xTraceGetLogPath() { return sLogPath; }
+
+void xTraceResetStart() { sStarted = false; }
+
+void xTraceSetCapture(xTraceCapture capture, void* context)
+{
+    sCapture = capture;
+    sCaptureContext = context;
+}
