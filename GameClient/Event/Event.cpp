@@ -41,7 +41,7 @@ Event& Event::operator=(const Event& other)
     std::memcpy(m_payload, other.m_payload, m_payloadUsed);
     m_serial = other.m_serial;
     m_copyNumber = other.m_copyNumber + 1;
-    BuildName();
+    m_bNameValid = false;
     return *this;
 }
 
@@ -63,7 +63,7 @@ void Event::TakeNewSerial()
 {
     m_serial = ++sSerialCounter;
     m_copyNumber = 0;
-    BuildName();
+    m_bNameValid = false;
 }
 
 void Event::Reset()
@@ -83,7 +83,14 @@ const char* Event::GetTypeName(uint32_t type) const
     return EventTypeName(type == ET_Undefined ? m_type : type);
 }
 
-void Event::BuildName()
+const char* Event::GetDebugName() const
+{
+    if (!m_bNameValid)
+        BuildName();
+    return m_szName;
+}
+
+void Event::BuildName() const
 {
     // Type name (at most 35 characters), "(", serial, then "." and the copy number for a copy, ")".
     // Every step is bounded by the field, which always ends with NUL.
@@ -102,6 +109,7 @@ void Event::BuildName()
     if (out < end)
         *out++ = ')';
     *out = '\0';
+    m_bNameValid = true;
 }
 
 bool Event::IndexIsValid(int16_t sParamIndex) const

@@ -51,7 +51,7 @@ public:
     EventHandler* GetSource() const { return m_pSource; }
     void SetSource(EventHandler* pSource) { m_pSource = pSource; }
 
-    const char* GetDebugName() const { return m_szName; }
+    const char* GetDebugName() const;
     uint32_t GetSerial() const { return m_serial; }
     uint32_t GetCopyNumber() const { return m_copyNumber; }
     // The name of a type; ET_Undefined stands for this event's own type.
@@ -98,7 +98,7 @@ private:
 
     void Clear();
     void TakeNewSerial();
-    void BuildName();
+    void BuildName() const;
     bool IndexIsValid(int16_t sParamIndex) const;
     bool PrepareSlot(int16_t sParamIndex);
     void SetValue(int16_t sParamIndex, int32_t paramType, uint32_t value);
@@ -111,5 +111,7 @@ private:
     char m_payload[csMaxPayload + 1];
     uint32_t m_serial;
     uint32_t m_copyNumber;
-    char m_szName[csNameSize];
+    // Built on demand: copies in the queues never pay for a name nobody reads.
+    mutable char m_szName[csNameSize];
+    mutable bool m_bNameValid;
 };

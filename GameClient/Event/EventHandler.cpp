@@ -85,9 +85,11 @@ void EventHandler::SetState(const HandlerState& state)
 void EventHandler::HandleEvents()
 {
     Event& event = DeliveryRecord();
-    const uint32_t deadline = xTickCount() + csPassBudgetMs;
-    // Signed difference, so the budget also holds across the wrap of the 32-bit clock.
-    while (static_cast<int32_t>(deadline - xTickCount()) > 0)
+    uint32_t now = xTickCount();
+    const uint32_t deadline = now + csPassBudgetMs;
+    // Checked before each event (the time only moves while Handle runs). Signed difference, so the
+    // budget also holds across the wrap of the 32-bit clock.
+    while (static_cast<int32_t>(deadline - now) > 0)
     {
         uint32_t type = Dequeue(&event);
         if (type == ET_None)
@@ -96,6 +98,7 @@ void EventHandler::HandleEvents()
             break;
         TraceDelivery("Handle", event, this, event.GetSource());
         Handle(event);
+        now = xTickCount();
     }
     if (IsActive())
     {
@@ -408,8 +411,11 @@ void EventHandler::GrowQueue()
 void EventHandler::SetName(const char* text)
 {
     m_name = text ? text : "";
-    m_name += "(" + std::to_string(m_serial) + ")";
-    m_fullName = m_pParent ? m_pParent->GetFullName() + ":" + m_name : m_name;
+    m_name.append("(").append(std::to_string(m_serial)).append(")");
+    m_fullName.clear();
+    if (m_pParent)
+        m_fullName.append(m_pParent->GetFullName()).append(":");
+    m_fullName.append(m_name);
 }
 
 long EventHandler::GetQueuedEventTotal() { return sQueuedTotal; }
