@@ -4,8 +4,8 @@
 // part of the payload travels, so a small event beats the baseline and a full one approaches it.
 #include "GameClient/Event/EventHandler.h"
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 

@@ -64,7 +64,8 @@ public:
     void SetParam(int16_t sParamIndex, uint16_t value); // ePTUShort
     void SetParam(int16_t sParamIndex, ParamInt value); // ePTInt
     void SetParam(int16_t sParamIndex, uint32_t value); // ePTUInt
-    // Text with its NUL. With a length, the stored text is that many bytes and always ends with NUL within it.
+    // Text with its NUL. With a length, the stored text is that many bytes and always ends with NUL within
+    // it.
     void SetParam(int16_t sParamIndex, const char* pText, uint16_t length = 0);
     // Bytes, no NUL added.
     void SetParam(int16_t sParamIndex, const void* pData, uint16_t length);

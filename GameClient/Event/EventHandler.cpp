@@ -444,8 +444,7 @@ bool EventHandler::GetNextDueTimeInTree(uint32_t& due) const
     for (const EventHandler* pChild : m_children)
     {
         uint32_t childDue = 0;
-        if (pChild->GetNextDueTimeInTree(childDue) &&
-            (!found || static_cast<int32_t>(childDue - due) < 0))
+        if (pChild->GetNextDueTimeInTree(childDue) && (!found || static_cast<int32_t>(childDue - due) < 0))
         {
             due = childDue;
             found = true;

@@ -9,7 +9,8 @@ MyEventHandler::~MyEventHandler()
 {
     if (!m_deferred.empty())
         xTrace("~MyEventHandler 0x%08llx temp queue size %d",
-               static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)), static_cast<int>(m_deferred.size()));
+               static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)),
+               static_cast<int>(m_deferred.size()));
 }
 
 int16_t MyEventHandler::Post(const Event& event)

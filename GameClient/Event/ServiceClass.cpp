@@ -10,8 +10,9 @@ ServiceClass::ServiceClass(const char* name, const char* spokenName, ServiceForm
     tooManySlaves = "ERROR: " + className + "::AddSlave() added too many slaves.";
     slaveNotFound = "ERROR: " + className + "::RemoveSlave() couldn't find slave.";
     masterGone = "ERROR: " + className + " master has already been deleted.";
-    activeSlaves = form == eServiceTable ? "Attention: This " + className + " has active slaves."
-                                         : "Attention: There are active " + className + " slaves for this master.";
+    activeSlaves = form == eServiceTable
+                       ? "Attention: This " + className + " has active slaves."
+                       : "Attention: There are active " + className + " slaves for this master.";
     slaveNotInitialized = "Attention: A " + className + " slave does not get initialized.";
     startedTwice = "Attention: " + std::string(spokenName) + " slave started up more than once.";
     shutdownBeforeStart = "Attention: " + std::string(spokenName) + " slave shutdown before startup.";

@@ -21,14 +21,14 @@ struct ServiceClass
 
     std::string className;
     ServiceForm form;
-    std::string masterTwice;        // "ERROR: <C> master already instantiated."
-    std::string slaveWithoutParent; // "ERROR: A <C> slave must have a parent."
-    std::string noMasterYet;        // "ERROR: <C> master not instantiated yet."
-    std::string tooManySlaves;      // "ERROR: <C>::AddSlave() added too many slaves."
-    std::string slaveNotFound;      // "ERROR: <C>::RemoveSlave() couldn't find slave."
-    std::string masterGone;         // "ERROR: <C> master has already been deleted."
-    std::string activeSlaves;       // table: "Attention: This <C> has active slaves."
-                                    // child: "Attention: There are active <C> slaves for this master."
+    std::string masterTwice;         // "ERROR: <C> master already instantiated."
+    std::string slaveWithoutParent;  // "ERROR: A <C> slave must have a parent."
+    std::string noMasterYet;         // "ERROR: <C> master not instantiated yet."
+    std::string tooManySlaves;       // "ERROR: <C>::AddSlave() added too many slaves."
+    std::string slaveNotFound;       // "ERROR: <C>::RemoveSlave() couldn't find slave."
+    std::string masterGone;          // "ERROR: <C> master has already been deleted."
+    std::string activeSlaves;        // table: "Attention: This <C> has active slaves."
+                                     // child: "Attention: There are active <C> slaves for this master."
     std::string slaveNotInitialized; // "Attention: A <C> slave does not get initialized."
     std::string startedTwice;        // "Attention: <spoken> slave started up more than once."
     std::string shutdownBeforeStart; // "Attention: <spoken> slave shutdown before startup."

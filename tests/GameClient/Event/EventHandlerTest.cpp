@@ -1,7 +1,7 @@
 // The handler tree: queues, delivery passes, posting and sending, names, geometry and trace lines.
+#include "GameClient/Event/EventHandler.h"
 #include "AllocationCounter.h"
 #include "FakeClock.h"
-#include "GameClient/Event/EventHandler.h"
 #include "GameClient/Event/TimerEventHandler.h"
 #include "RecordingHandler.h"
 #include "TraceCapture.h"
@@ -217,10 +217,12 @@ TEST(EventQueue, VerboseTraceLinesNameVerbEventAndHandlers)
     Event f(ET_Timer);
     root.PostTo(&child, f);
     std::string queuedName = "ET_Timer(" + std::to_string(f.GetSerial()) + ")";
-    EXPECT_TRUE(trace.Contains("-----Post------ " + queuedName + " --To-- " + childName + " --From-- " + rootName));
+    EXPECT_TRUE(
+        trace.Contains("-----Post------ " + queuedName + " --To-- " + childName + " --From-- " + rootName));
     child.HandleEvents();
     std::string handledName = "ET_Timer(" + std::to_string(f.GetSerial()) + ".2)";
-    EXPECT_TRUE(trace.Contains("-----Handle---- " + handledName + " --To-- " + childName + " --From-- " + rootName));
+    EXPECT_TRUE(
+        trace.Contains("-----Handle---- " + handledName + " --To-- " + childName + " --From-- " + rootName));
     Event g(ET_Key);
     root.SendTo(&child, g);
     EXPECT_TRUE(trace.Contains("-----Send------ ET_Key("));

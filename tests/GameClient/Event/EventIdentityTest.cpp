@@ -1,7 +1,7 @@
 // Identity of events (serial, copy number), their debug names and the type names.
 #include "GameClient/Event/Event.h"
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace
@@ -122,7 +122,8 @@ TEST(EventIdentity, LongNamesAreKeptAndNumbersFitTheNameField)
         a = b;
     }
     EXPECT_LT(std::strlen(a.GetDebugName()), static_cast<size_t>(Event::csNameSize));
-    EXPECT_EQ(std::string(a.GetDebugName()), NameFor("ET_BackgroundCategoryShutdownDone", a.GetSerial(), ".2000"));
+    EXPECT_EQ(std::string(a.GetDebugName()),
+              NameFor("ET_BackgroundCategoryShutdownDone", a.GetSerial(), ".2000"));
 }
 
 TEST(EventIdentity, LiveCountFollowsConstructionAndDestruction)

@@ -4,8 +4,8 @@
 #include "TraceCapture.h"
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(EventParams, NumbersKeepTheirTagAndValue)
 {
@@ -22,8 +22,8 @@ TEST(EventParams, NumbersKeepTheirTagAndValue)
         int32_t tag;
         intptr_t generic;
     } cases[] = {
-        {0, ePTLong, -5}, {1, ePTShort, -2}, {2, ePTUShort, 65535}, {3, ePTInt, 1234},
-        {4, ePTUInt, 4000000000LL}, {5, ePTLong, -7},
+        {0, ePTLong, -5},  {1, ePTShort, -2},          {2, ePTUShort, 65535},
+        {3, ePTInt, 1234}, {4, ePTUInt, 4000000000LL}, {5, ePTLong, -7},
     };
     ReportCounter reports;
     for (const Case& c : cases)
@@ -74,7 +74,7 @@ TEST(EventParams, TextWithExplicitLengthEndsInsideItAndNeverReadsPastTheSource)
         const char* readBack;
         uint16_t storedLength;
     } cases[] = {
-        {"abcdefg", 5, "abcd", 5},   // cut: the last stored byte becomes NUL
+        {"abcdefg", 5, "abcd", 5},    // cut: the last stored byte becomes NUL
         {"abcdefg", 0, "abcdefg", 8}, // whole text with its NUL
         {"ab", 10, "ab", 10},         // shorter source: padded with zeros, not read past
         {"", 1, "", 1},
@@ -141,10 +141,14 @@ TEST(EventParams, MisuseIsReportedWithItsTextAndRefused)
         std::function<void(Event&)> step;
         std::vector<const char*> reports;
     } cases[] = {
-        {"index 6 on a setter", [](Event& e) { e.SetParam(6, int32_t{1}); },
+        {"index 6 on a setter",
+         [](Event& e) { e.SetParam(6, int32_t{1}); },
          {"sParamIndex < csMaxParamCount is NOT TRUE"}},
-        {"index -1 on a setter", [](Event& e) { e.SetParam(-1, int32_t{1}); }, {"sParamIndex >= 0 is NOT TRUE"}},
-        {"index 7 on the generic getter", [](Event& e) { EXPECT_EQ(e.GetParam(7), 0); },
+        {"index -1 on a setter",
+         [](Event& e) { e.SetParam(-1, int32_t{1}); },
+         {"sParamIndex >= 0 is NOT TRUE"}},
+        {"index 7 on the generic getter",
+         [](Event& e) { EXPECT_EQ(e.GetParam(7), 0); },
          {"sParamIndex < csMaxParamCount is NOT TRUE"}},
         {"index -3 on the text getter",
          [](Event& e) {
@@ -187,7 +191,8 @@ TEST(EventParams, MisuseIsReportedWithItsTextAndRefused)
              EXPECT_EQ(out[0], 9);
          },
          {"ERROR: Event::GetParam() - Buffer is wrong size."}},
-        {"generic read of an empty slot", [](Event& e) { EXPECT_EQ(e.GetParam(3), 0); },
+        {"generic read of an empty slot",
+         [](Event& e) { EXPECT_EQ(e.GetParam(3), 0); },
          {"m_apParams[sParamIndex].paramType != ePTNone is NOT TRUE",
           "ERROR: Event::GetParam() cannot access this type of parameter."}},
     };

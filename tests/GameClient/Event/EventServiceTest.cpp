@@ -1,6 +1,6 @@
 // The master/slave pattern of the services, in its table and child forms.
-#include "FakeClock.h"
 #include "GameClient/Event/EventService.h"
+#include "FakeClock.h"
 #include "RecordingHandler.h"
 #include "TraceCapture.h"
 #include <gtest/gtest.h>
@@ -179,7 +179,8 @@ TEST(Services, MasterBroadcastReachesEveryStartedSlavesParent)
     RecordingHandler root(nullptr, "Root");
     TestService master(&root, true, sTableClass);
     RecordingHandler a(&root, "A"), b(&root, "B"), c(&root, "C");
-    TestService slaveA(&a, false, sTableClass), slaveB(&b, false, sTableClass), slaveC(&c, false, sTableClass);
+    TestService slaveA(&a, false, sTableClass), slaveB(&b, false, sTableClass),
+        slaveC(&c, false, sTableClass);
     a.SendTo(&slaveA, ET_Startup);
     b.SendTo(&slaveB, ET_Startup);
     root.HandleEvents();

@@ -30,8 +30,7 @@ TEST(DeferredParentEvents, OnePerPassAfterASynchronousStart)
         root.HandleEvents();
         passes.push_back(screen.types);
     }
-    std::vector<std::vector<uint32_t>> expected = {
-        {ET_Key}, {ET_MouseMove}, {ET_Startup}, {ET_Timer}, {}};
+    std::vector<std::vector<uint32_t>> expected = {{ET_Key}, {ET_MouseMove}, {ET_Startup}, {ET_Timer}, {}};
     EXPECT_EQ(passes, expected);
     EXPECT_EQ(screen.sources.back(), &screen);
 }

@@ -1,6 +1,6 @@
 // The one-timer child handler: repeat counts, catch-up, elapsed time and the 32-bit wrap.
-#include "FakeClock.h"
 #include "GameClient/Event/TimerEventHandler.h"
+#include "FakeClock.h"
 #include "RecordingHandler.h"
 #include "TraceCapture.h"
 #include <gtest/gtest.h>
