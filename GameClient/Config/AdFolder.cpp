@@ -46,7 +46,8 @@ std::string GetAdPath(const char* programFolder)
     if (Exists(registered))
         return registered;
     std::string folder = std::string(programFolder ? programFolder : xGetProgramFolder()) + "Ads";
-    xReportHere("Ad folder not found in registry.  Trying to find or create an ad folder:\n%s", folder.c_str());
+    xReportHere("Ad folder not found in registry.  Trying to find or create an ad folder:\n%s",
+                folder.c_str());
     if (!IsFolderOrCreate(folder))
     {
         xReportHere("Cannot find or create the ad folder:\n%s.", folder.c_str());

@@ -53,7 +53,8 @@ const std::string& GetConfigFilePath() { return sConfigPath; }
 std::string ReadConfigString(const char* section, const char* key, const char* defaultValue)
 {
     char buffer[cConfigTextSize];
-    xProfileGetString(section, key, defaultValue ? defaultValue : "", buffer, sizeof buffer, sConfigPath.c_str());
+    xProfileGetString(section, key, defaultValue ? defaultValue : "", buffer, sizeof buffer,
+                      sConfigPath.c_str());
     return buffer;
 }
 
@@ -99,5 +100,11 @@ int32_t ReadUserNumber(const char* key, int32_t defaultValue)
     return ReadConfigNumber(UserSection().c_str(), key, defaultValue);
 }
 
-bool WriteUserString(const char* key, const char* text) { return WriteConfigString(UserSection().c_str(), key, text); }
-bool WriteUserNumber(const char* key, int32_t number) { return WriteConfigNumber(UserSection().c_str(), key, number); }
+bool WriteUserString(const char* key, const char* text)
+{
+    return WriteConfigString(UserSection().c_str(), key, text);
+}
+bool WriteUserNumber(const char* key, int32_t number)
+{
+    return WriteConfigNumber(UserSection().c_str(), key, number);
+}

@@ -12,7 +12,8 @@ namespace
 {
 bool Plausible(const VersionRecord& r)
 {
-    return r.fixedSize == 0 || (r.fixedSize <= sizeof(VersionFixedPart) && r.fixed.signature == cVersionFixedSignature);
+    return r.fixedSize == 0 ||
+           (r.fixedSize <= sizeof(VersionFixedPart) && r.fixed.signature == cVersionFixedSignature);
 }
 
 void CopyText(const VersionRecord& record, const char* key, char* buffer, size_t size)
@@ -51,7 +52,8 @@ bool ReadVersionRecord(const char* path, VersionRecord* record)
             return false;
         auto begin = chunk.begin();
         auto end = chunk.begin() + static_cast<long>(have);
-        for (auto hit = std::search(begin, end, searcher); hit != end; hit = std::search(hit + 1, end, searcher))
+        for (auto hit = std::search(begin, end, searcher); hit != end;
+             hit = std::search(hit + 1, end, searcher))
         {
             std::streamoff at = chunkStart + (hit - begin);
             std::ifstream again(path, std::ios::binary);

@@ -22,7 +22,8 @@ bool ProgramIdentity::ReadVersion(const char* path)
 
 void ProgramIdentity::BuildUserAgent()
 {
-    std::snprintf(m_userAgent, sizeof m_userAgent, "%s/%d.%d", cProductCode, m_version.Major(), m_version.Minor());
+    std::snprintf(m_userAgent, sizeof m_userAgent, "%s/%d.%d", cProductCode, m_version.Major(),
+                  m_version.Minor());
 }
 
 void ProgramIdentity::WriteBanner() const

@@ -17,7 +17,8 @@ VersionNumber::VersionNumber(int32_t major, int32_t minor, int32_t release, int3
 }
 
 VersionNumber::VersionNumber(const VersionNumber& other)
-    : m_major(other.m_major), m_minor(other.m_minor), m_release(other.m_release), m_build(other.m_build), m_text{}
+    : m_major(other.m_major), m_minor(other.m_minor), m_release(other.m_release),
+      m_build(other.m_build), m_text{}
 {
 }
 
@@ -63,7 +64,8 @@ const char* VersionNumber::Format() const
 
 bool VersionNumber::BuildIsWildcard(const VersionNumber& other) const
 {
-    return (m_build == cAnyBuild && other.m_build != cNone) || (other.m_build == cAnyBuild && m_build != cNone);
+    return (m_build == cAnyBuild && other.m_build != cNone) ||
+           (other.m_build == cAnyBuild && m_build != cNone);
 }
 
 bool VersionNumber::operator==(const VersionNumber& other) const
@@ -86,5 +88,8 @@ bool VersionNumber::operator<(const VersionNumber& other) const
 }
 
 bool VersionNumber::operator<=(const VersionNumber& other) const { return *this < other || *this == other; }
-bool VersionNumber::operator>(const VersionNumber& other) const { return !(*this < other) && !(*this == other); }
+bool VersionNumber::operator>(const VersionNumber& other) const
+{
+    return !(*this < other) && !(*this == other);
+}
 bool VersionNumber::operator>=(const VersionNumber& other) const { return !(*this < other); }

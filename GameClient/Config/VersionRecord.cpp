@@ -8,16 +8,19 @@ namespace
 [[gnu::used]] const VersionRecord sProgramRecord = {
     "QuorVersionRec1",
     sizeof(VersionFixedPart),
-    {cVersionFixedSignature, 0x00010000, 0x00010001, 0x0000006A, 0x00010001, 0x0000006A, 0x3F, 0, 0x40004, 1, 0,
-     0, 0},
+    {cVersionFixedSignature, 0x00010000, 0x00010001, 0x0000006A, 0x00010001, 0x0000006A, 0x3F, 0, 0x40004, 1,
+     0, 0, 0},
     "StringFileInfo\\040904b0\\Comments\0Build 106\0"
     "StringFileInfo\\040904b0\\FileDescription\0Quorumatic Vidcast Game Client\0"
-    "StringFileInfo\\040904b0\\FileVersion\0" "1.1.0.106\0"
+    "StringFileInfo\\040904b0\\FileVersion\0"
+    "1.1.0.106\0"
     "StringFileInfo\\040904b0\\InternalName\0QuorClient\0"
     "StringFileInfo\\040904b0\\OriginalFilename\0Quorumatic.exe\0"
     "StringFileInfo\\040904b0\\ProductName\0Quorumatic Vidcast Game Client\0"
-    "StringFileInfo\\040904b0\\ProductVersion\0" "1.1.0.106\0"
-    "VarFileInfo\\Translation\0" "040904b0\0",
+    "StringFileInfo\\040904b0\\ProductVersion\0"
+    "1.1.0.106\0"
+    "VarFileInfo\\Translation\0"
+    "040904b0\0",
 };
 } // namespace
 
@@ -47,7 +50,8 @@ bool VersionRecordQuery(const VersionRecord& record, const char* path, const voi
         if (!keyEnd || keyEnd + 1 >= end)
             return false;
         const char* text = keyEnd + 1;
-        const char* textEnd = static_cast<const char*>(std::memchr(text, '\0', static_cast<size_t>(end - text)));
+        const char* textEnd =
+            static_cast<const char*>(std::memchr(text, '\0', static_cast<size_t>(end - text)));
         if (!textEnd)
             return false;
         if (std::strcmp(key, path) == 0)

@@ -56,7 +56,8 @@ bool ReadLines(const char* fileName, std::vector<std::string>& lines, bool* crlf
 // damage the file: such writes are refused.
 bool Writable(const char* section, const char* key, const char* value)
 {
-    if (std::strpbrk(section, "\r\n]") || std::strpbrk(key, "\r\n=") || (value && std::strpbrk(value, "\r\n")))
+    if (std::strpbrk(section, "\r\n]") || std::strpbrk(key, "\r\n=") ||
+        (value && std::strpbrk(value, "\r\n")))
         return false;
     std::string k = Trim(key);
     std::string s = Trim(section);
@@ -154,8 +155,8 @@ long Find(const std::vector<std::string>& lines, const char* section, const char
 }
 } // namespace
 
-size_t xProfileGetString(const char* section, const char* key, const char* defaultValue, char* buffer, size_t size,
-                         const char* fileName)
+size_t xProfileGetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                         size_t size, const char* fileName)
 {
     if (!buffer || size == 0)
         return 0;

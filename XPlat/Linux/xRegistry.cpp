@@ -1,11 +1,11 @@
 // The registry on Linux: key handles over the text store. Every call reads the store afresh, so that two
 // copies of the program (or the updater) never work from a stale picture; changes are written at once.
-#include "XPlat/Linux/xRegistryStore.h"
 #include "XPlat/X/xRegistry.h"
+#include "XPlat/Linux/xRegistryStore.h"
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace
@@ -284,9 +284,9 @@ long xRegEnumKey(xRegKey key, uint32_t index, char* name, size_t size)
     }
     if (index >= children.size())
         return xERROR_NO_MORE_ITEMS;
-    std::sort(children.begin(), children.end(), [](const std::string& a, const std::string& b) {
-        return strcasecmp(a.c_str(), b.c_str()) < 0;
-    });
+    std::sort(children.begin(), children.end(),
+              [](const std::string& a, const std::string& b)
+              { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     const std::string& child = children[index];
     if (!name || size == 0)
         return xERROR_MORE_DATA;

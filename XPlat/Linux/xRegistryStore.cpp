@@ -240,7 +240,8 @@ std::string xRegFormat(const xRegStore& store)
 {
     std::string out;
     if (store.preamble.empty())
-        out += "; Quorumatic registry. '%', '[', ']', '\\', '\"', '=' and control characters are written as %XX.\n";
+        out += "; Quorumatic registry. '%', '[', ']', '\\', '\"', '=' and control characters are written as "
+               "%XX.\n";
     for (const std::string& line : store.preamble)
         out += line + "\n";
     for (const xRegNode& node : store.nodes)

@@ -1,7 +1,7 @@
 // Quor.ini: where it is found, every default, numbers, the required [GameRoom] values and user settings.
+#include "GameClient/Config/ConfigFile.h"
 #include "ConfigTestFolder.h"
 #include "GameClient/Config/ClientConfig.h"
-#include "GameClient/Config/ConfigFile.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
 #include <filesystem>
@@ -26,12 +26,9 @@ TEST_F(ConfigFile, IsFoundOnTheCommandLineThenInTheProgramFolderThenHere)
         bool inProgram, inHere;
         std::string expected;
     } cases[] = {
-        {given.c_str(), true, true, given},
-        {text.c_str(), true, true, program + "Quor.ini"},
-        {nullptr, true, true, program + "Quor.ini"},
-        {"/no/such/file.ini", false, true, "Quor.ini"},
-        {nullptr, false, true, "Quor.ini"},
-        {nullptr, false, false, program + "Quor.ini"},
+        {given.c_str(), true, true, given},          {text.c_str(), true, true, program + "Quor.ini"},
+        {nullptr, true, true, program + "Quor.ini"}, {"/no/such/file.ini", false, true, "Quor.ini"},
+        {nullptr, false, true, "Quor.ini"},          {nullptr, false, false, program + "Quor.ini"},
         {"", false, false, program + "Quor.ini"},
     };
     for (const Case& c : cases)
@@ -107,8 +104,9 @@ TEST_F(ConfigFile, EveryKeyIsReadFromItsSection)
     EXPECT_EQ(c.m_invokeBrowser + c.m_validateLogon, 0);
     EXPECT_EQ(c.m_gotoGameRoom + c.m_noSoundSupport, 2);
     EXPECT_EQ(c.m_gameRoomUserName + "|" + c.m_gameRoomUserPassword + "|" + c.m_gameRoomName + "|" +
-                  c.m_gameRoomPassword + "|" + c.m_gameRoomServerName + "|" + c.m_gameRoomServerPassword + "|" +
-                  c.m_gameRoomChannelName + "|" + c.m_gameRoomChannelPassword + "|" + c.m_gameRoomZireZirNickname,
+                  c.m_gameRoomPassword + "|" + c.m_gameRoomServerName + "|" + c.m_gameRoomServerPassword +
+                  "|" + c.m_gameRoomChannelName + "|" + c.m_gameRoomChannelPassword + "|" +
+                  c.m_gameRoomZireZirNickname,
               "amy|pw|Room 1|rp|irc.example|sp|#room|ck|Bot");
     EXPECT_EQ(c.m_gameRoomServerPort, 6667);
 }
@@ -120,8 +118,12 @@ TEST_F(ConfigFile, NumbersReadTheirLeadingDigits)
         const char* line;
         int32_t expected;
     } cases[] = {
-        {"ServerPort=abc", 0},      {"ServerPort=6667x", 6667}, {"", 4321},
-        {"ServerPort=", 0},         {"ServerPort= -12", -12},   {"ServerPort=99999999999", 2147483647},
+        {"ServerPort=abc", 0},
+        {"ServerPort=6667x", 6667},
+        {"", 4321},
+        {"ServerPort=", 0},
+        {"ServerPort= -12", -12},
+        {"ServerPort=99999999999", 2147483647},
         {"ServerPort=<<default>>", 4321},
     };
     for (const Case& c : cases)
@@ -135,14 +137,17 @@ TEST_F(ConfigFile, NumbersReadTheirLeadingDigits)
 
 TEST_F(ConfigFile, GotoGameRoomReportsEachMissingRequiredValue)
 {
-    WriteFile("Quor.ini", "[Client]\nGotoGameRoom=1\n[GameRoom]\nPassword=pw\nGameRoomPassword=x\nServerPort=0\n");
+    WriteFile("Quor.ini",
+              "[Client]\nGotoGameRoom=1\n[GameRoom]\nPassword=pw\nGameRoomPassword=x\nServerPort=0\n");
     TraceCapture trace;
     long failures = xAssertFailureCount();
     ClientConfig c;
     c.Read();
     EXPECT_EQ(xAssertFailureCount() - failures, 6);
-    for (const char* key : {"UserName", "GameRoomName", "ServerName", "ServerPort", "ChannelName", "ZireZirNickname"})
-        EXPECT_TRUE(trace.Contains(std::string("ERROR: Must specify [GameRoom] ") + key + " = <...> in Quor.ini"))
+    for (const char* key :
+         {"UserName", "GameRoomName", "ServerName", "ServerPort", "ChannelName", "ZireZirNickname"})
+        EXPECT_TRUE(
+            trace.Contains(std::string("ERROR: Must specify [GameRoom] ") + key + " = <...> in Quor.ini"))
             << key;
     EXPECT_FALSE(trace.Contains("[GameRoom] Password"));
     EXPECT_EQ(c.m_gameRoomUserPassword, "pw");
@@ -150,13 +155,15 @@ TEST_F(ConfigFile, GotoGameRoomReportsEachMissingRequiredValue)
 
 TEST_F(ConfigFile, WritesKeepCommentsAndOtherKeys)
 {
-    const std::string before = "; Quorumatic settings\n[Client]\n; no browser on this machine\nInvokeBrowser=0\n"
-                               "\n[GameRoom]\nServerPort=6667\n";
+    const std::string before =
+        "; Quorumatic settings\n[Client]\n; no browser on this machine\nInvokeBrowser=0\n"
+        "\n[GameRoom]\nServerPort=6667\n";
     WriteFile("Quor.ini", before);
     ASSERT_TRUE(WriteConfigNumber("client", "invokebrowser", 1));
     ASSERT_TRUE(WriteConfigString("GameRoom", "UserName", "amy"));
-    EXPECT_EQ(ReadFile("Quor.ini"), "; Quorumatic settings\n[Client]\n; no browser on this machine\ninvokebrowser=1\n"
-                                    "\n[GameRoom]\nServerPort=6667\nUserName=amy\n");
+    EXPECT_EQ(ReadFile("Quor.ini"),
+              "; Quorumatic settings\n[Client]\n; no browser on this machine\ninvokebrowser=1\n"
+              "\n[GameRoom]\nServerPort=6667\nUserName=amy\n");
     EXPECT_EQ(ReadConfigNumber("Client", "InvokeBrowser", 0), 1);
 }
 

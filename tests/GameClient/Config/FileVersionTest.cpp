@@ -1,7 +1,7 @@
 // The version record: found in a program file wherever it lies, texts cut to their buffers, files
 // without a record give zeros.
-#include "ConfigTestFolder.h"
 #include "GameClient/Config/FileVersion.h"
+#include "ConfigTestFolder.h"
 #include "GameClient/Config/VersionRecord.h"
 #include <cstring>
 #include <fstream>
@@ -58,8 +58,8 @@ TEST_F(FileVersion, FindsTheRecordAnywhereIncludingAcrossReadChunks)
         WriteWithRecord(path, offset, OtherRecord(true), 10);
         int32_t major = 0, minor = 0, release = 0, build = 0;
         char description[8], special[64];
-        ASSERT_TRUE(GetFileVersion(path.c_str(), &major, &minor, &release, &build, description, sizeof description,
-                                   nullptr, 0, special, sizeof special))
+        ASSERT_TRUE(GetFileVersion(path.c_str(), &major, &minor, &release, &build, description,
+                                   sizeof description, nullptr, 0, special, sizeof special))
             << offset;
         EXPECT_EQ(major, 3);
         EXPECT_EQ(minor, 4);
@@ -92,8 +92,8 @@ TEST_F(FileVersion, FilesWithoutAUsableRecordGiveZeros)
         WriteFile("prog", c.content);
         int32_t major = 9, minor = 9, release = 9, build = 9;
         char description[64] = "junk";
-        EXPECT_FALSE(GetFileVersion((Folder() + "prog").c_str(), &major, &minor, &release, &build, description,
-                                    sizeof description, nullptr, 0, nullptr, 0));
+        EXPECT_FALSE(GetFileVersion((Folder() + "prog").c_str(), &major, &minor, &release, &build,
+                                    description, sizeof description, nullptr, 0, nullptr, 0));
         EXPECT_EQ(major, 0);
         EXPECT_EQ(minor, 0);
         EXPECT_EQ(release, 0);

@@ -107,8 +107,11 @@ TEST_F(WebPage, OpensOnlyWhenAllowedNotSuppressedAndGivenAPath)
         bool suppressed;
         const char* path;
         bool opened;
-    } cases[] = {{1, false, "/bye.html", true}, {0, false, "/bye.html", false}, {1, true, "/bye.html", false},
-                 {1, false, "", false},          {1, false, nullptr, false}};
+    } cases[] = {{1, false, "/bye.html", true},
+                 {0, false, "/bye.html", false},
+                 {1, true, "/bye.html", false},
+                 {1, false, "", false},
+                 {1, false, nullptr, false}};
     for (const Case& c : cases)
     {
         m_recorder.calls.clear();
@@ -121,7 +124,8 @@ TEST_F(WebPage, OpensOnlyWhenAllowedNotSuppressedAndGivenAPath)
     config.m_invokeBrowser = 1;
     ASSERT_TRUE(OpenWebPage(config, false, "/a page.html"));
     ASSERT_EQ(m_recorder.calls.size(), 1u);
-    EXPECT_EQ(m_recorder.calls[0], (std::vector<std::string>{"xdg-open", "http://www.example:8080/a%20page.html"}));
+    EXPECT_EQ(m_recorder.calls[0],
+              (std::vector<std::string>{"xdg-open", "http://www.example:8080/a%20page.html"}));
     EXPECT_TRUE(trace.Contains("JInvokeBrowswer: http://www.example:8080/a page.html"));
 
     config.m_dispatchServerPort = 0;

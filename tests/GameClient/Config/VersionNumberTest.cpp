@@ -16,7 +16,8 @@ TEST(VersionNumber, FormatsEveryKind)
         {VersionNumber(1, 0, 0, -1), "1.0.0"},
         {VersionNumber(1, 1, 0, -2), "1.1.0.*"},
         {VersionNumber(0, 0, 0, 0), "0.0.0.0"},
-        {VersionNumber(2147483647, 2147483647, 2147483647, 2147483647), "2147483647.2147483647.2147483647.2147483647"},
+        {VersionNumber(2147483647, 2147483647, 2147483647, 2147483647),
+         "2147483647.2147483647.2147483647.2147483647"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.version.Format(), c.text);

@@ -66,7 +66,8 @@ TEST(Launch, ADetachedProgramGetsEachArgumentUnchanged)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string out = std::string(pattern) + "/out.txt";
     const std::string tricky = "a b; $(touch x) \"q\" 'r' `s` *";
-    const char* args[] = {"-c", "printf '%s' \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"", "sh", tricky.c_str(),
+    const char* args[] = {"-c",        "printf '%s' \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"",
+                          "sh",        tricky.c_str(),
                           out.c_str(), nullptr};
     ASSERT_TRUE(xLaunchDetached("/bin/sh", args));
     // Watchdog: the program runs on its own; give it a bounded time to write.

@@ -86,8 +86,9 @@ TEST_F(Profile, AWriteReplacesTheLineInPlaceAndKeepsEveryOtherLine)
     // A new key goes after the last key of its section; a new section goes at the end.
     ASSERT_TRUE(xProfileWriteInt("Client", "ValidateLogon", -3, m_file.c_str()));
     ASSERT_TRUE(xProfileWriteString("Settings for bob", "Volume", "7", m_file.c_str()));
-    EXPECT_EQ(Read(), "; top comment\n[Client]\n; about the browser\nINVOKEBROWSER=0\nOther = x\nValidateLogon=-3\n\n"
-                      "[GameRoom]\nServerPort=1\n\n[Settings for bob]\nVolume=7\n");
+    EXPECT_EQ(Read(),
+              "; top comment\n[Client]\n; about the browser\nINVOKEBROWSER=0\nOther = x\nValidateLogon=-3\n\n"
+              "[GameRoom]\nServerPort=1\n\n[Settings for bob]\nVolume=7\n");
     // A null value removes the key.
     ASSERT_TRUE(xProfileWriteString("Client", "Other", nullptr, m_file.c_str()));
     EXPECT_EQ(Get("Client", "Other"), "<d>");

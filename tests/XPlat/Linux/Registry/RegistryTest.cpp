@@ -55,12 +55,14 @@ TEST_F(Registry, ValuesSurviveAReopenWithNamesThatNeedEscaping)
 TEST_F(Registry, KeyPathsAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling)
 {
     xRegKey key = 0;
-    ASSERT_EQ(xRegCreateKey(xHKEY_LOCAL_MACHINE, "Software\\Quillwave\\Jovium", &key, nullptr), xERROR_SUCCESS);
+    ASSERT_EQ(xRegCreateKey(xHKEY_LOCAL_MACHINE, "Software\\Quillwave\\Jovium", &key, nullptr),
+              xERROR_SUCCESS);
     EXPECT_EQ(xRegSetString(key, "Ad Path", "/a"), xERROR_SUCCESS);
     xRegCloseKey(key);
 
     bool created = true;
-    ASSERT_EQ(xRegCreateKey(xHKEY_LOCAL_MACHINE, "SOFTWARE\\quillwave\\JOVIUM", &key, &created), xERROR_SUCCESS);
+    ASSERT_EQ(xRegCreateKey(xHKEY_LOCAL_MACHINE, "SOFTWARE\\quillwave\\JOVIUM", &key, &created),
+              xERROR_SUCCESS);
     EXPECT_FALSE(created);
     EXPECT_EQ(QueryString(key, "AD PATH"), "/a");
     EXPECT_EQ(xRegSetString(key, "ad path", "/b"), xERROR_SUCCESS);
@@ -86,8 +88,11 @@ TEST_F(Registry, TextsCutToTheBufferAlwaysEndWithNul)
     {
         size_t length;
         long result;
-    } cases[] = {{0, xERROR_SUCCESS}, {size - 2, xERROR_SUCCESS}, {size - 1, xERROR_SUCCESS},
-                 {size, xERROR_MORE_DATA}, {size + 40, xERROR_MORE_DATA}};
+    } cases[] = {{0, xERROR_SUCCESS},
+                 {size - 2, xERROR_SUCCESS},
+                 {size - 1, xERROR_SUCCESS},
+                 {size, xERROR_MORE_DATA},
+                 {size + 40, xERROR_MORE_DATA}};
     for (const Case& c : cases)
     {
         std::string text(c.length, 'v');
@@ -187,9 +192,9 @@ TEST_F(Registry, StoreLivesInTheConfigFolderAndKeepsLinesItDoesNotKnow)
     xRegCloseKey(key);
 
     std::string after = ReadStore();
-    for (const char* line : {"; kept comment\n", "something the store does not know\n",
-                             "\"Broken\"=dword:notanumber\n", "[\\\\bad\\\\header]\n", "\"Lost\"=sz:no\n",
-                             "\"New\"=sz:n\n"})
+    for (const char* line :
+         {"; kept comment\n", "something the store does not know\n", "\"Broken\"=dword:notanumber\n",
+          "[\\\\bad\\\\header]\n", "\"Lost\"=sz:no\n", "\"New\"=sz:n\n"})
         EXPECT_NE(after.find(line), std::string::npos) << line;
     // No temporary files are left behind.
     size_t files = 0;
@@ -217,8 +222,15 @@ TEST_F(Registry, WithoutXdgConfigHomeTheStoreIsUnderHomeConfig)
 
 TEST(RegistryStore, ParsingAnyTextAndWritingItBackIsStable)
 {
-    const char* inputs[] = {"", "[", "]", "[]\n\"\"=sz:\n", "\"a\"=sz:b\n[x\n", "[A\\B]\n[a\\b]\n\"v\"=dword:1\n",
-                            "[A]\r\n\"v\"=dword:99999999999\r\n", "%%%\n[%ZZ]\n\"%\"=sz:%4", "\0\0\n[\0]"};
+    const char* inputs[] = {"",
+                            "[",
+                            "]",
+                            "[]\n\"\"=sz:\n",
+                            "\"a\"=sz:b\n[x\n",
+                            "[A\\B]\n[a\\b]\n\"v\"=dword:1\n",
+                            "[A]\r\n\"v\"=dword:99999999999\r\n",
+                            "%%%\n[%ZZ]\n\"%\"=sz:%4",
+                            "\0\0\n[\0]"};
     for (const char* input : inputs)
     {
         xRegStore first;
