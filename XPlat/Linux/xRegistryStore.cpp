@@ -69,6 +69,9 @@ bool ParseValue(const std::string& line, xRegValue* value)
     return false;
 }
 
+// Kept lines are written as they were read (without the carriage returns that ended them).
+std::string KeptLine(const std::string& line) { return line + "\n"; }
+
 std::string JoinEscaped(const std::string& path)
 {
     std::vector<std::string> names;
@@ -188,7 +191,7 @@ void xRegParse(const std::string& content, xRegStore& store)
         size_t end = content.find('\n', start);
         std::string line = content.substr(start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? content.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.size() >= 2 && line[0] == '[' && line.back() == ']')
         {
@@ -243,7 +246,7 @@ std::string xRegFormat(const xRegStore& store)
         out += "; Quorumatic registry. '%', '[', ']', '\\', '\"', '=' and control characters are written as "
                "%XX.\n";
     for (const std::string& line : store.preamble)
-        out += line + "\n";
+        out += KeptLine(line);
     for (const xRegNode& node : store.nodes)
     {
         out += node.path.empty() ? node.header : "[" + JoinEscaped(node.path) + "]";
@@ -255,7 +258,7 @@ std::string xRegFormat(const xRegStore& store)
             out += "\n";
         }
         for (const std::string& line : node.otherLines)
-            out += line + "\n";
+            out += KeptLine(line);
     }
     return out;
 }
