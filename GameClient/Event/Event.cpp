@@ -10,6 +10,15 @@ uint32_t sSerialCounter = 0;
 long sLiveCount = 0;
 // The type name is cut here so the serial and copy number always fit behind it.
 constexpr size_t cNameTypeChars = 35;
+
+// Length of a text, looking at no more than limit characters.
+size_t BoundedLength(const char* text, size_t limit)
+{
+    size_t n = 0;
+    while (n < limit && text[n])
+        ++n;
+    return n;
+}
 } // namespace
 
 Event::Event() : Event(ET_None) {}
@@ -95,7 +104,7 @@ void Event::BuildName() const
     // Type name (at most 35 characters), "(", serial, then "." and the copy number for a copy, ")".
     // Every step is bounded by the field, which always ends with NUL.
     const char* typeName = EventTypeName(m_type);
-    size_t n = strnlen(typeName, cNameTypeChars);
+    size_t n = BoundedLength(typeName, cNameTypeChars);
     std::memcpy(m_szName, typeName, n);
     char* out = m_szName + n;
     char* const end = m_szName + csNameSize - 1;
@@ -241,7 +250,7 @@ void Event::GetParam(int16_t sParamIndex, std::string& text) const
         return;
     }
     const char* stored = m_payload + p.value;
-    text.assign(stored, strnlen(stored, p.length));
+    text.assign(stored, BoundedLength(stored, p.length));
 }
 
 void Event::GetParam(int16_t sParamIndex, char* pBuffer, int capacity) const
@@ -258,7 +267,7 @@ void Event::GetParam(int16_t sParamIndex, char* pBuffer, int capacity) const
         return;
     }
     const char* stored = m_payload + p.value;
-    size_t n = strnlen(stored, p.length);
+    size_t n = BoundedLength(stored, p.length);
     if (n > static_cast<size_t>(capacity - 1))
         n = static_cast<size_t>(capacity - 1);
     std::memcpy(pBuffer, stored, n);

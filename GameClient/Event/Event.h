@@ -67,6 +67,7 @@ public:
     // Text with its NUL. With a length, the stored text is that many bytes and always ends with NUL within
     // it.
     void SetParam(int16_t sParamIndex, const char* pText, uint16_t length = 0);
+    void SetParam(int16_t sParamIndex, const std::string& text) { SetParam(sParamIndex, text.c_str()); }
     // Bytes, no NUL added.
     void SetParam(int16_t sParamIndex, const void* pData, uint16_t length);
 

@@ -44,6 +44,8 @@ EventService::~EventService()
             pSlave->m_pMaster = nullptr;
             if (m_class.form == eServiceChild)
                 RemoveChild(pSlave);
+            if (pSlave->m_pParent == this)
+                pSlave->m_pParent = nullptr;
         }
         m_slaves.clear();
         return;

@@ -81,6 +81,16 @@ TEST(EventQueue, QueueFrontGoesAheadAndSurvivesGrowth)
         seen.push_back(out.GetParam(0));
     EXPECT_EQ(seen, (std::vector<intptr_t>{11, 9, 7, 5, 3, 1, 0, 2, 4, 6, 8, 10}));
     EXPECT_EQ(h.Dequeue(nullptr), 0u);
+
+    // Putting an event in front of a full queue is just as fatal.
+    TraceCapture trace;
+    for (int i = 0; i < 180; ++i)
+        h.QueueFront(Event(ET_Key));
+    EXPECT_EQ(xProtected([&] { h.QueueFront(Event(ET_Key)); }), 7);
+    xSetErrorCode(0);
+    EXPECT_TRUE(trace.Contains("(ERROR: EventHandler event queue overflow.)"));
+    h.ClearQueue();
+    EXPECT_EQ(h.GetQueueCount(), 0u);
 }
 
 TEST(EventQueue, NoneIsNeverQueuedNorTraced)

@@ -47,6 +47,7 @@ TEST(EventParams, TextAndDataLiveInsideTheEvent)
     e.SetParam(0, source);
     const unsigned char bytes[4] = {1, 0, 255, 7};
     e.SetParam(1, bytes, uint16_t{4});
+    e.SetParam(2, std::string("from a string"));
     std::strcpy(source, "XXXXX"); // the event keeps its own copy
     std::string text;
     e.GetParam(0, text);
@@ -56,7 +57,8 @@ TEST(EventParams, TextAndDataLiveInsideTheEvent)
     unsigned char back[4] = {};
     e.GetParam(1, back, 4);
     EXPECT_EQ(std::memcmp(back, bytes, 4), 0);
-    EXPECT_EQ(e.GetPayloadUsed(), 10);
+    EXPECT_EQ(e.GetPayloadUsed(), 10 + 14);
+    EXPECT_STREQ(reinterpret_cast<const char*>(e.GetParam(2)), "from a string");
 
     // A copy carries the bytes along.
     Event copy(e);

@@ -150,3 +150,31 @@ TEST(Timer, SurvivesTheWrapOfTheClock)
     owner.HandleEvents();
     EXPECT_EQ(CountTimers(owner), 1);
 }
+
+TEST(Timer, PendingWorkQueriesSeeQueuesAndTheNearestLiveTimer)
+{
+    FakeClock clock(5000);
+    RecordingHandler root(nullptr, "Root");
+    RecordingHandler frozen(&root, "Frozen");
+    TimerEventHandler soon(&frozen), later(&root), latest(&root);
+    uint32_t due = 0;
+    EXPECT_FALSE(root.GetNextDueTimeInTree(due));
+    soon.SetTimer(0, 10, 0);
+    later.SetTimer(0, 300, 0);
+    latest.SetTimer(0, 900, 0);
+    frozen.SetActive(0);
+    ASSERT_TRUE(root.GetNextDueTimeInTree(due));
+    EXPECT_EQ(due, 5300u); // the frozen one does not count
+    frozen.SetActive(1);
+    ASSERT_TRUE(root.GetNextDueTimeInTree(due));
+    EXPECT_EQ(due, 5010u);
+
+    long queuedBefore = EventHandler::GetQueuedEventTotal();
+    EXPECT_FALSE(root.HasPendingWorkInTree(clock.Now()));
+    root.PostTo(&later, ET_Key);
+    EXPECT_EQ(EventHandler::GetQueuedEventTotal(), queuedBefore + 1);
+    EXPECT_TRUE(root.HasPendingWorkInTree(clock.Now()));
+    root.HandleEvents();
+    EXPECT_EQ(EventHandler::GetQueuedEventTotal(), queuedBefore);
+    EXPECT_FALSE(root.HasPendingWorkInTree(clock.Now()));
+}
