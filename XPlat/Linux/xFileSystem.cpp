@@ -21,6 +21,13 @@ int Fail()
     return -1;
 }
 
+// Records errno; for boolean results.
+bool Failed()
+{
+    sLastError = static_cast<unsigned long>(errno);
+    return false;
+}
+
 int AccessFlags(bool read, bool write)
 {
     if (write)
@@ -109,7 +116,7 @@ int64_t xFileSysSize(int fd)
 bool xFileSysTruncate(int fd, int64_t length)
 {
     if (ftruncate(fd, static_cast<off_t>(length)) != 0)
-        return Fail(), false;
+        return Failed();
     return true;
 }
 
@@ -122,14 +129,14 @@ bool xFileSysExists(const char* path)
 bool xFileSysDelete(const char* path)
 {
     if (unlink(xFileNativePath(path).c_str()) != 0)
-        return Fail(), false;
+        return Failed();
     return true;
 }
 
 bool xFileSysRename(const char* from, const char* to)
 {
     if (rename(xFileNativePath(from).c_str(), xFileNativePath(to).c_str()) != 0)
-        return Fail(), false;
+        return Failed();
     return true;
 }
 
@@ -139,18 +146,17 @@ bool xFileSysWriteAtomic(const char* path, const void* data, size_t size)
     std::string temp = native + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return Fail(), false;
+        return Failed();
+    // Keep the old file's permissions when there is one.
+    struct stat st;
+    fchmod(fd, stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     bool ok = xFileSysWrite(fd, data, size) == static_cast<int64_t>(size);
-    if (ok)
-    {
-        // Keep the old file's permissions when there is one.
-        struct stat st;
-        fchmod(fd, stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    }
-    ok = ok && (fsync(fd) == 0 || Fail() == 0);
-    ok = (close(fd) == 0 || Fail() == 0) && ok;
+    if (ok && fsync(fd) != 0)
+        ok = Failed();
+    if (close(fd) != 0 && ok)
+        ok = Failed();
     if (ok && rename(temp.c_str(), native.c_str()) != 0)
-        ok = Fail() == 0;
+        ok = Failed();
     if (!ok)
         unlink(temp.c_str());
     return ok;
@@ -165,7 +171,7 @@ bool xFileSysMakeDirectory(const char* path)
     if (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(native.c_str(), X_OK) == 0)
         return true;
     if (mkdir(native.c_str(), 0755) != 0)
-        return Fail(), false;
+        return Failed();
     return true;
 }
 
@@ -175,14 +181,14 @@ bool xFileSysApplicationPath(char* buffer, size_t size)
         return false;
     char exe[PATH_MAX + 1];
     if (readlink("/proc/self/exe", exe, PATH_MAX) <= 0)
-        return Fail(), false;
+        return Failed();
     // The program-folder option moves the program's path with it (see xGetModulePath).
     const char* path = xGetModulePath();
     size_t len = std::strlen(path);
     if (len >= size)
     {
         errno = ENAMETOOLONG;
-        return Fail(), false;
+        return Failed();
     }
     std::memcpy(buffer, path, len + 1);
     return true;

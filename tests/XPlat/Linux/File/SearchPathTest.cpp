@@ -6,6 +6,7 @@
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
+#include <fstream>
 #include <string>
 
 namespace
@@ -173,4 +174,23 @@ TEST(FileSpec, LongTextIsCutAndAbsolutePathsAreRecognised)
     } cases[] = {{"\\x", 1}, {"/x", 1}, {"C:x", 1}, {"x\\y", 0}, {"", 0}, {"a", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(xFileIsAbsolutePath(c.name), c.absolute) << c.name;
+}
+
+TEST_F(FileLayerTest, WriteAlongThePathGoesOnWhereTheFileExistsButCannotBeWritten)
+{
+    // A read-only system file stands for "exists, but not writable" (root may write anything else).
+    const char* dir = "/sys/kernel/mm/transparent_hugepage/";
+    const char* name = "hpage_pmd_size";
+    std::string full = std::string(dir) + name;
+    if (!std::filesystem::exists(full) || std::ofstream(full, std::ios::app).is_open())
+        GTEST_SKIP() << "no read-only file to stand for an unwritable one";
+    std::filesystem::create_directories(Path("good"));
+    xFileAddToSearchPath(xFileSpec(dir));
+    xFileAddToSearchPath(xFileSpec((Path("good") + "/").c_str()));
+    xFileHandle h = cFileClosed;
+    EXPECT_EQ(xProtected([&] { h = xFileOpen(name, eFileModeWrite); }), 0);
+    ASSERT_NE(h, cFileClosed);
+    xFileWrite(h, "ok", 2);
+    xFileClose(h);
+    EXPECT_EQ(Get(std::string("good/") + name), "ok");
 }
