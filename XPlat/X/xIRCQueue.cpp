@@ -275,26 +275,33 @@ int16_t xIRCQueue::Receive()
 
 int16_t xIRCQueue::SendPending()
 {
-    size_t taken = 0;
-    while (!m_outbound.empty() && taken < sizeof m_sendScratch)
+    // Each socket send moves at most one scratch full. While the socket takes everything it is given and
+    // bytes remain, send again: no write notice would come for them (only a refused or partial send
+    // brings one).
+    for (;;)
     {
-        m_sendScratch[taken++] = m_outbound.front();
-        m_outbound.pop_front();
+        size_t taken = 0;
+        while (!m_outbound.empty() && taken < sizeof m_sendScratch)
+        {
+            m_sendScratch[taken++] = m_outbound.front();
+            m_outbound.pop_front();
+        }
+        if (taken == 0)
+            return 0;
+        int n = xSockSend(m_socket, m_sendScratch, static_cast<int>(taken), 0, nullptr, 0);
+        size_t accepted = n > 0 ? static_cast<size_t>(n) : 0;
+        // What the socket did not take goes back to the front, in order.
+        for (size_t i = taken; i > accepted; --i)
+            m_outbound.push_front(m_sendScratch[i - 1]);
+        int16_t err = xSockGetError();
+        if (err != 0 && err != cXSockErrWouldBlock)
+        {
+            xTrace("ERROR: xIRCQueue failed during xSockSend (xSock error #%d).", err);
+            return cFailureCode;
+        }
+        if (accepted < taken)
+            return 0;
     }
-    if (taken == 0)
-        return 0;
-    int n = xSockSend(m_socket, m_sendScratch, static_cast<int>(taken), 0, nullptr, 0);
-    size_t accepted = n > 0 ? static_cast<size_t>(n) : 0;
-    // What the socket did not take goes back to the front, in order.
-    for (size_t i = taken; i > accepted; --i)
-        m_outbound.push_front(m_sendScratch[i - 1]);
-    int16_t err = xSockGetError();
-    if (err != 0 && err != cXSockErrWouldBlock)
-    {
-        xTrace("ERROR: xIRCQueue failed during xSockSend (xSock error #%d).", err);
-        return cFailureCode;
-    }
-    return 0;
 }
 
 void xIRCQueue::Send(const char* pcszMessage)
