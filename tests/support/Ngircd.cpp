@@ -94,7 +94,7 @@ bool Ngircd::WriteConfig()
         << "MaxPenaltyTime = 0\n"
         << "MaxConnectionsIP = 0\n"
         << "MaxJoins = 0\n"
-        << "PingTimeout = 120\n"
+        << "PingTimeout = " << m_pingTimeout << "\n"
         << "PongTimeout = 20\n"
         << "[Options]\n"
         << "PAM = no\n"

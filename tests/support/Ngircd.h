@@ -11,6 +11,8 @@ public:
     // serverName appears as the prefix of the server's replies.
     explicit Ngircd(const std::string& serverName = "irc.quor.test");
     ~Ngircd();
+    // Seconds of silence after which the server PINGs a client (before Start; 120 by default).
+    void SetPingTimeout(int seconds) { m_pingTimeout = seconds; }
     // Starts the server and waits (bounded) until it accepts connections; false with a reason in Error().
     bool Start();
     void Stop();
@@ -31,5 +33,6 @@ private:
     std::string m_config;
     std::string m_error;
     uint16_t m_port = 0;
+    int m_pingTimeout = 120;
     pid_t m_pid = -1;
 };
