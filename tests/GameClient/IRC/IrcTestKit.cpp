@@ -178,5 +178,8 @@ bool JoinScripted(EventHandler& root, IRCClient& client, ScriptedServer& server,
     if (!server.WaitFor(root, std::string("JOIN #") + channel + "\n"))
         return false;
     server.Send(std::string(":") + nick + "!u@h JOIN :#" + channel + "\r\n");
-    return RunUntil(root, [&] { return client.GetState() == IRCClient::eInChannel; });
+    if (!RunUntil(root, [&] { return client.GetState() == IRCClient::eInChannel; }))
+        return false;
+    // One more pass: the parent handles the "done" events posted to it.
+    return LoopStep(root, 0) == 0;
 }
