@@ -11,7 +11,7 @@ public:
     // serverName appears as the prefix of the server's replies.
     explicit Ngircd(const std::string& serverName = "irc.quor.test");
     ~Ngircd();
-    // Seconds of silence after which the server PINGs a client (before Start; 120 by default).
+    // Seconds of silence after which the server PINGs a client (before Start; at least 5; 120 by default).
     void SetPingTimeout(int seconds) { m_pingTimeout = seconds; }
     // Starts the server and waits (bounded) until it accepts connections; false with a reason in Error().
     bool Start();

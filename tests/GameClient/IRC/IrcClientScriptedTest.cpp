@@ -39,7 +39,7 @@ TEST_F(IrcScripted, JoinWhileNotLoggedOnLogsOnFirstThenJoins)
 {
     ASSERT_TRUE(JoinScripted(m_parent, m_client, m_server));
     ASSERT_TRUE(RunUntil(m_parent, [&] { return m_parent.Count(ET_IRCJoinChannelDone) == 1; }));
-    EXPECT_EQ(m_server.Got(), "NICK me\nUSER player * * Test Player\nJOIN #room\n");
+    EXPECT_EQ(m_server.Got(), "NICK me\nUSER player * * TestPlayer\nJOIN #room\n");
     int logOn = m_parent.IndexOf(ET_IRCLogOnServerDone);
     int join = m_parent.IndexOf(ET_IRCJoinChannelDone);
     EXPECT_GE(m_parent.IndexOf(ET_StartupDone), 0);

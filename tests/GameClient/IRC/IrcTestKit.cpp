@@ -157,7 +157,7 @@ IRCSettings TestSettings(const char* nickname)
     IRCSettings s;
     std::snprintf(s.nickname, sizeof s.nickname, "%s", nickname);
     std::snprintf(s.userName, sizeof s.userName, "%s", "player");
-    std::snprintf(s.fullName, sizeof s.fullName, "%s", "Test Player");
+    std::snprintf(s.fullName, sizeof s.fullName, "%s", "TestPlayer");
     return s;
 }
 

@@ -20,7 +20,7 @@ struct Received
 class RecordingParent : public EventHandler
 {
 public:
-    RecordingParent() : EventHandler(nullptr) { SetName("Session"); }
+    explicit RecordingParent(EventHandler* pParent = nullptr) : EventHandler(pParent) { SetName("Session"); }
     int16_t Handle(Event& event) override;
     std::vector<Received> events;
     int Count(uint32_t type) const;
