@@ -3,6 +3,7 @@
 #include "XPlat/X/xToken.h"
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -24,6 +25,26 @@ unsigned ReplyNumber(const char* word)
     return value <= 0xFFFF ? value : 0;
 }
 
+// Joins the parts with single spaces into out, cut at outSize - 1 characters and always terminated.
+// (Digests are made for every server line; plain copies cost far less than a format.)
+void Join(char* out, size_t outSize, std::initializer_list<const char*> parts)
+{
+    size_t length = 0;
+    bool first = true;
+    for (const char* part : parts)
+    {
+        if (!first && length + 1 < outSize)
+            out[length++] = ' ';
+        first = false;
+        size_t n = std::strlen(part);
+        if (n > outSize - 1 - length)
+            n = outSize - 1 - length;
+        std::memcpy(out + length, part, n);
+        length += n;
+    }
+    out[length] = '\0';
+}
+
 void RemoveFirst(char* text, char c)
 {
     if (char* p = std::strchr(text, c))
@@ -35,7 +56,7 @@ bool StartsWith(const char* word, const char* command) { return std::strncmp(wor
 // CTCP requests and replies: "IRC_CTCP", the request word, the sender and the rest.
 bool FormatCtcp(char* out, size_t outSize, const char* sender, const xToken& words)
 {
-    std::snprintf(out, outSize, "IRC_CTCP %s %s %s", words.token(3) + 2, sender, words.rest(4));
+    Join(out, outSize, {"IRC_CTCP", words.token(3) + 2, sender, words.rest(4)});
     RemoveFirst(out, cCtcpMark);
     return true;
 }
@@ -69,7 +90,7 @@ bool IRCClientQueue::DigestRcvdMessage(const char* line, char* out, size_t outSi
         return true;
     // The sender is the prefix without its colon, cut at '!'. Lines without a prefix match nothing below.
     char sender[cMaxLine + 1];
-    std::snprintf(sender, sizeof sender, "%s", words.token(0) + 1);
+    Join(sender, sizeof sender, {words.token(0) + 1});
     sender[std::strcspn(sender, "!")] = '\0';
 
     const char* command = words.token(1);
@@ -96,8 +117,9 @@ bool IRCClientQueue::FormatReply(char* out, size_t outSize, const char* sender, 
 {
     unsigned number = ReplyNumber(words.token(1));
     bool error = (number >= 400 && number < 600) || number >= 900;
-    std::snprintf(out, outSize, "%s %s %u %s", error ? "IRC_ERROR_REPLY" : "IRC_REPLY", sender, number,
-                  words.rest(3));
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%u", number);
+    Join(out, outSize, {error ? "IRC_ERROR_REPLY" : "IRC_REPLY", sender, digits, words.rest(3)});
     RemoveFirst(out, ':');
     return true;
 }
@@ -108,8 +130,7 @@ bool IRCClientQueue::FormatPrivmsg(char* out, size_t outSize, const char* sender
         return FormatCtcp(out, outSize, sender, words);
     if (!HasText(words))
         return true;
-    std::snprintf(out, outSize, "%s %s %s", words.token(2)[0] == '#' ? "IRC_PUBLIC_MSG" : "IRC_PRIVATE_MSG", sender,
-                  words.rest(3));
+    Join(out, outSize, {words.token(2)[0] == '#' ? "IRC_PUBLIC_MSG" : "IRC_PRIVATE_MSG", sender, words.rest(3)});
     RemoveFirst(out, ':');
     return true;
 }
@@ -118,36 +139,36 @@ bool IRCClientQueue::FormatNotice(char* out, size_t outSize, const char* sender,
 {
     if (IsCtcp(words))
         return FormatCtcp(out, outSize, sender, words);
-    std::snprintf(out, outSize, "IRC_NOTICE %s %s", sender, words.rest(3));
+    Join(out, outSize, {"IRC_NOTICE", sender, words.rest(3)});
     return true;
 }
 
 bool IRCClientQueue::FormatPart(char* out, size_t outSize, const char* sender, const xToken& words)
 {
-    std::snprintf(out, outSize, "IRC_PART %s %s", sender, words.rest(2));
+    Join(out, outSize, {"IRC_PART", sender, words.rest(2)});
     return true;
 }
 
 bool IRCClientQueue::FormatJoin(char* out, size_t outSize, const char* sender, const xToken& words)
 {
-    std::snprintf(out, outSize, "IRC_JOIN %s %s", sender, words.rest(2));
+    Join(out, outSize, {"IRC_JOIN", sender, words.rest(2)});
     return true;
 }
 
 bool IRCClientQueue::FormatNick(char* out, size_t outSize, const char* sender, const xToken& words)
 {
-    std::snprintf(out, outSize, "IRC_NICK %s %s", sender, words.rest(2));
+    Join(out, outSize, {"IRC_NICK", sender, words.rest(2)});
     return true;
 }
 
 bool IRCClientQueue::FormatKick(char* out, size_t outSize, const char* sender, const xToken& words)
 {
-    std::snprintf(out, outSize, "IRC_KICK %s %s", sender, words.rest(2));
+    Join(out, outSize, {"IRC_KICK", sender, words.rest(2)});
     return true;
 }
 
 bool IRCClientQueue::FormatQuit(char* out, size_t outSize, const char* sender, const xToken& words)
 {
-    std::snprintf(out, outSize, "IRC_QUIT %s %s", sender, words.rest(2));
+    Join(out, outSize, {"IRC_QUIT", sender, words.rest(2)});
     return true;
 }

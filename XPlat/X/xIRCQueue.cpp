@@ -262,8 +262,8 @@ void xIRCQueue::XSockNotifyProc(uint32_t userValue, uint16_t event, void* userDa
 int16_t xIRCQueue::Receive()
 {
     int n = xSockRecv(m_socket, m_recvScratch, sizeof m_recvScratch, 0, nullptr, nullptr);
-    for (int i = 0; i < n; ++i)
-        m_inbound.push_back(m_recvScratch[i]);
+    if (n > 0)
+        AppendReceived(m_recvScratch, static_cast<size_t>(n));
     int16_t err = xSockGetError();
     if (err != 0 && err != cXSockErrWouldBlock)
     {
@@ -271,6 +271,11 @@ int16_t xIRCQueue::Receive()
         return cFailureCode;
     }
     return 0;
+}
+
+void xIRCQueue::AppendReceived(const char* data, size_t length)
+{
+    m_inbound.insert(m_inbound.end(), data, data + length);
 }
 
 int16_t xIRCQueue::SendPending()
@@ -335,40 +340,58 @@ void xIRCQueue::SendFormatted(const char* format, ...)
 
 bool xIRCQueue::ReadLine(const char** line)
 {
-    while (!m_inbound.empty())
+    // Bytes are taken from the front one at a time; the consumed ones leave the queue together. The line
+    // state lives in locals while the loop runs (stores into the line buffer could alias the members).
+    size_t consumed = 0;
+    bool complete = false;
+    bool overflow = false;
+    int16_t inLine = m_inLine;
+    uint32_t length = m_lineLength;
+    char* buffer = m_line;
+    for (auto it = m_inbound.begin(), end = m_inbound.end(); it != end; ++it)
     {
-        char c = m_inbound.front();
-        m_inbound.pop_front();
-        bool lineEnd = c == '\r' || c == '\n';
-        if (!lineEnd)
-            m_inLine = 1;
-        if (!m_inLine)
-            continue;
-        if (lineEnd)
+        char c = *it;
+        ++consumed;
+        if (c == '\r' || c == '\n')
         {
             // CR LF, LF alone and runs of empty lines all end exactly one non-empty line.
-            m_inLine = 0;
-            if (m_lineLength > 0)
+            if (inLine)
             {
-                m_line[m_lineLength] = '\0';
-                m_lineLength = 0;
-                xTrace("<-- Receive IRC Message: \"%s\"", m_line);
-                *line = m_line;
-                return true;
+                inLine = 0;
+                if (length > 0)
+                {
+                    complete = true;
+                    break;
+                }
             }
             continue;
         }
-        if (m_lineLength >= cMaxLine)
+        inLine = 1;
+        if (length >= cMaxLine)
         {
-            // The server's lines are at most 512 characters; a longer one is a broken or hostile peer.
-            xTrace("ERROR: xIRCQueue inbound message buffer overflow.");
-            ResetLine();
-            xThrow(cFailureCode);
-            return false;
+            overflow = true;
+            break;
         }
-        m_line[m_lineLength++] = c;
+        buffer[length++] = c;
     }
-    return false;
+    m_inbound.erase(m_inbound.begin(), m_inbound.begin() + static_cast<long>(consumed));
+    m_inLine = inLine;
+    m_lineLength = length;
+    if (overflow)
+    {
+        // The server's lines are at most 512 characters; a longer one is a broken or hostile peer.
+        xTrace("ERROR: xIRCQueue inbound message buffer overflow.");
+        ResetLine();
+        xThrow(cFailureCode);
+        return false;
+    }
+    if (!complete)
+        return false;
+    m_line[m_lineLength] = '\0';
+    m_lineLength = 0;
+    xTrace("<-- Receive IRC Message: \"%s\"", m_line);
+    *line = m_line;
+    return true;
 }
 
 bool xIRCQueue::GetMessage(char* out, size_t outSize)
@@ -402,13 +425,20 @@ bool xIRCQueue::DigestRcvdMessage(const char* line, char* out, size_t outSize)
 {
     if (!line || !out || outSize == 0)
         return false;
-    std::snprintf(out, outSize, "%s", line);
     size_t length = std::strlen(line);
+    size_t copied = length < outSize - 1 ? length : outSize - 1;
+    std::memcpy(out, line, copied);
+    out[copied] = '\0';
     if (length > cMaxLine)
         length = cMaxLine;
+    // Only a line whose first word begins with PING needs its words.
+    const char* first = line + std::strspn(line, " ");
+    if (*first == '"')
+        ++first;
+    if (std::strncmp(first, "PING", 4) != 0)
+        return true;
     xToken words(line, length);
     // The token is echoed as the server sent it, colon included.
-    if (std::strncmp(words.token(0), "PING", 4) == 0)
-        SendFormatted("PONG %s", words.token(1));
+    SendFormatted("PONG %s", words.token(1));
     return true;
 }

@@ -43,6 +43,10 @@ public:
     virtual bool ReadLine(const char** line);
     virtual bool DigestRcvdMessage(const char* line, char* out, size_t outSize);
 
+    // Bytes as the socket delivered them; the receive path and the tests, fuzzing and benchmarks feed
+    // the inbound queue through here.
+    void AppendReceived(const char* data, size_t length);
+
     State GetState() const { return m_state; }
     size_t InboundSize() const { return m_inbound.size(); }
     size_t OutboundSize() const { return m_outbound.size(); }
