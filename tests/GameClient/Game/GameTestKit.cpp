@@ -1,0 +1,60 @@
+// Test kit for the game room session.
+#include "GameTestKit.h"
+#include <cstring>
+
+void RecordingHooks::LookupPlayerName(const char* nickname, char* out, size_t size)
+{
+    std::string name = std::string("Name of ") + nickname;
+    std::strncpy(out, name.c_str(), size - 1);
+    out[size - 1] = '\0';
+}
+
+void RecordingHooks::SendLogRecord(int type, const std::string& further)
+{
+    calls.push_back("record " + std::to_string(type) + ": " + further);
+}
+
+std::string DescribeParams(const Event& event)
+{
+    std::string out;
+    for (int16_t i = 0; i < Event::csMaxParamCount; ++i)
+    {
+        int32_t type = event.GetParamType(i);
+        if (type == ePTNone)
+            continue;
+        if (!out.empty())
+            out += " ";
+        intptr_t v = event.GetParam(i);
+        switch (type)
+        {
+        case ePTLong:
+            out += "L" + std::to_string(static_cast<int32_t>(v));
+            break;
+        case ePTShort:
+            out += "S" + std::to_string(static_cast<int16_t>(v));
+            break;
+        case ePTUShort:
+            out += "US" + std::to_string(static_cast<uint16_t>(v));
+            break;
+        case ePTInt:
+            out += "I" + std::to_string(static_cast<int32_t>(v));
+            break;
+        case ePTUInt:
+            out += "UI" + std::to_string(static_cast<uint32_t>(v));
+            break;
+        case ePTString:
+        {
+            std::string text;
+            event.GetParam(i, text);
+            out += "T'" + text + "'";
+            break;
+        }
+        case ePTData:
+            out += "D" + std::to_string(event.GetParamLength(i));
+            break;
+        default:
+            out += "?";
+        }
+    }
+    return out;
+}
