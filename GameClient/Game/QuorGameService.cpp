@@ -477,8 +477,7 @@ void QuorGameService::OnLogOntoGameRoom(Event& event)
     xTrace("    Server name:    %s", sState.room.GetText(GameRoomInfo::cServerName));
     xTrace("    Server port:    %d", sState.room.GetUShort(GameRoomInfo::cServerPort));
     xTrace("    Channel name:   %s", sState.room.GetText(GameRoomInfo::cChannelName));
-    Event join(event);
-    join.SetType(ET_IRCJoinChannel);
+    Event join(ET_IRCJoinChannel);
     join.SetParam(0, sState.room.GetText(GameRoomInfo::cServerName));
     join.SetParam(1, sState.room.GetUShort(GameRoomInfo::cServerPort));
     join.SetParam(2, sState.room.GetText(GameRoomInfo::cChannelName));

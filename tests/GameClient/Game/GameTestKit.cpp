@@ -58,3 +58,48 @@ std::string DescribeParams(const Event& event)
     }
     return out;
 }
+
+#include "XPlat/Linux/xLoopPoll.h"
+#include "XPlat/Linux/xPump.h"
+#include "XPlat/X/xExcept.h"
+
+int16_t RecordingUser::Handle(Event& event)
+{
+    events.push_back({event.GetType(), DescribeParams(event)});
+    return 1;
+}
+
+int RecordingUser::Count(uint32_t type) const
+{
+    int n = 0;
+    for (const Entry& e : events)
+        n += e.type == type;
+    return n;
+}
+
+int RecordingUser::IndexOf(uint32_t type) const
+{
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].type == type)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string RecordingUser::Last(uint32_t type) const
+{
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if (it->type == type)
+            return it->params;
+    return "";
+}
+
+int16_t LoopStep(EventHandler& root, int waitMs)
+{
+    return xProtected([&] {
+        xPollRun(waitMs);
+        xMessage m;
+        while (xPumpTake(&m, false))
+            xPumpDeliver(m);
+        root.HandleEvents();
+    });
+}
