@@ -80,8 +80,8 @@ std::string QuorCommandFormatter::Answer(uint32_t milliseconds, const char* ownN
 {
     std::string answer = ReplaceQuotes(text);
     char buf[2 * cMaxLine];
-    std::snprintf(buf, sizeof buf, "%s %s %d %s %d \"%s\"", "response", "answer", static_cast<int>(milliseconds),
-                  Safe(ownNickname), round, answer.c_str());
+    std::snprintf(buf, sizeof buf, "%s %s %d %s %d \"%s\"", "response", "answer",
+                  static_cast<int>(milliseconds), Safe(ownNickname), round, answer.c_str());
     // The ZireZir reads 512 characters; a cut answer still ends with its closing quote.
     if (std::strlen(buf) >= cMaxLine - 1)
     {

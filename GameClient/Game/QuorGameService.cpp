@@ -259,8 +259,8 @@ void QuorGameService::SendRecord(int type, const std::string& further)
 {
     if (!sProvider || !sProvider->GetValidateLogon())
         return;
-    std::string record = UsageLogRecord::Format(type, sProvider->GetSessionSerial(),
-                                                sProvider->GetSessionSeconds(), further);
+    std::string record =
+        UsageLogRecord::Format(type, sProvider->GetSessionSerial(), sProvider->GetSessionSeconds(), further);
     SendToBot(QuorCommandFormatter::LogString(record.c_str()));
 }
 
@@ -552,7 +552,8 @@ void QuorGameService::OnLogonAccepted(const Event& event)
     xTrace("QuorGameService: Received Logon Accepted from server.");
     xTrace("    Server version  = %s", TextParam(event, 0).c_str());
     xTrace("    Logon message   = \"%s\"", TextParam(event, 1).c_str());
-    PlayerDBService::AddPlayer(m_ownNickname, 0, sProvider && sProvider->GetUserName() ? sProvider->GetUserName() : "");
+    PlayerDBService::AddPlayer(m_ownNickname, 0,
+                               sProvider && sProvider->GetUserName() ? sProvider->GetUserName() : "");
     Event done(ET_LogOntoGameRoomDone);
     PostToUsers(done);
 }
@@ -635,7 +636,8 @@ void QuorGameService::OnResponse(const Event& event)
         return;
     }
     case 2:
-        SendToBot(QuorCommandFormatter::Vote(TextParam(event, 1).c_str(), static_cast<uint16_t>(event.GetParam(2))));
+        SendToBot(QuorCommandFormatter::Vote(TextParam(event, 1).c_str(),
+                                             static_cast<uint16_t>(event.GetParam(2))));
         return;
     case 3:
         SendToBot(QuorCommandFormatter::Category(static_cast<uint16_t>(event.GetParam(1)),

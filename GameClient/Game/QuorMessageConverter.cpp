@@ -55,7 +55,8 @@ bool ListKindReadWhileNotPlaying(int32_t kind)
 
 void TraceNotPlaying(const char* text, const char* sender)
 {
-    xTrace("QuorrGameService: Ignoring Quor Message \"%s\" from nickname %s while not playing.", text, sender);
+    xTrace("QuorrGameService: Ignoring Quor Message \"%s\" from nickname %s while not playing.", text,
+           sender);
 }
 } // namespace
 
@@ -117,7 +118,8 @@ bool QuorMessageConverter::ConvertNotPlaying(const QuorWords& words, const char*
 {
     if (!QuorWords::SameText(sender, m_state.room.GetText(GameRoomInfo::cBotNickname)))
     {
-        xTrace("QuorGameService: Ignoring Quor Message \"%s\" from nickname %s while not playing.", text, sender);
+        xTrace("QuorGameService: Ignoring Quor Message \"%s\" from nickname %s while not playing.", text,
+               sender);
         return false;
     }
     if (words.Is(0, "logon_now"))
@@ -274,7 +276,8 @@ bool QuorMessageConverter::ListItemFields(const QuorWords& words, int32_t kind, 
         out.SetParam(4, words.ULong(5));
         if (std::strcmp(words.Text(3), m_hooks.OwnNickname()) == 0 && score > m_state.lastReportedScore)
         {
-            m_hooks.SendLogRecord(7, UsageLogRecord::Join({m_state.gameSerial, score - m_state.lastReportedScore}));
+            m_hooks.SendLogRecord(
+                7, UsageLogRecord::Join({m_state.gameSerial, score - m_state.lastReportedScore}));
             m_state.lastReportedScore = score;
         }
         break;
@@ -527,9 +530,10 @@ bool QuorMessageConverter::ConvertPlaying(const QuorWords& words, const char* te
     }
     if (words.Is(0, "command"))
     {
-        int32_t action = words.Is(1, "shutdown") ? 0 : words.Is(1, "join_game_room") ? 1
-                                                   : words.Is(1, "leave_game_room") ? 2
-                                                                                    : -1;
+        int32_t action = words.Is(1, "shutdown")          ? 0
+                         : words.Is(1, "join_game_room")  ? 1
+                         : words.Is(1, "leave_game_room") ? 2
+                                                          : -1;
         if (action < 0)
         {
             CannotConvert(words);

@@ -10,7 +10,8 @@ std::string UsageLogRecord::Format(int type, uint32_t sessionSerial, int32_t ses
                                    const std::string& further)
 {
     std::string line = "QRM," + std::to_string(type) + "," + std::to_string(VersionOf(type)) + "," +
-                       std::to_string(sessionSerial) + "," + std::to_string(sessionSeconds < 0 ? 0 : sessionSeconds);
+                       std::to_string(sessionSerial) + "," +
+                       std::to_string(sessionSeconds < 0 ? 0 : sessionSeconds);
     if (!further.empty())
         line += "," + further;
     return line;

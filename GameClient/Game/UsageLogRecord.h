@@ -11,7 +11,8 @@ public:
     // Record 2 (an ad played) is version 2, all others version 1.
     static int VersionOf(int type);
     // further: the record's own fields, already joined by "," (may be empty).
-    static std::string Format(int type, uint32_t sessionSerial, int32_t sessionSeconds, const std::string& further);
+    static std::string Format(int type, uint32_t sessionSerial, int32_t sessionSeconds,
+                              const std::string& further);
     // Joins numbers and texts into the further fields.
     static std::string Join(std::initializer_list<long> numbers);
 };

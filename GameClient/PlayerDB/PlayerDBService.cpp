@@ -58,9 +58,10 @@ void PlayerDBService::AddPlayer(const char* pcszNickname, int16_t score, const c
     if (!pcszNickname || !pcszName)
         return;
     if (FindPlayer(pcszNickname))
-        xTrace("ERROR: PlayerDBService is adding the same player more than once.\n       Tryed to add nickname "
-               "\"%s\".",
-               pcszNickname);
+        xTrace(
+            "ERROR: PlayerDBService is adding the same player more than once.\n       Tryed to add nickname "
+            "\"%s\".",
+            pcszNickname);
     if (sCount >= cMaxPlayers)
     {
         xTrace("ERROR: PlayerDBService added too many players.");
@@ -95,8 +96,9 @@ void PlayerDBService::RemovePlayer(const char* pcszNickname, const char* pcszRea
         xTrace("PlayerDBService: Removed - nick=\"%s\", reason=\"%s\"", pcszNickname, pcszReason);
         return;
     }
-    xTrace("ERROR: PlayerDBService could not remove the requested player.\n       Searched on nickname \"%s\".",
-           pcszNickname);
+    xTrace(
+        "ERROR: PlayerDBService could not remove the requested player.\n       Searched on nickname \"%s\".",
+        pcszNickname);
 }
 
 void PlayerDBService::RemoveAllPlayers()
@@ -166,9 +168,10 @@ const char* PlayerDBService::GetPlayerName(const char* nickname, char* buffer, s
     PlayerRecord* pRecord = FindPlayer(nickname);
     if (!pRecord)
     {
-        xTrace("Attention: PlayerDBService could not get the name of the requested player.\n           Searched "
-               "on nickname \"%s\".",
-               nickname);
+        xTrace(
+            "Attention: PlayerDBService could not get the name of the requested player.\n           Searched "
+            "on nickname \"%s\".",
+            nickname);
         return "-Not Found-";
     }
     if (buffer && size > 0)

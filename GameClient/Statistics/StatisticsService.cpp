@@ -80,7 +80,8 @@ void AddLine(std::vector<std::string>& lines, const char* format, ...)
     int count = std::vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
     if (count >= static_cast<int>(sizeof buf))
-        xTrace("Attention: StatisticsService cut a report line to %d characters.", static_cast<int>(sizeof buf) - 1);
+        xTrace("Attention: StatisticsService cut a report line to %d characters.",
+               static_cast<int>(sizeof buf) - 1);
     lines.push_back(buf);
 }
 
@@ -90,7 +91,8 @@ bool FaceoffIndexes(int player, int round)
 }
 } // namespace
 
-StatisticsService::StatisticsService(EventHandler* pParent, bool bMaster) : EventHandler(pParent), m_bMaster(bMaster)
+StatisticsService::StatisticsService(EventHandler* pParent, bool bMaster)
+    : EventHandler(pParent), m_bMaster(bMaster)
 {
     SetName(bMaster ? "StatisticsServiceMASTER" : "StatisticsService");
     if (!bMaster)
@@ -187,7 +189,8 @@ int16_t StatisticsService::Handle(Event& event)
     case ET_QuorStartFaceoffSummary:
     {
         std::string acronym = TextParam(event, 1);
-        xTrace("StatisticsService: ET_QuorStartFaceoffSummary, winner nickname = %s", TextParam(event, 2).c_str());
+        xTrace("StatisticsService: ET_QuorStartFaceoffSummary, winner nickname = %s",
+               TextParam(event, 2).c_str());
         SetStatisticsState(eFaceoffSummary);
         sData->round = static_cast<int32_t>(event.GetParam(0));
         if (sData->round >= 1 && sData->round <= cFaceoffRounds)
@@ -260,7 +263,8 @@ void StatisticsService::OnListItem(const Event& event)
     if (faceoffState && (kind == eListTypeAnswer || kind == eListTypeFaceoffSummary) &&
         !FaceoffIndexes(index, d.round))
     {
-        xTrace("Attention: StatisticsService ignores face-off item %d of round %d.", index, static_cast<int>(d.round));
+        xTrace("Attention: StatisticsService ignores face-off item %d of round %d.", index,
+               static_cast<int>(d.round));
         return;
     }
     std::string name = Resolve(TextParam(event, 2));
@@ -337,8 +341,9 @@ void StatisticsService::MakeReport(std::vector<std::string>& lines) const
     {
         AddLine(lines, "%s", "Round winners");
         for (size_t i = 0; i < d.winRounds.size(); ++i)
-            AddLine(lines, "%2d  %-12s  %-7s  %-20s  %s", static_cast<int>(d.winRounds[i]), d.winNames[i].c_str(),
-                    d.winAcronyms[i].c_str(), d.winCategories[i].c_str(), d.winAnswers[i].c_str());
+            AddLine(lines, "%2d  %-12s  %-7s  %-20s  %s", static_cast<int>(d.winRounds[i]),
+                    d.winNames[i].c_str(), d.winAcronyms[i].c_str(), d.winCategories[i].c_str(),
+                    d.winAnswers[i].c_str());
     }
 
     xTrace("StatisticsService: Who voted for whom");

@@ -64,20 +64,23 @@ TEST(CommandFormatter, LongLinesAreCut)
         size_t answerLength;
         std::string expected;
     } cases[] = {
-        {484, prefix + std::string(484, 'a') + "\""},                 // 510: untouched
-        {485, prefix + std::string(485, 'a') + "\"\""},               // 511: the 512th becomes a quote
-        {486, prefix + std::string(486, 'a') + "\""},                 // 512: the last character is a quote
-        {700, prefix + std::string(486, 'a') + "\""},                 // cut to 512 with its quote
+        {484, prefix + std::string(484, 'a') + "\""},   // 510: untouched
+        {485, prefix + std::string(485, 'a') + "\"\""}, // 511: the 512th becomes a quote
+        {486, prefix + std::string(486, 'a') + "\""},   // 512: the last character is a quote
+        {700, prefix + std::string(486, 'a') + "\""},   // cut to 512 with its quote
     };
     for (const auto& c : cases)
     {
-        std::string line = QuorCommandFormatter::Answer(1, "ip1", 1, std::string(c.answerLength, 'a').c_str());
+        std::string line =
+            QuorCommandFormatter::Answer(1, "ip1", 1, std::string(c.answerLength, 'a').c_str());
         EXPECT_EQ(line, c.expected) << c.answerLength;
         EXPECT_LE(line.size(), 512u);
     }
     EXPECT_EQ(QuorCommandFormatter::Chat(std::string(600, 'c').c_str()).size(), 512u);
-    EXPECT_EQ(QuorCommandFormatter::Logon(std::string(600, 'u').c_str(), "p", 1, VersionNumber(1, 0, 0, 1), 1, 1).size(),
-              512u);
+    EXPECT_EQ(
+        QuorCommandFormatter::Logon(std::string(600, 'u').c_str(), "p", 1, VersionNumber(1, 0, 0, 1), 1, 1)
+            .size(),
+        512u);
     // Quotes that double an answer's length are cut at the line bound too.
     std::string quoted = QuorCommandFormatter::Answer(1, "ip1", 1, std::string(400, '"').c_str());
     EXPECT_EQ(quoted.size(), 512u);

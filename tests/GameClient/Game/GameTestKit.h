@@ -54,7 +54,10 @@ std::string DescribeParams(const Event& event);
 class RecordingUser : public EventHandler
 {
 public:
-    explicit RecordingUser(EventHandler* pParent, const char* name = "User") : EventHandler(pParent) { SetName(name); }
+    explicit RecordingUser(EventHandler* pParent, const char* name = "User") : EventHandler(pParent)
+    {
+        SetName(name);
+    }
     int16_t Handle(Event& event) override;
     struct Entry
     {

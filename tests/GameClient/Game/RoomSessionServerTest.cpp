@@ -131,7 +131,8 @@ protected:
     std::vector<std::string> PrivateSince(size_t from)
     {
         std::vector<std::string> all = peer.PrivateTexts();
-        return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
+        return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())),
+                                        all.end());
     }
 
     static std::unique_ptr<Ngircd> sServer;
@@ -159,9 +160,9 @@ TEST_F(RoomSession, LogonExchangeIsAccepted)
 {
     ASSERT_TRUE(LogOn());
     std::string response = std::to_string(LogonResponse::Compute(3000000000u));
-    EXPECT_EQ(peer.PrivateTexts(),
-              (std::vector<std::string>{"logon \"Wordsmith\" \"s3cret''pw\" " + response + " 2 5 317 317 4000000001 77",
-                                        "command log_string \"QRM,3,1,77,42\""}));
+    EXPECT_EQ(peer.PrivateTexts(), (std::vector<std::string>{"logon \"Wordsmith\" \"s3cret''pw\" " +
+                                                                 response + " 2 5 317 317 4000000001 77",
+                                                             "command log_string \"QRM,3,1,77,42\""}));
     EXPECT_EQ(QuorGameService::GetState(), 7);
     EXPECT_TRUE(QuorGameService::GetSessionState().loggedOn);
     EXPECT_STREQ(QuorGameService::GetGameRoomName(), "Test Room");
@@ -228,7 +229,8 @@ TEST_F(RoomSession, SilentZireZirTimesOutThirtySecondsAfterTheJoin)
     clock.Advance(1001);
     ASSERT_TRUE(RunUntilCode());
     EXPECT_EQ(code, 25);
-    EXPECT_TRUE(trace.Contains("ERROR: Quor Game Service timed out while waiting to log onto the game room."));
+    EXPECT_TRUE(
+        trace.Contains("ERROR: Quor Game Service timed out while waiting to log onto the game room."));
 }
 
 TEST_F(RoomSession, CurrentStateStartsPlaying)
@@ -374,7 +376,8 @@ TEST_F(RoomSession, RoomListAndFoundPlayersBeforePlaying)
     ASSERT_TRUE(LogOn());
     size_t mark = peer.PrivateTexts().size();
     Bot("start_list bot 1");
-    Bot("list_item bot 0 \"Night Owls\" \"\" irc.quor.net 6667 \"\" owls \"\" ZZ7 1 \"Wait for players\" 4 310 0");
+    Bot("list_item bot 0 \"Night Owls\" \"\" irc.quor.net 6667 \"\" owls \"\" ZZ7 1 \"Wait for players\" 4 "
+        "310 0");
     Bot("end_list bot");
     Bot("player_found \"Old Pal\" \"Day Room\" \"\" irc.quor.net 6668 \"\" day \"\" ZZ8 0 ok 2 90 1");
     Bot("player_not_found \"Lost Friend\"");
@@ -522,7 +525,8 @@ TEST_F(RoomSession, ZireZirLeavingEndsTheSession)
         peer.Raw(std::string(how) == "PART" ? "PART #" + m_channel : "QUIT :gone fishing");
         ASSERT_TRUE(RunUntilCode());
         EXPECT_EQ(code, 25);
-        EXPECT_TRUE(trace.Contains(std::string(how) == "PART" ? "ERROR: The ZireZir has unexpectedly Parted."
-                                                             : "ERROR: The ZireZir has unexpectedly Quit. (:"));
+        EXPECT_TRUE(trace.Contains(std::string(how) == "PART"
+                                       ? "ERROR: The ZireZir has unexpectedly Parted."
+                                       : "ERROR: The ZireZir has unexpectedly Quit. (:"));
     }
 }

@@ -39,8 +39,12 @@ TEST_F(Lifecycle, TimeOutsByState)
         uint32_t wait;
         const char* error;
     } cases[] = {
-        {"starting", [](RoomSessionDriver& s) { s.Master()->Post(Event(ET_Startup)); return s.Pass() == 0; }, 70000,
-         "ERROR: Quor Game Service timed out while starting up."},
+        {"starting",
+         [](RoomSessionDriver& s) {
+             s.Master()->Post(Event(ET_Startup));
+             return s.Pass() == 0;
+         },
+         70000, "ERROR: Quor Game Service timed out while starting up."},
         {"joining",
          [](RoomSessionDriver& s) {
              s.JoinRoom();
@@ -112,27 +116,50 @@ TEST_F(Lifecycle, EventsInTheWrongStateAreFatal)
         int16_t code;
         const char* error;
     } cases[] = {
-        {"start playing before logon", [](RoomSessionDriver& s) { s.Start(); s.Master()->Post(Event(ET_StartPlaying)); },
+        {"start playing before logon",
+         [](RoomSessionDriver& s) {
+             s.Start();
+             s.Master()->Post(Event(ET_StartPlaying));
+         },
          25, "ERROR: QuorGameService can't start playing game yet."},
         {"log off while not logged on",
-         [](RoomSessionDriver& s) { s.Start(); s.Master()->Post(Event(ET_LogOffOfGameRoom)); }, 25,
-         "ERROR: QuorGameService can't log off of game room now."},
+         [](RoomSessionDriver& s) {
+             s.Start();
+             s.Master()->Post(Event(ET_LogOffOfGameRoom));
+         },
+         25, "ERROR: QuorGameService can't log off of game room now."},
         {"room before start", [](RoomSessionDriver& s) { s.Master()->Post(Event(ET_LogOntoGameRoom)); }, 25,
          "ERROR: QuorGameService can't log onto game room now."},
-        {"start twice", [](RoomSessionDriver& s) { s.Start(); s.Master()->Post(Event(ET_Startup)); }, 25,
-         "ERROR: QuorGameService can't startup now."},
-        {"start answer twice", [](RoomSessionDriver& s) { s.Start(); s.FromIRC(ET_StartupDone); }, 25,
-         "ERROR: QuorGameService unexpectedly got an ET_StartupDone event."},
-        {"join answer unasked", [](RoomSessionDriver& s) { s.Start(); s.FromIRC(ET_IRCJoinChannelDone); }, 25,
-         "ERROR: QuorGameService unexpectedly got a Join Channel Done event from the IRC Client."},
+        {"start twice",
+         [](RoomSessionDriver& s) {
+             s.Start();
+             s.Master()->Post(Event(ET_Startup));
+         },
+         25, "ERROR: QuorGameService can't startup now."},
+        {"start answer twice",
+         [](RoomSessionDriver& s) {
+             s.Start();
+             s.FromIRC(ET_StartupDone);
+         },
+         25, "ERROR: QuorGameService unexpectedly got an ET_StartupDone event."},
+        {"join answer unasked",
+         [](RoomSessionDriver& s) {
+             s.Start();
+             s.FromIRC(ET_IRCJoinChannelDone);
+         },
+         25, "ERROR: QuorGameService unexpectedly got a Join Channel Done event from the IRC Client."},
         {"logon accepted unasked",
          [](RoomSessionDriver& s) {
              s.JoinRoom();
              s.Message("logon_accepted 1 x");
          },
          25, "ERROR: QuorGameService unexpectedly got a Logon Accepted event from the server."},
-        {"leave answer unasked", [](RoomSessionDriver& s) { s.LogOn(); s.FromIRC(ET_IRCLeaveChannelDone); }, 25,
-         "ERROR: QuorGameService unexpectedly got an IRC Leave Channel Done event."},
+        {"leave answer unasked",
+         [](RoomSessionDriver& s) {
+             s.LogOn();
+             s.FromIRC(ET_IRCLeaveChannelDone);
+         },
+         25, "ERROR: QuorGameService unexpectedly got an IRC Leave Channel Done event."},
         {"unknown response kind",
          [](RoomSessionDriver& s) {
              s.Play();
@@ -212,7 +239,8 @@ TEST_F(Lifecycle, StartAndShutdownAnswerTheParentAfterTheIRCClient)
     // A join answer while shutting down is ignored.
     session->FromIRC(ET_IRCJoinChannelDone);
     EXPECT_EQ(session->Pass(), 0);
-    EXPECT_TRUE(trace.Contains("QuorGameService: Ignoring \"Join IRC Channel Done\" event while shutting down."));
+    EXPECT_TRUE(
+        trace.Contains("QuorGameService: Ignoring \"Join IRC Channel Done\" event while shutting down."));
     session->FromIRC(ET_ShutdownDone);
     EXPECT_EQ(session->Pass(), 0);
     EXPECT_EQ(QuorGameService::GetState(), 1);
@@ -297,7 +325,8 @@ TEST_F(Lifecycle, UsageLogRecords)
         {[] { QuorGameService::LogAdPlayed("ad1", 15400); }, {bot + "2,2,77,42,500,ad1,15\""}},
         {[] { QuorGameService::LogAdPlayed("ad2", -5); }, {bot + "2,2,77,42,500,ad2,0\""}},
         {[] { QuorGameService::LogFaceoffResult(1, 7); }, {bot + "8,1,77,42,500,1\""}},
-        {[] { QuorGameService::LogFaceoffResult(3, 7); }, {bot + "8,1,77,42,500,3\"", bot + "9,1,77,42,500,7\""}},
+        {[] { QuorGameService::LogFaceoffResult(3, 7); },
+         {bot + "8,1,77,42,500,3\"", bot + "9,1,77,42,500,7\""}},
         {[] { QuorGameService::LogFaceoffResult(6, 7); }, {bot + "8,1,77,42,500,6\""}},
         {[] { QuorGameService::LogSessionEnd(); }, {bot + "11,1,77,42,500\""}},
     };
@@ -324,7 +353,9 @@ TEST_F(Lifecycle, UsageLogRecords)
     session->Pass();
     std::string own = session->Nickname();
     EXPECT_EQ(session->TakeSentLines(),
-              (std::vector<std::string>{bot + "5,1,77,42,500\"", "ZireZir: response answer 500 " + own + " 1 \"apple banana cherry\"",
-                                        bot + "6,1,77,42,500\"", "ZireZir: response answer 500 " + own + " 1 \"again\"",
+              (std::vector<std::string>{bot + "5,1,77,42,500\"",
+                                        "ZireZir: response answer 500 " + own + " 1 \"apple banana cherry\"",
+                                        bot + "6,1,77,42,500\"",
+                                        "ZireZir: response answer 500 " + own + " 1 \"again\"",
                                         bot + "10,1,77,42,500,1\"", bot + "4,1,77,42,501,9,1\""}));
 }

@@ -18,7 +18,7 @@ TEST(SessionRules, RoundTimeLeftNeverBelowOneSecond)
         bool extra;
         uint32_t expected;
     } cases[] = {
-        {1000, false, 10000}, {3000, false, 8000}, {3000, true, 7000},
+        {1000, false, 10000}, {3000, false, 8000},  {3000, true, 7000},
         {9999, false, 1001},  {10000, false, 1000}, {50000, false, 1000},
         // The tick count wraps: the lapse is computed modulo 2^32.
     };
@@ -39,8 +39,8 @@ TEST(SessionRules, AnswerTimeKeepsTheAllowance)
         bool longAllowance;
         uint32_t expected;
     } cases[] = {
-        {0, false, 50000},     {8000, false, 50000},  {9000, false, 49000}, {56999, false, 1001},
-        {57000, false, 1000},  {90000, false, 1000},  {7000, true, 50000},  {8000, true, 49000},
+        {0, false, 50000},    {8000, false, 50000}, {9000, false, 49000}, {56999, false, 1001},
+        {57000, false, 1000}, {90000, false, 1000}, {7000, true, 50000},  {8000, true, 49000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(s.AnswerTime(c.longAllowance, c.now), c.expected) << c.now << " " << c.longAllowance;

@@ -18,7 +18,9 @@ long NowMs()
 }
 } // namespace
 
-ZireZirPeer::ZireZirPeer(std::string nickname) : m_nickname(std::move(nickname)) {}
+ZireZirPeer::ZireZirPeer(std::string nickname) : m_nickname(std::move(nickname))
+{
+}
 
 ZireZirPeer::~ZireZirPeer()
 {

@@ -1,8 +1,8 @@
 // The player database: the 14-player table, lookups with their placeholders, and the table kept from the
 // ZireZir's player list and player messages through the game session.
+#include "GameClient/PlayerDB/PlayerDBService.h"
 #include "FakeClock.h"
 #include "GameClient/Game/QuorGameService.h"
-#include "GameClient/PlayerDB/PlayerDBService.h"
 #include "RoomSessionDriver.h"
 #include "TraceCapture.h"
 #include <cstring>
