@@ -13,11 +13,13 @@ namespace
 std::string RecordedTraffic(int lines)
 {
     const char* samples[] = {
-        ":irc.quor.test 001 ip2130706433 :Welcome to the Internet Relay Network ip2130706433!~u@127.0.0.1\r\n",
+        ":irc.quor.test 001 ip2130706433 :Welcome to the Internet Relay Network "
+        "ip2130706433!~u@127.0.0.1\r\n",
         ":irc.quor.test 255 ip2130706433 :I have 14 users, 0 services and 0 servers\r\n",
         ":zirezir!~bot@127.0.0.1 PRIVMSG #quor1 :start_comp_round 60 3 3 \"BFG\" \"Famous Last Words\"\r\n",
         ":player7!~p@127.0.0.1 PRIVMSG #quor1 :ha ha that one was good\r\n",
-        ":zirezir!~bot@127.0.0.1 PRIVMSG ip2130706433 :vote_list 1 \"Big Fat Goose\" \"Bring Fresh Grapes\"\r\n",
+        ":zirezir!~bot@127.0.0.1 PRIVMSG ip2130706433 :vote_list 1 \"Big Fat Goose\" \"Bring Fresh "
+        "Grapes\"\r\n",
         ":player9!~p@127.0.0.1 JOIN :#quor1\r\n",
         ":player3!~p@127.0.0.1 PART #quor1 :player3\r\n",
         ":player4!~p@127.0.0.1 QUIT :Quit: see you\r\n",

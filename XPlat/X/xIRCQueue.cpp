@@ -23,7 +23,8 @@ const char* SocketErrorText(int code)
     case 10022: return "The socket is already bound to an address.";
     case 10024: return "No more file descriptors are available.";
     case 10036:
-        return "A blocking Windows Sockets 1.1 call is in progress, or the service provider is still processing "
+        return "A blocking Windows Sockets 1.1 call is in progress, or the service provider is still "
+               "processing "
                "a callback function.";
     case 10038: return "The descriptor is not a socket.";
     case 10047: return "Addresses in the specified family cannot be used with this socket.";
@@ -119,8 +120,8 @@ int16_t xIRCQueue::Connect(const char* pszIRCServerName, uint16_t usIRCServerPor
     }
     xTrace("xIRCQueue: DNS lookup.");
     m_state = eResolving;
-    m_lookup = xSockGetHostByName(m_serverName, m_hostBuffer, sizeof m_hostBuffer, &XSockNotifyProc, cUserValue,
-                                  this);
+    m_lookup = xSockGetHostByName(m_serverName, m_hostBuffer, sizeof m_hostBuffer, &XSockNotifyProc,
+                                  cUserValue, this);
     if (!m_lookup)
     {
         xTrace("ERROR: xIRCQueue::XSockNotifyProc() %s (xSock error #%d)", SocketErrorText(xSockGetError()),
@@ -206,8 +207,8 @@ void xIRCQueue::XSockNotifyProc(uint32_t userValue, uint16_t event, void* userDa
         const xHostEnt* host = reinterpret_cast<const xHostEnt*>(q->m_hostBuffer);
         if (!host->addrList || !host->addrList[0] || host->length != 4)
         {
-            xTrace("ERROR: xIRCQueue::XSockNotifyProc() %s (xSock error #%d)", SocketErrorText(cXSockErrHostNotFound),
-                   cXSockErrHostNotFound);
+            xTrace("ERROR: xIRCQueue::XSockNotifyProc() %s (xSock error #%d)",
+                   SocketErrorText(cXSockErrHostNotFound), cXSockErrHostNotFound);
             sm_pendingError = cFailureCode;
             return;
         }
@@ -250,8 +251,7 @@ void xIRCQueue::XSockNotifyProc(uint32_t userValue, uint16_t event, void* userDa
             sm_pendingError = cFailureCode;
         }
         return;
-    case eClosing:
-        return;
+    case eClosing: return;
     default:
         xReportHere("ERROR: xIRCQueue in bad state.");
         sm_pendingError = cFailureCode;

@@ -269,13 +269,14 @@ int xSockSelect(xSockHandle handle, xSockNotifyProc proc, uint16_t events, uint3
     item->proc = proc;
     item->userValue = userValue;
     item->userData = userData;
-    int rc = xPlatSockAsyncSelect(item->socket, sX.notifyWindow, cFirstNotifyMessage + static_cast<uint32_t>(handle),
-                                  events);
+    int rc = xPlatSockAsyncSelect(item->socket, sX.notifyWindow,
+                                  cFirstNotifyMessage + static_cast<uint32_t>(handle), events);
     sX.lastError = static_cast<int16_t>(rc);
     return rc;
 }
 
-int xSockSend(xSockHandle handle, const void* data, int length, int flags, const xSockAddrIn* to, int toLength)
+int xSockSend(xSockHandle handle, const void* data, int length, int flags, const xSockAddrIn* to,
+              int toLength)
 {
     SockItem* item = SockOf(handle);
     if (!item)
@@ -283,8 +284,9 @@ int xSockSend(xSockHandle handle, const void* data, int length, int flags, const
         sX.lastError = eXSockBadHandle;
         return 0;
     }
-    int rc = item->protocol == cXSockProtoTCP ? xPlatSockSend(item->socket, data, length, flags)
-                                              : xPlatSockSendTo(item->socket, data, length, flags, to, toLength);
+    int rc = item->protocol == cXSockProtoTCP
+                 ? xPlatSockSend(item->socket, data, length, flags)
+                 : xPlatSockSendTo(item->socket, data, length, flags, to, toLength);
     sX.lastError = static_cast<int16_t>(rc < 0 ? xPlatSockLastError() : 0);
     return rc;
 }
@@ -325,8 +327,8 @@ xSockHandle xSockGetHostByName(const char* name, char* buffer, int bufferLength,
         sX.lastError = eXSockNoResources;
         return 0;
     }
-    item->task = xPlatSockAsyncGetHostByName(sX.notifyWindow, cFirstNotifyMessage + static_cast<uint32_t>(handle),
-                                             name, buffer, bufferLength);
+    item->task = xPlatSockAsyncGetHostByName(
+        sX.notifyWindow, cFirstNotifyMessage + static_cast<uint32_t>(handle), name, buffer, bufferLength);
     if (item->task == 0)
     {
         Release(handle);
