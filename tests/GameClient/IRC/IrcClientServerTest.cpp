@@ -190,3 +190,12 @@ TEST(IrcWithPingingServer, ServerPingIsAnsweredAndTheSessionStays)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(a.client.GetState(), IRCClient::eLoggedOn);
 }
+
+TEST_F(IrcWithServer, GeneratedConfigurationPassesTheServersOwnCheck)
+{
+    std::string check = sServer->ConfigTest();
+    EXPECT_NE(check.find("MaxNickLength = 16"), std::string::npos) << check;
+    EXPECT_NE(check.find("MotdPhrase = "), std::string::npos) << check;
+    EXPECT_EQ(check.find("too low"), std::string::npos) << check;
+    EXPECT_EQ(check.find("Unknown"), std::string::npos) << check;
+}
