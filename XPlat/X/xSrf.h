@@ -28,7 +28,7 @@ constexpr size_t cSrfReaderNameSize = 34;
 // Where a file record's bytes come from.
 enum : int16_t
 {
-    typeCD = 0,  // an open file, read through its handle
+    typeCD = 0, // an open file, read through its handle
     typeHD = 1,
     typeRAM = 2, // an SRF image in memory
 };
@@ -64,7 +64,8 @@ public:
     void AddFile(int16_t fileIndex, const char* path, uint32_t baseOffset);
     // The same over an SRF image in memory (storage kind typeRAM); the image stands for the whole file
     // and must outlive the record. name is shown in listings and error details.
-    void AddImage(int16_t fileIndex, const void* image, size_t imageSize, const char* name, uint32_t baseOffset);
+    void AddImage(int16_t fileIndex, const void* image, size_t imageSize, const char* name,
+                  uint32_t baseOffset);
     void RemoveFile(int16_t fileIndex);
     int16_t HasFile(int16_t fileIndex) const;
     int16_t GetNumFiles() const { return m_numFiles; }

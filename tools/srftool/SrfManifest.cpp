@@ -67,13 +67,15 @@ bool ReadWholeFile(const std::string& path, SrfWriter::Bytes& bytes)
     return !in.bad();
 }
 
-bool ParseSrfManifest(const std::string& text, const std::string& baseDir, SrfWriter& writer, std::string& error)
+bool ParseSrfManifest(const std::string& text, const std::string& baseDir, SrfWriter& writer,
+                      std::string& error)
 {
     std::istringstream lines(text);
     std::string raw;
     int number = 0;
     bool sawResource = false;
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::string& why)
+    {
         error = "line " + std::to_string(number) + ": " + why;
         return false;
     };

@@ -15,6 +15,7 @@
 
 // Fills writer (made with the manifest's version) from the manifest text; false with "line N: reason" in
 // error when a line is wrong or a source file cannot be read.
-bool ParseSrfManifest(const std::string& text, const std::string& baseDir, SrfWriter& writer, std::string& error);
+bool ParseSrfManifest(const std::string& text, const std::string& baseDir, SrfWriter& writer,
+                      std::string& error);
 
 bool ReadWholeFile(const std::string& path, SrfWriter::Bytes& bytes);

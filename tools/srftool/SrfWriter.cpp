@@ -99,7 +99,8 @@ SrfWriter::Bytes SrfWriter::Build(std::string* error) const
             return Fail(error, "stored forms need version 2");
         if (item.bytes.size() > 0xFFFFFFFFu)
             return Fail(error, "a resource is larger than 4 GB");
-        if (!groups.empty() && m_items[groups.back().first].type == item.type && groups.back().second < 0xFFFF)
+        if (!groups.empty() && m_items[groups.back().first].type == item.type &&
+            groups.back().second < 0xFFFF)
             ++groups.back().second;
         else
             groups.push_back({i, 1});

@@ -38,7 +38,8 @@ int Pack(const std::string& manifestPath, const std::string& outPath)
     }
     SrfWriter writer;
     std::string error;
-    if (!ParseSrfManifest(std::string(manifest.begin(), manifest.end()), FolderOf(manifestPath), writer, error) ||
+    if (!ParseSrfManifest(std::string(manifest.begin(), manifest.end()), FolderOf(manifestPath), writer,
+                          error) ||
         !writer.WriteFile(outPath, error))
     {
         std::fprintf(stderr, "srftool: %s: %s\n", manifestPath.c_str(), error.c_str());
