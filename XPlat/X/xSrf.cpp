@@ -231,18 +231,16 @@ void xSrf::AddImage(int16_t fileIndex, const void* image, size_t imageSize, cons
         return;
     char path[cSrfNameSize];
     CopyCut(path, sizeof path, s);
-    int16_t code = xProtected(
-        [&]
-        {
-            Checkpoint(400);
-            r->kind = typeRAM;
-            r->image = static_cast<const unsigned char*>(image);
-            r->imageSize = image ? imageSize : 0;
-            if (!image)
-                xThrow(3);
-            SourceSeek(*r, baseOffset);
-            ReadHeaderAndDirectory(*r);
-        });
+    int16_t code = xProtected([&] {
+        Checkpoint(400);
+        r->kind = typeRAM;
+        r->image = static_cast<const unsigned char*>(image);
+        r->imageSize = image ? imageSize : 0;
+        if (!image)
+            xThrow(3);
+        SourceSeek(*r, baseOffset);
+        ReadHeaderAndDirectory(*r);
+    });
     if (code)
     {
         RemoveFile(fileIndex);
@@ -324,15 +322,12 @@ bool xSrf::FindEntry(xSrfType type, int32_t id, int16_t fileIndex, FileRecord** 
         FileRecord& r = m_files[i];
         if (fileIndex != cSrfAllFiles && r.fileIndex != fileIndex)
             continue;
-        bool found =
-            WalkEntries(r, type, false,
-                        [&](const xSrfEntryInfo& info)
-                        {
-                            if (info.id != id)
-                                return false;
-                            entry = Entry{info.type, info.id, info.offset, info.size, info.sizeOnDisk};
-                            return true;
-                        });
+        bool found = WalkEntries(r, type, false, [&](const xSrfEntryInfo& info) {
+            if (info.id != id)
+                return false;
+            entry = Entry{info.type, info.id, info.offset, info.size, info.sizeOnDisk};
+            return true;
+        });
         if (found)
         {
             *file = &r;
@@ -375,14 +370,12 @@ int32_t xSrf::GetIndexedResourceID(xSrfType type, uint16_t n, int16_t fileIndex)
         const FileRecord& r = m_files[i];
         if (fileIndex != cSrfAllFiles && r.fileIndex != fileIndex)
             continue;
-        bool found = WalkEntries(r, type, false,
-                                 [&](const xSrfEntryInfo& info)
-                                 {
-                                     if (seen++ != n)
-                                         return false;
-                                     id = info.id;
-                                     return true;
-                                 });
+        bool found = WalkEntries(r, type, false, [&](const xSrfEntryInfo& info) {
+            if (seen++ != n)
+                return false;
+            id = info.id;
+            return true;
+        });
         if (found)
             return id;
     }
@@ -398,12 +391,10 @@ uint16_t xSrf::CountEntries(int16_t fileIndex) const
         if (m_files[i].fileIndex != fileIndex)
             continue;
         uint32_t count = 0;
-        WalkEntries(m_files[i], 0, true,
-                    [&](const xSrfEntryInfo&)
-                    {
-                        ++count;
-                        return false;
-                    });
+        WalkEntries(m_files[i], 0, true, [&](const xSrfEntryInfo&) {
+            ++count;
+            return false;
+        });
         return static_cast<uint16_t>(count);
     }
     return 0;
@@ -416,14 +407,12 @@ bool xSrf::GetEntry(int16_t fileIndex, uint16_t n, xSrfEntryInfo& info) const
         if (m_files[i].fileIndex != fileIndex)
             continue;
         uint32_t seen = 0;
-        return WalkEntries(m_files[i], 0, true,
-                           [&](const xSrfEntryInfo& e)
-                           {
-                               if (seen++ != n)
-                                   return false;
-                               info = e;
-                               return true;
-                           });
+        return WalkEntries(m_files[i], 0, true, [&](const xSrfEntryInfo& e) {
+            if (seen++ != n)
+                return false;
+            info = e;
+            return true;
+        });
     }
     return false;
 }
@@ -497,30 +486,28 @@ void* xSrf::GetResource(xSrfType type, int32_t id, int16_t fileIndex, const char
     }
 
     unsigned char* block = nullptr;
-    int16_t code = xProtected(
-        [&]
+    int16_t code = xProtected([&] {
+        Checkpoint(300);
+        // One byte more than the resource, left zero, so text resources always end in a NUL.
+        block = static_cast<unsigned char*>(std::calloc(size_t(e.size) + 1, 1));
+        if (!block)
         {
-            Checkpoint(300);
-            // One byte more than the resource, left zero, so text resources always end in a NUL.
-            block = static_cast<unsigned char*>(std::calloc(size_t(e.size) + 1, 1));
-            if (!block)
-            {
-                xTrace("Allocation failed: Resource: Size %lu, %s line %u.",
-                       static_cast<unsigned long>(e.size), file ? file : "", static_cast<unsigned>(line));
-                xThrow(1);
-            }
-            Checkpoint(300);
-            char label[MESSAGE_STRING_SIZE];
-            std::snprintf(label, sizeof label, "(%s) %s ", text, file ? file : "");
-            xMemRegister(block, eResourceObject, label, line, e.size);
-            SourceSeek(*f, uint64_t(f->baseOffset) + e.offset);
-            uint32_t got = ReadChunked(*f, block, byteCount, e.offset);
-            if (got != byteCount)
-            {
-                xTrace("ERROR: xSrf: short read of resource %s in %s.", text, f->name);
-                xThrow(4);
-            }
-        });
+            xTrace("Allocation failed: Resource: Size %lu, %s line %u.", static_cast<unsigned long>(e.size),
+                   file ? file : "", static_cast<unsigned>(line));
+            xThrow(1);
+        }
+        Checkpoint(300);
+        char label[MESSAGE_STRING_SIZE];
+        std::snprintf(label, sizeof label, "(%s) %s ", text, file ? file : "");
+        xMemRegister(block, eResourceObject, label, line, e.size);
+        SourceSeek(*f, uint64_t(f->baseOffset) + e.offset);
+        uint32_t got = ReadChunked(*f, block, byteCount, e.offset);
+        if (got != byteCount)
+        {
+            xTrace("ERROR: xSrf: short read of resource %s in %s.", text, f->name);
+            xThrow(4);
+        }
+    });
     if (code)
     {
         xSrfReleaseResource(block, __FILE__, __LINE__);
@@ -594,12 +581,10 @@ void xSrf::PrintDirectory() const
         xTrace("  ContentsSize = %lx, Size = %lx", static_cast<unsigned long>(r.DirectoryWords()),
                static_cast<unsigned long>(r.totalSize));
         xTrace("  ResType       ResID   SizeOnDisk  CompMethod");
-        WalkEntries(r, 0, true,
-                    [&](const xSrfEntryInfo& info)
-                    {
-                        PrintEntry(r, Entry{info.type, info.id, info.offset, info.size, info.sizeOnDisk});
-                        return false;
-                    });
+        WalkEntries(r, 0, true, [&](const xSrfEntryInfo& info) {
+            PrintEntry(r, Entry{info.type, info.id, info.offset, info.size, info.sizeOnDisk});
+            return false;
+        });
     }
 }
 

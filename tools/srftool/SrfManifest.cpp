@@ -74,8 +74,7 @@ bool ParseSrfManifest(const std::string& text, const std::string& baseDir, SrfWr
     std::string raw;
     int number = 0;
     bool sawResource = false;
-    auto fail = [&](const std::string& why)
-    {
+    auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(number) + ": " + why;
         return false;
     };

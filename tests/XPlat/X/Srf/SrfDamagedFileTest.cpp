@@ -45,8 +45,7 @@ TEST(SrfDamagedFile, EachDamageIsRefusedWithItsCode)
         {"count uses its low 16 bits", 1, [](Bytes& b) { Put32(b, 16, 0x70001); }, 0, 0},
         {"entry size 0xFFFFFFF0", 1, [](Bytes& b) { Put32(b, 28, 0xFFFFFFF0); }, 0, 4},
         {"offset plus size wraps", 1,
-         [](Bytes& b)
-         {
+         [](Bytes& b) {
              Put32(b, 24, 0xFFFFFFF0);
              Put32(b, 28, 0x20);
          },

@@ -44,11 +44,9 @@ TEST(SrfLoad, BlockIsRegisteredUnderItsResourceAndEndsInAnExtraNul)
         xSrf* srf = xNew xSrf("Tracked");
         ASSERT_EQ(AddImage(*srf, 0, image), 0);
         char* block = nullptr;
-        ASSERT_EQ(xProtected(
-                      [&] {
-                          block =
-                              static_cast<char*>(srf->GetResource(cText, 5, cSrfAllFiles, "Caller.cpp", 77));
-                      }),
+        ASSERT_EQ(xProtected([&] {
+                      block = static_cast<char*>(srf->GetResource(cText, 5, cSrfAllFiles, "Caller.cpp", 77));
+                  }),
                   0);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(std::string(block), "abcde");
@@ -79,10 +77,10 @@ TEST(SrfLoad, EmptyResourceLoadsAsAnEmptyBlock)
     ASSERT_EQ(AddImage(srf, 0, image), 0);
     CheckpointRecorder checkpoints;
     char* block = nullptr;
-    ASSERT_EQ(
-        xProtected(
-            [&] { block = static_cast<char*>(srf.GetResource(cText, 1, cSrfAllFiles, __FILE__, __LINE__)); }),
-        0);
+    ASSERT_EQ(xProtected([&] {
+                  block = static_cast<char*>(srf.GetResource(cText, 1, cSrfAllFiles, __FILE__, __LINE__));
+              }),
+              0);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block[0], '\0');
     // Nothing to read: no chunked-read checkpoints.

@@ -75,8 +75,7 @@ TEST(SrfString, DirectoryListingShowsEntriesAndStringPreviews)
         "File #0: Name = Srf\\Test.srf  FileIndex = 3  Version = 2",
         "  Type = typeRAM",
         "  ContentsSize = 10, Size = " +
-            [&]
-            {
+            [&] {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(image.size()));
                 return std::string(hex);
