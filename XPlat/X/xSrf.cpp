@@ -564,8 +564,8 @@ void xSrf::PrintEntry(const FileRecord& r, const Entry& e) const
         xTrace("  %4s       %8lx     %8lx    %8x \"%s\"", typeText, id,
                static_cast<unsigned long>(e.sizeOnDisk), method, preview);
     else
-        xTrace("  %4s       %8lx     %8lx    %8x\n  \"%.76s\"", typeText, id,
-               static_cast<unsigned long>(e.sizeOnDisk), method, preview);
+        xTrace("  %4s       %8lx     %8lx    %8x\n  \"%.*s\"", typeText, id,
+               static_cast<unsigned long>(e.sizeOnDisk), method, static_cast<int>(cPreviewCut), preview);
 }
 
 void xSrf::PrintDirectory() const
