@@ -3,6 +3,7 @@
 #include "XPlat/X/xSrf.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
+#include "XPlat/X/xFile.h"
 #include "XPlat/X/xTrace.h"
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +11,10 @@
 
 namespace
 {
-constexpr uint16_t cFileClosed = 0;
-constexpr int32_t cEOF = -1;
 constexpr uint32_t cPieceSize = 0x8000;
+// Macintosh creator and file type passed to the file layer.
+constexpr uint32_t cCreator = xSrfMakeType("????");
+constexpr uint32_t cFileType = xSrfMakeType("TEXT");
 constexpr uint32_t cMagicVersion1 = xSrfMakeType("srf1");
 constexpr uint32_t cMagicVersion2 = xSrfMakeType("srf2");
 constexpr xSrfType cStringType = xSrfMakeType("STR ");
@@ -80,33 +82,46 @@ struct xSrf::Entry
 namespace
 {
 // The storage behind a record: positions are from the start of the file (or image), not the SRF base.
+// Positions beyond what the file layer can seek to fail the seek.
 bool SourceSeek(xSrfFileRecord& r, uint64_t position)
 {
     r.position = position;
-    return true;
+    if (r.kind == typeRAM)
+        return true;
+    if (position > INT32_MAX)
+        return false;
+    return xFileSeek(r.hFile, static_cast<int32_t>(position), eSeekStart) == position;
 }
 
 // Bytes read, or cEOF when nothing could be read at the end of the file.
-int32_t SourceRead(xSrfFileRecord& r, void* buf, uint32_t count)
+uint32_t SourceRead(xSrfFileRecord& r, void* buf, uint32_t count)
 {
     if (r.kind != typeRAM)
-        return cEOF;
+        return xFileRead(r.hFile, buf, count);
     if (r.position >= r.imageSize)
         return count ? cEOF : 0;
     uint64_t available = r.imageSize - r.position;
     uint32_t n = available < count ? static_cast<uint32_t>(available) : count;
     std::memcpy(buf, r.image + r.position, n);
     r.position += n;
-    return static_cast<int32_t>(n);
+    return n;
 }
 
-uint64_t SourceSize(const xSrfFileRecord& r) { return r.kind == typeRAM ? r.imageSize : 0; }
+uint64_t SourceSize(const xSrfFileRecord& r)
+{
+    if (r.kind == typeRAM)
+        return r.imageSize;
+    int32_t size = xFileGetSize(r.hFile);
+    return size > 0 ? static_cast<uint64_t>(size) : 0;
+}
 
 void SourceClose(xSrfFileRecord& r)
 {
+    if (r.hFile != cFileClosed)
+        xFileClose(r.hFile);
+    r.hFile = cFileClosed;
     r.image = nullptr;
     r.imageSize = 0;
-    r.hFile = cFileClosed;
 }
 
 // Every group header and all of its entries must lie inside the directory.
@@ -220,40 +235,71 @@ xSrf::FileRecord* xSrf::StartRecord(int16_t fileIndex, const char* name, uint32_
     return &r;
 }
 
-void xSrf::AddImage(int16_t fileIndex, const void* image, size_t imageSize, const char* name,
-                    uint32_t baseOffset)
+void xSrf::OpenRecord(int16_t fileIndex, const char* name, uint32_t baseOffset,
+                      const std::function<void(FileRecord&)>& open)
 {
     const char* s = name;
     if (!xVerify(s))
-        s = "";
+    {
+        xThrow(3);
+        return;
+    }
     FileRecord* r = StartRecord(fileIndex, s, baseOffset);
     if (!r)
         return;
-    char path[cSrfNameSize];
-    CopyCut(path, sizeof path, s);
     int16_t code = xProtected([&] {
         Checkpoint(400);
-        r->kind = typeRAM;
-        r->image = static_cast<const unsigned char*>(image);
-        r->imageSize = image ? imageSize : 0;
-        if (!image)
+        open(*r);
+        if (baseOffset != 0 && !SourceSeek(*r, baseOffset))
             xThrow(3);
-        SourceSeek(*r, baseOffset);
         ReadHeaderAndDirectory(*r);
     });
     if (code)
     {
-        RemoveFile(fileIndex);
+        // The new record is the last one: remove it, not an older file under the same index.
+        RemoveRecord(static_cast<int16_t>(r - m_files));
         if (code == 3)
             xSetExceptionDetail(s);
         xThrow(code);
     }
 }
 
+void xSrf::AddFile(int16_t fileIndex, const char* path, uint32_t baseOffset)
+{
+    OpenRecord(fileIndex, path, baseOffset, [&](FileRecord& r) {
+        r.kind = typeCD;
+        r.hFile = xFileOpen(path, eFileModeRead, cCreator, cFileType);
+        if (r.hFile == cFileClosed)
+            xThrow(cFileErrOpen);
+    });
+}
+
+void xSrf::AddFile(int16_t fileIndex, const xFileSpec& spec, uint32_t baseOffset)
+{
+    OpenRecord(fileIndex, spec.c_str(), baseOffset, [&](FileRecord& r) {
+        r.kind = typeCD;
+        r.hFile = xFileOpen(spec, eFileModeRead, cCreator, cFileType);
+        if (r.hFile == cFileClosed)
+            xThrow(cFileErrOpen);
+    });
+}
+
+void xSrf::AddImage(int16_t fileIndex, const void* image, size_t imageSize, const char* name,
+                    uint32_t baseOffset)
+{
+    OpenRecord(fileIndex, name, baseOffset, [&](FileRecord& r) {
+        r.kind = typeRAM;
+        r.image = static_cast<const unsigned char*>(image);
+        r.imageSize = image ? imageSize : 0;
+        if (!image)
+            xThrow(3);
+    });
+}
+
 void xSrf::ReadHeaderAndDirectory(FileRecord& r)
 {
     unsigned char header[cSrfHeaderSize];
-    if (SourceRead(r, header, sizeof header) != static_cast<int32_t>(sizeof header))
+    if (SourceRead(r, header, sizeof header) != sizeof header)
         xThrow(3);
     uint32_t magic = BigEndian32(header);
     uint32_t totalSize = BigEndian32(header + 4);
@@ -274,13 +320,13 @@ void xSrf::ReadHeaderAndDirectory(FileRecord& r)
     if (!r.directory)
         xThrow(1);
     Checkpoint(300);
-    int32_t got = dirSize ? SourceRead(r, r.directory, dirSize) : 0;
+    uint32_t got = dirSize ? SourceRead(r, r.directory, dirSize) : 0;
 
     // A stand-alone file is exactly its image; an embedded image must fit inside the file.
     uint64_t fileSize = SourceSize(r);
     if (r.baseOffset == 0 ? fileSize != totalSize : fileSize < uint64_t(r.baseOffset) + totalSize)
         xThrow(3);
-    if (got != static_cast<int32_t>(dirSize))
+    if (got != dirSize)
         xThrow(3);
     unsigned char* bytes = reinterpret_cast<unsigned char*>(r.directory);
     for (uint32_t i = 0; i < r.DirectoryWords(); ++i)
@@ -297,22 +343,28 @@ void xSrf::RemoveFile(int16_t fileIndex)
     if (fileIndex == cSrfAllFiles)
     {
         while (m_numFiles > 0)
-            RemoveFile(m_files[0].fileIndex);
+            RemoveRecord(0);
         return;
     }
     for (int16_t i = 0; i < m_numFiles; ++i)
-    {
-        FileRecord& r = m_files[i];
-        if (r.fileIndex != fileIndex)
-            continue;
-        SourceClose(r);
-        xMemFree(r.directory, eAllocObject, __FILE__, __LINE__);
-        r.directory = nullptr;
-        --m_numFiles;
-        if (i != m_numFiles)
-            r = m_files[m_numFiles];
+        if (m_files[i].fileIndex == fileIndex)
+        {
+            RemoveRecord(i);
+            return;
+        }
+}
+
+void xSrf::RemoveRecord(int16_t position)
+{
+    if (!xVerify(position >= 0 && position < m_numFiles))
         return;
-    }
+    FileRecord& r = m_files[position];
+    SourceClose(r);
+    xMemFree(r.directory, eAllocObject, __FILE__, __LINE__);
+    r.directory = nullptr;
+    --m_numFiles;
+    if (position != m_numFiles)
+        r = m_files[m_numFiles];
 }
 
 bool xSrf::FindEntry(xSrfType type, int32_t id, int16_t fileIndex, FileRecord** file, Entry& entry) const
@@ -434,12 +486,12 @@ uint32_t xSrf::ReadChunked(FileRecord& r, unsigned char* buf, uint32_t count, ui
     {
         if (piece > count - done)
             piece = count - done;
-        int32_t actual = SourceRead(r, buf + done, piece);
+        uint32_t actual = SourceRead(r, buf + done, piece);
         Checkpoint(500);
         if (!xVerify(actual != cEOF))
             break;
-        total += static_cast<uint32_t>(actual);
-        if (static_cast<uint32_t>(actual) != piece)
+        total += actual;
+        if (actual != piece)
             break;
     }
     return total;
@@ -553,8 +605,8 @@ void xSrf::PrintEntry(const FileRecord& r, const Entry& e) const
         if (want > room)
             want = static_cast<uint32_t>(room);
         SourceSeek(file, uint64_t(r.baseOffset) + e.offset);
-        int32_t got = want ? SourceRead(file, preview, want) : 0;
-        preview[got > 0 ? got : 0] = '\0';
+        uint32_t got = want ? SourceRead(file, preview, want) : 0;
+        preview[got != cEOF && got <= want ? got : 0] = '\0';
     }
     char typeText[5];
     xSrfTypeToText(e.type, typeText);

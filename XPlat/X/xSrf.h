@@ -4,6 +4,9 @@
 #include "XPlat/X/xMemory.h"
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+class xFileSpec;
 
 // Four-character resource type: the first character is the most significant byte.
 using xSrfType = uint32_t;
@@ -60,8 +63,11 @@ public:
     const char* GetName() const { return m_name; }
 
     // Opens an SRF file found along the file layer's search path; the image starts at baseOffset.
-    // Raises 3 for a missing, invalid or damaged file (the record is removed again).
+    // Raises 3 for an invalid or damaged file, the file layer's code for one that cannot be opened; the
+    // record is removed again.
     void AddFile(int16_t fileIndex, const char* path, uint32_t baseOffset);
+    // The same with a full path.
+    void AddFile(int16_t fileIndex, const xFileSpec& spec, uint32_t baseOffset);
     // The same over an SRF image in memory (storage kind typeRAM); the image stands for the whole file
     // and must outlive the record. name is shown in listings and error details.
     void AddImage(int16_t fileIndex, const void* image, size_t imageSize, const char* name,
@@ -92,6 +98,9 @@ private:
     struct Entry;
 
     FileRecord* StartRecord(int16_t fileIndex, const char* name, uint32_t baseOffset);
+    void OpenRecord(int16_t fileIndex, const char* name, uint32_t baseOffset,
+                    const std::function<void(FileRecord&)>& open);
+    void RemoveRecord(int16_t position);
     void ReadHeaderAndDirectory(FileRecord& r);
     bool FindEntry(xSrfType type, int32_t id, int16_t fileIndex, FileRecord** file, Entry& entry) const;
     uint32_t ReadChunked(FileRecord& r, unsigned char* buf, uint32_t count, uint32_t dataOffset);
