@@ -1,9 +1,10 @@
-// The SRF reader: header and directory checks, lookups over the in-memory directory, chunked loading of
-// resource data, and the directory listing.
+// The SRF reader: header and directory checks, lookups over the in-memory directory and chunked loading
+// of resource data.
 #include "XPlat/X/xSrf.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
+#include "XPlat/X/xSrfFileRecord.h"
 #include "XPlat/X/xTrace.h"
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +18,6 @@ constexpr uint32_t cCreator = xSrfMakeType("????");
 constexpr uint32_t cFileType = xSrfMakeType("TEXT");
 constexpr uint32_t cMagicVersion1 = xSrfMakeType("srf1");
 constexpr uint32_t cMagicVersion2 = xSrfMakeType("srf2");
-constexpr xSrfType cStringType = xSrfMakeType("STR ");
-constexpr size_t cPreviewMax = 100;
-constexpr size_t cPreviewSameLine = 26;
-constexpr size_t cPreviewCut = 76;
 
 xSrfCheckpointHook sCheckpointHook = nullptr;
 
@@ -43,126 +40,6 @@ void DescribeResource(char* text, size_t size, xSrfType type, int32_t id)
 {
     char typeText[5];
     std::snprintf(text, size, "%s %ld", xSrfTypeToText(type, typeText), static_cast<long>(id));
-}
-} // namespace
-
-// One open SRF file.
-struct xSrfFileRecord
-{
-    int16_t fileIndex;
-    int16_t kind;
-    uint16_t hFile;
-    uint16_t dirSize;
-    int16_t version;
-    uint32_t totalSize;
-    uint32_t* directory;
-    uint32_t baseOffset;
-    char name[cSrfNameSize];
-    // typeRAM: the image and the read position in it.
-    const unsigned char* image;
-    size_t imageSize;
-    uint64_t position;
-
-    uint32_t DirectoryWords() const { return dirSize / 4u; }
-    uint32_t EntryWords() const { return version == 2 ? 4u : 3u; }
-};
-struct xSrf::FileRecord : xSrfFileRecord
-{
-};
-
-struct xSrf::Entry
-{
-    xSrfType type;
-    int32_t id;
-    uint32_t offset;
-    uint32_t size;
-    uint32_t sizeOnDisk;
-};
-
-namespace
-{
-// The storage behind a record: positions are from the start of the file (or image), not the SRF base.
-// Positions beyond what the file layer can seek to fail the seek.
-bool SourceSeek(xSrfFileRecord& r, uint64_t position)
-{
-    r.position = position;
-    if (r.kind == typeRAM)
-        return true;
-    if (position > INT32_MAX)
-        return false;
-    return xFileSeek(r.hFile, static_cast<int32_t>(position), eSeekStart) == position;
-}
-
-// Bytes read, or cEOF when nothing could be read at the end of the file.
-uint32_t SourceRead(xSrfFileRecord& r, void* buf, uint32_t count)
-{
-    if (r.kind != typeRAM)
-        return xFileRead(r.hFile, buf, count);
-    if (r.position >= r.imageSize)
-        return count ? cEOF : 0;
-    uint64_t available = r.imageSize - r.position;
-    uint32_t n = available < count ? static_cast<uint32_t>(available) : count;
-    std::memcpy(buf, r.image + r.position, n);
-    r.position += n;
-    return n;
-}
-
-uint64_t SourceSize(const xSrfFileRecord& r)
-{
-    if (r.kind == typeRAM)
-        return r.imageSize;
-    int32_t size = xFileGetSize(r.hFile);
-    return size > 0 ? static_cast<uint64_t>(size) : 0;
-}
-
-void SourceClose(xSrfFileRecord& r)
-{
-    if (r.hFile != cFileClosed)
-        xFileClose(r.hFile);
-    r.hFile = cFileClosed;
-    r.image = nullptr;
-    r.imageSize = 0;
-}
-
-// Every group header and all of its entries must lie inside the directory.
-bool DirectoryIsWhole(const xSrfFileRecord& r)
-{
-    uint32_t words = r.DirectoryWords();
-    uint32_t g = 0;
-    while (g < words)
-    {
-        if (words - g < 2)
-            return false;
-        uint32_t count = r.directory[g + 1] & 0xFFFF;
-        if ((words - g - 2) / r.EntryWords() < count)
-            return false;
-        g += 2 + count * r.EntryWords();
-    }
-    return true;
-}
-
-// Walks the groups of one file; visit(entry) returns true to stop. Returns whether it stopped.
-template <class Visit> bool WalkEntries(const xSrfFileRecord& r, xSrfType type, bool anyType, Visit&& visit)
-{
-    uint32_t words = r.DirectoryWords();
-    uint32_t e = r.EntryWords();
-    for (uint32_t g = 0; g + 2 <= words;)
-    {
-        uint32_t count = r.directory[g + 1] & 0xFFFF;
-        if (anyType || r.directory[g] == type)
-        {
-            for (uint32_t i = 0; i < count && g + 2 + (i + 1) * e <= words; ++i)
-            {
-                const uint32_t* w = r.directory + g + 2 + i * e;
-                xSrfEntryInfo info{r.directory[g], static_cast<int32_t>(w[0]), w[1], w[2],
-                                   e == 4 ? w[3] : w[2]};
-                if (visit(info))
-                    return true;
-            }
-        }
-        g += 2 + count * e;
-    }
-    return false;
 }
 } // namespace
 
@@ -250,7 +127,7 @@ void xSrf::OpenRecord(int16_t fileIndex, const char* name, uint32_t baseOffset,
     int16_t code = xProtected([&] {
         Checkpoint(400);
         open(*r);
-        if (baseOffset != 0 && !SourceSeek(*r, baseOffset))
+        if (baseOffset != 0 && !xSrfSeek(*r, baseOffset))
             xThrow(3);
         ReadHeaderAndDirectory(*r);
     });
@@ -299,7 +176,7 @@ void xSrf::AddImage(int16_t fileIndex, const void* image, size_t imageSize, cons
 void xSrf::ReadHeaderAndDirectory(FileRecord& r)
 {
     unsigned char header[cSrfHeaderSize];
-    if (SourceRead(r, header, sizeof header) != sizeof header)
+    if (xSrfRead(r, header, sizeof header) != sizeof header)
         xThrow(3);
     uint32_t magic = BigEndian32(header);
     uint32_t totalSize = BigEndian32(header + 4);
@@ -320,10 +197,10 @@ void xSrf::ReadHeaderAndDirectory(FileRecord& r)
     if (!r.directory)
         xThrow(1);
     Checkpoint(300);
-    uint32_t got = dirSize ? SourceRead(r, r.directory, dirSize) : 0;
+    uint32_t got = dirSize ? xSrfRead(r, r.directory, dirSize) : 0;
 
     // A stand-alone file is exactly its image; an embedded image must fit inside the file.
-    uint64_t fileSize = SourceSize(r);
+    uint64_t fileSize = xSrfSize(r);
     if (r.baseOffset == 0 ? fileSize != totalSize : fileSize < uint64_t(r.baseOffset) + totalSize)
         xThrow(3);
     if (got != dirSize)
@@ -331,7 +208,7 @@ void xSrf::ReadHeaderAndDirectory(FileRecord& r)
     unsigned char* bytes = reinterpret_cast<unsigned char*>(r.directory);
     for (uint32_t i = 0; i < r.DirectoryWords(); ++i)
         r.directory[i] = BigEndian32(bytes + 4 * i);
-    if (!DirectoryIsWhole(r))
+    if (!xSrfDirectoryIsWhole(r))
     {
         xTrace("ERROR: xSrf: the directory of %s is damaged.", r.name);
         xThrow(3);
@@ -359,7 +236,7 @@ void xSrf::RemoveRecord(int16_t position)
     if (!xVerify(position >= 0 && position < m_numFiles))
         return;
     FileRecord& r = m_files[position];
-    SourceClose(r);
+    xSrfClose(r);
     xMemFree(r.directory, eAllocObject, __FILE__, __LINE__);
     r.directory = nullptr;
     --m_numFiles;
@@ -374,10 +251,10 @@ bool xSrf::FindEntry(xSrfType type, int32_t id, int16_t fileIndex, FileRecord** 
         FileRecord& r = m_files[i];
         if (fileIndex != cSrfAllFiles && r.fileIndex != fileIndex)
             continue;
-        bool found = WalkEntries(r, type, false, [&](const xSrfEntryInfo& info) {
+        bool found = xSrfWalkEntries(r, type, false, [&](const xSrfEntryInfo& info) {
             if (info.id != id)
                 return false;
-            entry = Entry{info.type, info.id, info.offset, info.size, info.sizeOnDisk};
+            entry = info;
             return true;
         });
         if (found)
@@ -422,7 +299,7 @@ int32_t xSrf::GetIndexedResourceID(xSrfType type, uint16_t n, int16_t fileIndex)
         const FileRecord& r = m_files[i];
         if (fileIndex != cSrfAllFiles && r.fileIndex != fileIndex)
             continue;
-        bool found = WalkEntries(r, type, false, [&](const xSrfEntryInfo& info) {
+        bool found = xSrfWalkEntries(r, type, false, [&](const xSrfEntryInfo& info) {
             if (seen++ != n)
                 return false;
             id = info.id;
@@ -443,7 +320,7 @@ uint16_t xSrf::CountEntries(int16_t fileIndex) const
         if (m_files[i].fileIndex != fileIndex)
             continue;
         uint32_t count = 0;
-        WalkEntries(m_files[i], 0, true, [&](const xSrfEntryInfo&) {
+        xSrfWalkEntries(m_files[i], 0, true, [&](const xSrfEntryInfo&) {
             ++count;
             return false;
         });
@@ -459,7 +336,7 @@ bool xSrf::GetEntry(int16_t fileIndex, uint16_t n, xSrfEntryInfo& info) const
         if (m_files[i].fileIndex != fileIndex)
             continue;
         uint32_t seen = 0;
-        return WalkEntries(m_files[i], 0, true, [&](const xSrfEntryInfo& e) {
+        return xSrfWalkEntries(m_files[i], 0, true, [&](const xSrfEntryInfo& e) {
             if (seen++ != n)
                 return false;
             info = e;
@@ -486,7 +363,7 @@ uint32_t xSrf::ReadChunked(FileRecord& r, unsigned char* buf, uint32_t count, ui
     {
         if (piece > count - done)
             piece = count - done;
-        uint32_t actual = SourceRead(r, buf + done, piece);
+        uint32_t actual = xSrfRead(r, buf + done, piece);
         Checkpoint(500);
         if (!xVerify(actual != cEOF))
             break;
@@ -529,8 +406,8 @@ void* xSrf::GetResource(xSrfType type, int32_t id, int16_t fileIndex, const char
         if (e.sizeOnDisk < 2)
             xReportHere("We need at least 1 byte of comrpessed data.");
         unsigned char method = 0;
-        if (e.sizeOnDisk >= 1 && SourceSeek(*f, uint64_t(f->baseOffset) + e.offset) &&
-            SourceRead(*f, &method, 1) == 1 && method != 1)
+        if (e.sizeOnDisk >= 1 && xSrfSeek(*f, uint64_t(f->baseOffset) + e.offset) &&
+            xSrfRead(*f, &method, 1) == 1 && method != 1)
             xReportHere("Only 1 compression format defined.");
         xReportHere("No comrpesion fomrats");
         xThrow(4);
@@ -552,7 +429,11 @@ void* xSrf::GetResource(xSrfType type, int32_t id, int16_t fileIndex, const char
         char label[MESSAGE_STRING_SIZE];
         std::snprintf(label, sizeof label, "(%s) %s ", text, file ? file : "");
         xMemRegister(block, eResourceObject, label, line, e.size);
-        SourceSeek(*f, uint64_t(f->baseOffset) + e.offset);
+        if (!xSrfSeek(*f, uint64_t(f->baseOffset) + e.offset))
+        {
+            xTrace("ERROR: xSrf: cannot reach resource %s in %s.", text, f->name);
+            xThrow(4);
+        }
         uint32_t got = ReadChunked(*f, block, byteCount, e.offset);
         if (got != byteCount)
         {
@@ -583,61 +464,6 @@ char* xSrf::GetString(xSrfType type, int32_t id, int16_t fileIndex, const char* 
         xReportHere("String resource not null terminated!!");
     xSrfMacRomanToWindows(text, size);
     return text;
-}
-
-void xSrf::PrintEntry(const FileRecord& r, const Entry& e) const
-{
-    FileRecord& file = const_cast<FileRecord&>(r);
-    unsigned method = 0;
-    bool inside = uint64_t(e.offset) < r.totalSize;
-    if (r.version == 2 && e.sizeOnDisk != e.size && inside)
-    {
-        unsigned char byte = 0;
-        SourceSeek(file, uint64_t(r.baseOffset) + e.offset);
-        if (SourceRead(file, &byte, 1) == 1)
-            method = byte;
-    }
-    char preview[cPreviewMax + 1] = "";
-    if (e.type == cStringType && inside)
-    {
-        uint64_t room = r.totalSize - uint64_t(e.offset);
-        uint32_t want = e.size < cPreviewMax ? e.size : static_cast<uint32_t>(cPreviewMax);
-        if (want > room)
-            want = static_cast<uint32_t>(room);
-        SourceSeek(file, uint64_t(r.baseOffset) + e.offset);
-        uint32_t got = want ? SourceRead(file, preview, want) : 0;
-        preview[got != cEOF && got <= want ? got : 0] = '\0';
-    }
-    char typeText[5];
-    xSrfTypeToText(e.type, typeText);
-    unsigned long id = static_cast<uint32_t>(e.id);
-    size_t length = std::strlen(preview);
-    if (length < cPreviewSameLine)
-        xTrace("  %4s       %8lx     %8lx    %8x \"%s\"", typeText, id,
-               static_cast<unsigned long>(e.sizeOnDisk), method, preview);
-    else
-        xTrace("  %4s       %8lx     %8lx    %8x\n  \"%.*s\"", typeText, id,
-               static_cast<unsigned long>(e.sizeOnDisk), method, static_cast<int>(cPreviewCut), preview);
-}
-
-void xSrf::PrintDirectory() const
-{
-    static const char* const cKindNames[] = {"typeCD", "typeHD", "typeRAM"};
-    xTrace("Directory of xSrf: %s", m_name);
-    for (int16_t i = 0; i < m_numFiles; ++i)
-    {
-        const FileRecord& r = m_files[i];
-        xTrace("File #%x: Name = %s  FileIndex = %x  Version = %x", static_cast<unsigned>(i), r.name,
-               static_cast<unsigned>(static_cast<uint16_t>(r.fileIndex)), static_cast<unsigned>(r.version));
-        xTrace("  Type = %s", r.kind >= 0 && r.kind <= typeRAM ? cKindNames[r.kind] : "?");
-        xTrace("  ContentsSize = %lx, Size = %lx", static_cast<unsigned long>(r.DirectoryWords()),
-               static_cast<unsigned long>(r.totalSize));
-        xTrace("  ResType       ResID   SizeOnDisk  CompMethod");
-        WalkEntries(r, 0, true, [&](const xSrfEntryInfo& info) {
-            PrintEntry(r, Entry{info.type, info.id, info.offset, info.size, info.sizeOnDisk});
-            return false;
-        });
-    }
 }
 
 void xSrfReleaseResourceAt(void** block, const char* file, uint16_t line)

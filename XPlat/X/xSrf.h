@@ -7,6 +7,7 @@
 #include <functional>
 
 class xFileSpec;
+struct xSrfFileRecord;
 
 // Four-character resource type: the first character is the most significant byte.
 using xSrfType = uint32_t;
@@ -94,8 +95,8 @@ public:
     void PrintDirectory() const;
 
 private:
-    struct FileRecord;
-    struct Entry;
+    using FileRecord = xSrfFileRecord;
+    using Entry = xSrfEntryInfo;
 
     FileRecord* StartRecord(int16_t fileIndex, const char* name, uint32_t baseOffset);
     void OpenRecord(int16_t fileIndex, const char* name, uint32_t baseOffset,

@@ -3,7 +3,7 @@
 //
 //     # comment
 //     version 2
-//     vertext 1.0.0 build 7
+//     vertext 1.0.0.7
 //     off4 10000 art/ChatBox.off4
 //     "snd " 5 sounds/click.raw
 //

@@ -118,7 +118,7 @@ TEST(SrfTool, PackedFileRoundTripsThroughTheReaderAndTheTool)
     WriteText(dir / "sound.raw", "RIFFish");
     WriteText(dir / "manifest.txt", "# chat box\n"
                                     "version 2\n"
-                                    "vertext 1.4.2 build 17\n"
+                                    "vertext 1.4.2.17\n"
                                     "off4 10000 art/chat.off4\n"
                                     "\"STR \" 128 hello.txt\n"
                                     "Mn01 -3 sound.raw\n");
@@ -139,7 +139,7 @@ TEST(SrfTool, PackedFileRoundTripsThroughTheReaderAndTheTool)
     ASSERT_EQ(Load(srf, cOff4, 10000, &data), 0);
     EXPECT_EQ(std::string(data.begin(), data.end()), strip);
     ASSERT_EQ(Load(srf, xSrfMakeType("Ver "), 1, &data), 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(data.data()), "1.4.2 build 17");
+    EXPECT_STREQ(reinterpret_cast<const char*>(data.data()), "1.4.2.17");
     char* text = nullptr;
     ASSERT_EQ(xProtected([&] { text = srf.GetString(cStr, 128, cSrfAllFiles, __FILE__, __LINE__); }), 0);
     EXPECT_STREQ(text, "Caf\xE9");
