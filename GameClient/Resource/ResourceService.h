@@ -45,8 +45,9 @@ public:
     ResourceHandle FindResource(const char* name, const char* type) const;
     ResourceHandle FindByType(const char* type) const;
     ResourceHandle FindNext(ResourceHandle handle) const;
-    // The handler's own name stays reachable beside the resources' names.
+    // The handler's own name and parent stay reachable beside the resources'.
     using EventHandler::GetName;
+    using EventHandler::GetParent;
     std::string GetName(ResourceHandle handle) const;
     std::string GetType(ResourceHandle handle) const;
     std::string GetPath(ResourceHandle handle) const;
