@@ -4,6 +4,7 @@
 #include "GameClient/IRC/IRCClient.h"
 #include "GameClient/IRC/IRCClientQueue.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -13,11 +14,13 @@ namespace
 std::string RecordedTraffic(int lines)
 {
     const char* samples[] = {
-        ":irc.quor.test 001 ip2130706433 :Welcome to the Internet Relay Network ip2130706433!~u@127.0.0.1\r\n",
+        ":irc.quor.test 001 ip2130706433 :Welcome to the Internet Relay Network "
+        "ip2130706433!~u@127.0.0.1\r\n",
         ":irc.quor.test 255 ip2130706433 :I have 14 users, 0 services and 0 servers\r\n",
         ":zirezir!~bot@127.0.0.1 PRIVMSG #quor1 :start_comp_round 60 3 3 \"BFG\" \"Famous Last Words\"\r\n",
         ":player7!~p@127.0.0.1 PRIVMSG #quor1 :ha ha that one was good\r\n",
-        ":zirezir!~bot@127.0.0.1 PRIVMSG ip2130706433 :vote_list 1 \"Big Fat Goose\" \"Bring Fresh Grapes\"\r\n",
+        ":zirezir!~bot@127.0.0.1 PRIVMSG ip2130706433 :vote_list 1 \"Big Fat Goose\" \"Bring Fresh "
+        "Grapes\"\r\n",
         ":player9!~p@127.0.0.1 JOIN :#quor1\r\n",
         ":player3!~p@127.0.0.1 PART #quor1 :player3\r\n",
         ":player4!~p@127.0.0.1 QUIT :Quit: see you\r\n",
@@ -64,12 +67,38 @@ struct Client
 
 constexpr int cLines = 4000;
 
+int SplitAtLf(const std::string& traffic)
+{
+    int lines = 0;
+    const char* p = traffic.data();
+    const char* end = p + traffic.size();
+    while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))
+    {
+        ++lines;
+        p = lf + 1;
+    }
+    return lines;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_IrcAssembleDigest(benchmark::State& state)
 {
     std::string traffic = RecordedTraffic(cLines);
     Client c;
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(c.Digest(traffic));
+    double digest = SecondsSince(start);
+    // The same bytes split with memchr as often, right after: the ratio of the two times (target: < 50).
+    start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        benchmark::DoNotOptimize(SplitAtLf(traffic));
+    double baseline = SecondsSince(start);
+    state.counters["x_memchr"] = baseline > 0 ? digest / baseline : 0;
     state.SetItemsProcessed(state.iterations() * cLines);
     state.SetLabel("items/s = lines per second");
 }
@@ -79,17 +108,7 @@ void BM_IrcMemchrBaseline(benchmark::State& state)
 {
     std::string traffic = RecordedTraffic(cLines);
     for (auto _ : state)
-    {
-        int lines = 0;
-        const char* p = traffic.data();
-        const char* end = p + traffic.size();
-        while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))
-        {
-            ++lines;
-            p = lf + 1;
-        }
-        benchmark::DoNotOptimize(lines);
-    }
+        benchmark::DoNotOptimize(SplitAtLf(traffic));
     state.SetItemsProcessed(state.iterations() * cLines);
     state.SetLabel("items/s = lines per second");
 }

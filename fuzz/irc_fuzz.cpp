@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c->Init(settings);
         return c;
     }();
-    IRCClientQueue* queue = client->GetQueue();
+    // A fresh queue for each input: nothing carries over, and the PING answers it cannot send stay small.
+    IRCClientQueue fresh;
+    IRCClientQueue* queue = &fresh;
     size_t at = 0;
     while (at < size)
     {

@@ -28,7 +28,11 @@ bool SameText(const char* a, const char* b)
 }
 
 // The text after the first '#', or null when there is none.
-const char* ChannelOf(const char* word) { const char* p = std::strchr(word, '#'); return p ? p + 1 : nullptr; }
+const char* ChannelOf(const char* word)
+{
+    const char* p = std::strchr(word, '#');
+    return p ? p + 1 : nullptr;
+}
 } // namespace
 
 IRCClient::IRCClient(EventHandler* pParent) : EventHandler(pParent) {}
@@ -74,7 +78,8 @@ void IRCClient::GenerateNickname(char* buffer, size_t size)
     {
         a[0] = 127, a[1] = 0, a[2] = 0, a[3] = 1;
     }
-    unsigned long number = (static_cast<unsigned long>(a[0]) << 24) | (static_cast<unsigned long>(a[1]) << 16) |
+    unsigned long number = (static_cast<unsigned long>(a[0]) << 24) |
+                           (static_cast<unsigned long>(a[1]) << 16) |
                            (static_cast<unsigned long>(a[2]) << 8) | a[3];
     std::snprintf(buffer, size, "ip%lu", number);
 }
@@ -468,7 +473,8 @@ void IRCClient::OnServerMessage(Event& event)
             PostTo(m_pParent, ET_IRCLogOnServerDone);
         }
         else
-            xTrace("Attention: IRCClient is ignoring IRCMessage event type #%d while logging onto server.", kind);
+            xTrace("Attention: IRCClient is ignoring IRCMessage event type #%d while logging onto server.",
+                   kind);
         return;
     }
     case eJoining:

@@ -51,7 +51,10 @@ void RemoveFirst(char* text, char c)
         std::memmove(p, p + 1, std::strlen(p + 1) + 1);
 }
 
-bool StartsWith(const char* word, const char* command) { return std::strncmp(word, command, std::strlen(command)) == 0; }
+bool StartsWith(const char* word, const char* command)
+{
+    return std::strncmp(word, command, std::strlen(command)) == 0;
+}
 
 // CTCP requests and replies: "IRC_CTCP", the request word, the sender and the rest.
 bool FormatCtcp(char* out, size_t outSize, const char* sender, const xToken& words)
@@ -130,7 +133,8 @@ bool IRCClientQueue::FormatPrivmsg(char* out, size_t outSize, const char* sender
         return FormatCtcp(out, outSize, sender, words);
     if (!HasText(words))
         return true;
-    Join(out, outSize, {words.token(2)[0] == '#' ? "IRC_PUBLIC_MSG" : "IRC_PRIVATE_MSG", sender, words.rest(3)});
+    Join(out, outSize,
+         {words.token(2)[0] == '#' ? "IRC_PUBLIC_MSG" : "IRC_PRIVATE_MSG", sender, words.rest(3)});
     RemoveFirst(out, ':');
     return true;
 }

@@ -1,17 +1,17 @@
 // Asynchronous host-name lookups: c-ares resolves in the same poll as the sockets, and the finished result
 // is laid out as an xHostEnt in the caller's buffer and posted as a window message.
+#include "XPlat/Linux/xSockLookup.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xSockErrno.h"
-#include "XPlat/Linux/xSockLookup.h"
 #include "XPlat/X/xSockPlatform.h"
-#include <arpa/inet.h>
 #include <ares.h>
+#include <arpa/inet.h>
 #include <cstring>
 #include <map>
 #include <netdb.h>
 #include <poll.h>
-#include <unistd.h>
 #include <strings.h>
+#include <unistd.h>
 
 namespace
 {

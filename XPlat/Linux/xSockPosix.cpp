@@ -46,7 +46,10 @@ uint32_t sNextGeneration = 1;
 int sLastError = 0;
 bool sStarted = false;
 
-xPlatSocket ValueOf(const Sock& s) { return (static_cast<uint64_t>(s.generation) << 32) | static_cast<uint32_t>(s.fd); }
+xPlatSocket ValueOf(const Sock& s)
+{
+    return (static_cast<uint64_t>(s.generation) << 32) | static_cast<uint32_t>(s.fd);
+}
 
 Sock* Find(xPlatSocket value)
 {
@@ -298,8 +301,7 @@ int xPlatSockConnect(xPlatSocket socket, const xSockAddrIn* address, int address
         // Refusals found at once are reported the same way as the later ones.
         Post(*s, eXSockEventConnect, xSockErrnoToError(err));
         return Fail(EINPROGRESS);
-    default:
-        return Fail(err);
+    default: return Fail(err);
     }
 }
 
@@ -342,7 +344,8 @@ int xPlatSockSend(xPlatSocket socket, const void* data, int length, int flags)
     return static_cast<int>(n);
 }
 
-int xPlatSockSendTo(xPlatSocket socket, const void* data, int length, int flags, const xSockAddrIn* to, int toLength)
+int xPlatSockSendTo(xPlatSocket socket, const void* data, int length, int flags, const xSockAddrIn* to,
+                    int toLength)
 {
     Sock* s = Find(socket);
     if (!s)
@@ -385,7 +388,8 @@ int xPlatSockRecv(xPlatSocket socket, void* buffer, int size, int flags)
     return static_cast<int>(n);
 }
 
-int xPlatSockRecvFrom(xPlatSocket socket, void* buffer, int size, int flags, xSockAddrIn* from, int* fromLength)
+int xPlatSockRecvFrom(xPlatSocket socket, void* buffer, int size, int flags, xSockAddrIn* from,
+                      int* fromLength)
 {
     Sock* s = Find(socket);
     if (!s)

@@ -23,7 +23,8 @@ const char* SocketErrorText(int code)
     case 10022: return "The socket is already bound to an address.";
     case 10024: return "No more file descriptors are available.";
     case 10036:
-        return "A blocking Windows Sockets 1.1 call is in progress, or the service provider is still processing "
+        return "A blocking Windows Sockets 1.1 call is in progress, or the service provider is still "
+               "processing "
                "a callback function.";
     case 10038: return "The descriptor is not a socket.";
     case 10047: return "Addresses in the specified family cannot be used with this socket.";
@@ -101,8 +102,8 @@ int16_t xIRCQueue::Connect(const char* pszIRCServerName, uint16_t usIRCServerPor
     xTrace("    port: %d", usIRCServerPort);
     Disconnect();
     // Nothing of an earlier connection may reach the new server's lines.
-    m_inbound.clear();
-    m_outbound.clear();
+    m_inbound.Clear();
+    m_outbound.Clear();
     ResetLine();
     m_serverPort = usIRCServerPort;
     std::snprintf(m_serverName, sizeof m_serverName, "%s", pszIRCServerName);
@@ -119,8 +120,8 @@ int16_t xIRCQueue::Connect(const char* pszIRCServerName, uint16_t usIRCServerPor
     }
     xTrace("xIRCQueue: DNS lookup.");
     m_state = eResolving;
-    m_lookup = xSockGetHostByName(m_serverName, m_hostBuffer, sizeof m_hostBuffer, &XSockNotifyProc, cUserValue,
-                                  this);
+    m_lookup = xSockGetHostByName(m_serverName, m_hostBuffer, sizeof m_hostBuffer, &XSockNotifyProc,
+                                  cUserValue, this);
     if (!m_lookup)
     {
         xTrace("ERROR: xIRCQueue::XSockNotifyProc() %s (xSock error #%d)", SocketErrorText(xSockGetError()),
@@ -206,8 +207,8 @@ void xIRCQueue::XSockNotifyProc(uint32_t userValue, uint16_t event, void* userDa
         const xHostEnt* host = reinterpret_cast<const xHostEnt*>(q->m_hostBuffer);
         if (!host->addrList || !host->addrList[0] || host->length != 4)
         {
-            xTrace("ERROR: xIRCQueue::XSockNotifyProc() %s (xSock error #%d)", SocketErrorText(cXSockErrHostNotFound),
-                   cXSockErrHostNotFound);
+            xTrace("ERROR: xIRCQueue::XSockNotifyProc() %s (xSock error #%d)",
+                   SocketErrorText(cXSockErrHostNotFound), cXSockErrHostNotFound);
             sm_pendingError = cFailureCode;
             return;
         }
@@ -250,8 +251,7 @@ void xIRCQueue::XSockNotifyProc(uint32_t userValue, uint16_t event, void* userDa
             sm_pendingError = cFailureCode;
         }
         return;
-    case eClosing:
-        return;
+    case eClosing: return;
     default:
         xReportHere("ERROR: xIRCQueue in bad state.");
         sm_pendingError = cFailureCode;
@@ -273,10 +273,7 @@ int16_t xIRCQueue::Receive()
     return 0;
 }
 
-void xIRCQueue::AppendReceived(const char* data, size_t length)
-{
-    m_inbound.insert(m_inbound.end(), data, data + length);
-}
+void xIRCQueue::AppendReceived(const char* data, size_t length) { m_inbound.Append(data, length); }
 
 int16_t xIRCQueue::SendPending()
 {
@@ -285,19 +282,13 @@ int16_t xIRCQueue::SendPending()
     // brings one).
     for (;;)
     {
-        size_t taken = 0;
-        while (!m_outbound.empty() && taken < sizeof m_sendScratch)
-        {
-            m_sendScratch[taken++] = m_outbound.front();
-            m_outbound.pop_front();
-        }
+        size_t taken = m_outbound.TakeFront(m_sendScratch, sizeof m_sendScratch);
         if (taken == 0)
             return 0;
         int n = xSockSend(m_socket, m_sendScratch, static_cast<int>(taken), 0, nullptr, 0);
         size_t accepted = n > 0 ? static_cast<size_t>(n) : 0;
         // What the socket did not take goes back to the front, in order.
-        for (size_t i = taken; i > accepted; --i)
-            m_outbound.push_front(m_sendScratch[i - 1]);
+        m_outbound.PushFront(m_sendScratch + accepted, taken - accepted);
         int16_t err = xSockGetError();
         if (err != 0 && err != cXSockErrWouldBlock)
         {
@@ -314,8 +305,7 @@ void xIRCQueue::Send(const char* pcszMessage)
     xAssert(pcszMessage != NULL);
     if (!pcszMessage)
         return;
-    for (const char* p = pcszMessage; *p; ++p)
-        m_outbound.push_back(*p);
+    m_outbound.Append(pcszMessage, std::strlen(pcszMessage));
     if (int16_t code = SendPending())
         xThrow(code);
     char copy[cMaxTraceCopy + 1];
@@ -340,41 +330,60 @@ void xIRCQueue::SendFormatted(const char* format, ...)
 
 bool xIRCQueue::ReadLine(const char** line)
 {
-    // Bytes are taken from the front one at a time; the consumed ones leave the queue together. The line
+    // Bytes are taken from the front one at a time, a contiguous piece of the queue at a time. The line
     // state lives in locals while the loop runs (stores into the line buffer could alias the members).
-    size_t consumed = 0;
     bool complete = false;
     bool overflow = false;
     int16_t inLine = m_inLine;
     uint32_t length = m_lineLength;
     char* buffer = m_line;
-    for (auto it = m_inbound.begin(), end = m_inbound.end(); it != end; ++it)
+    while (!complete && !overflow && !m_inbound.Empty())
     {
-        char c = *it;
-        ++consumed;
-        if (c == '\r' || c == '\n')
+        size_t pieceLength;
+        const char* piece = m_inbound.FrontPiece(&pieceLength);
+        size_t consumed = 0;
+        while (consumed < pieceLength)
         {
-            // CR LF, LF alone and runs of empty lines all end exactly one non-empty line.
-            if (inLine)
+            char c = piece[consumed];
+            if (c == '\r' || c == '\n')
             {
-                inLine = 0;
-                if (length > 0)
+                ++consumed;
+                // CR LF, LF alone and runs of empty lines all end exactly one non-empty line.
+                if (inLine)
                 {
-                    complete = true;
-                    break;
+                    inLine = 0;
+                    if (length > 0)
+                    {
+                        complete = true;
+                        break;
+                    }
                 }
+                continue;
             }
-            continue;
+            inLine = 1;
+            // The run of line bytes up to the next CR or LF is stored in one go.
+            const char* start = piece + consumed;
+            size_t available = pieceLength - consumed;
+            const char* lf = static_cast<const char*>(std::memchr(start, '\n', available));
+            const char* cr =
+                static_cast<const char*>(std::memchr(start, '\r', lf ? size_t(lf - start) : available));
+            size_t run = cr ? size_t(cr - start) : lf ? size_t(lf - start) : available;
+            if (length + run > cMaxLine)
+            {
+                // The byte after the 512th is taken too: it is the one that overflows.
+                size_t fit = cMaxLine - length;
+                std::memcpy(buffer + length, start, fit);
+                length += static_cast<uint32_t>(fit);
+                consumed += fit + 1;
+                overflow = true;
+                break;
+            }
+            std::memcpy(buffer + length, start, run);
+            length += static_cast<uint32_t>(run);
+            consumed += run;
         }
-        inLine = 1;
-        if (length >= cMaxLine)
-        {
-            overflow = true;
-            break;
-        }
-        buffer[length++] = c;
+        m_inbound.Drop(consumed);
     }
-    m_inbound.erase(m_inbound.begin(), m_inbound.begin() + static_cast<long>(consumed));
     m_inLine = inLine;
     m_lineLength = length;
     if (overflow)

@@ -1,12 +1,12 @@
 // The one TCP connection to an IRC server: resolves and connects without blocking, queues bytes both
 // ways, cuts the inbound stream into lines, answers PING itself and hands every other line to its owner.
 #pragma once
+#include "XPlat/X/xByteQueue.h"
 #include "XPlat/X/xMemory.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xTrace.h"
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 
 class xIRCQueue : public xObject
 {
@@ -48,8 +48,8 @@ public:
     void AppendReceived(const char* data, size_t length);
 
     State GetState() const { return m_state; }
-    size_t InboundSize() const { return m_inbound.size(); }
-    size_t OutboundSize() const { return m_outbound.size(); }
+    size_t InboundSize() const { return m_inbound.Size(); }
+    size_t OutboundSize() const { return m_outbound.Size(); }
     static int16_t PendingError() { return sm_pendingError; }
 
 private:
@@ -66,8 +66,8 @@ private:
     alignas(xHostEnt) char m_hostBuffer[1024] = {};
     char m_serverName[64] = {};
     uint16_t m_serverPort = 0;
-    std::deque<char> m_inbound;
-    std::deque<char> m_outbound;
+    xByteQueue m_inbound;
+    xByteQueue m_outbound;
     int16_t m_inLine = 1;
     char m_line[cMaxLine + 2] = {};
     uint32_t m_lineLength = 0;

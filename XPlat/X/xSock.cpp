@@ -48,15 +48,15 @@ struct XSockState
     xWindow notifyWindow;
     int16_t lastError;
 };
-XSockState sX = {};
+XSockState _xSock = {};
 
 uint32_t TagOf(void* item) { return item ? *static_cast<uint32_t*>(item) : 0; }
 
 void* ItemOf(int16_t handle)
 {
-    if (!sX.items || handle <= 0)
+    if (!_xSock.items || handle <= 0)
         return nullptr;
-    return reinterpret_cast<void*>(sX.items->GetDataItem(static_cast<uint16_t>(handle)));
+    return reinterpret_cast<void*>(_xSock.items->GetDataItem(static_cast<uint16_t>(handle)));
 }
 
 SockItem* SockOf(int16_t handle)
@@ -75,42 +75,42 @@ void FreeItem(void* item)
 
 int16_t Reserve(void* item)
 {
-    return static_cast<int16_t>(sX.items->ReserveRef(reinterpret_cast<uintptr_t>(item), 0, 1));
+    return static_cast<int16_t>(_xSock.items->ReserveRef(reinterpret_cast<uintptr_t>(item), 0, 1));
 }
 
-void Release(int16_t handle) { sX.items->ReleaseRef(static_cast<uint16_t>(handle), 1); }
+void Release(int16_t handle) { _xSock.items->ReleaseRef(static_cast<uint16_t>(handle), 1); }
 
 intptr_t NotifyWindowProc(xWindow, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (message < cFirstNotifyMessage || message > cLastNotifyMessage || !sX.items)
+    if (message < cFirstNotifyMessage || message > cLastNotifyMessage || !_xSock.items)
         return 0;
     int16_t handle = static_cast<int16_t>(message - cFirstNotifyMessage);
     void* own = ItemOf(handle);
     // The platform object names the item; a notification for a closed socket or a finished lookup names
     // none (platform values are never reused), so it calls nothing.
-    SockItem* sockMatch = nullptr;
-    AsyncItem* asyncMatch = nullptr;
-    for (uint16_t ref = sX.items->GetInUseHead(); ref; ref = sX.items->GetNext(ref))
+    SockItem* mySItem = nullptr;
+    AsyncItem* myAItem = nullptr;
+    for (uint16_t ref = _xSock.items->GetInUseHead(); ref; ref = _xSock.items->GetNext(ref))
     {
-        void* item = reinterpret_cast<void*>(sX.items->GetDataItem(ref));
+        void* item = reinterpret_cast<void*>(_xSock.items->GetDataItem(ref));
         if (TagOf(item) == cSocketTag && static_cast<SockItem*>(item)->socket == wParam)
         {
-            xAssert(sockMatch == NULL);
-            sockMatch = static_cast<SockItem*>(item);
+            xAssert(mySItem == NULL);
+            mySItem = static_cast<SockItem*>(item);
         }
         else if (TagOf(item) == cAsyncTag && static_cast<AsyncItem*>(item)->task == wParam)
         {
-            xAssert(asyncMatch == NULL);
-            asyncMatch = static_cast<AsyncItem*>(item);
+            xAssert(myAItem == NULL);
+            myAItem = static_cast<AsyncItem*>(item);
         }
     }
     void* match = nullptr;
-    if (sockMatch && asyncMatch)
-        match = own == sockMatch ? static_cast<void*>(sockMatch) : own == asyncMatch ? asyncMatch : nullptr;
-    else if (sockMatch)
-        match = sockMatch;
+    if (mySItem && myAItem)
+        match = own == mySItem ? static_cast<void*>(mySItem) : own == myAItem ? myAItem : nullptr;
+    else if (mySItem)
+        match = mySItem;
     else
-        match = asyncMatch;
+        match = myAItem;
     if (!own || own != match)
         return 0;
     uint32_t word = static_cast<uint32_t>(lParam);
@@ -142,64 +142,64 @@ intptr_t NotifyWindowProc(xWindow, uint32_t message, uintptr_t wParam, intptr_t 
 
 int16_t xSockStartup(void* instance, uint16_t version, xSockStartupInfo* info, int16_t maxSockets)
 {
-    if (sX.nInit != 0)
-        return ++sX.nInit;
-    sX = {};
+    if (_xSock.nInit != 0)
+        return ++_xSock.nInit;
+    _xSock = {};
     int16_t code = xProtected([&] {
         int rc = xPlatSockStartup(version, info);
         if (rc != 0)
             xThrow(rc);
-        sX.maxSockets = maxSockets > cMaxSockets ? cMaxSockets : maxSockets;
-        sX.items = xNew xDEQList(static_cast<int16_t>(maxSockets + 12));
-        sX.instance = instance;
-        sX.notifyWindow = xCreateMessageWindow(&NotifyWindowProc);
-        if (!sX.notifyWindow)
+        _xSock.maxSockets = maxSockets > cMaxSockets ? cMaxSockets : maxSockets < 0 ? 0 : maxSockets;
+        _xSock.items = xNew xDEQList(static_cast<int16_t>(_xSock.maxSockets + 12));
+        _xSock.instance = instance;
+        _xSock.notifyWindow = xCreateMessageWindow(&NotifyWindowProc);
+        if (!_xSock.notifyWindow)
             xThrow(1);
     });
     if (code != 0)
     {
-        if (sX.notifyWindow)
-            xDestroyMessageWindow(sX.notifyWindow);
-        delete sX.items;
-        if (sX.maxSockets > 0)
+        if (_xSock.notifyWindow)
+            xDestroyMessageWindow(_xSock.notifyWindow);
+        delete _xSock.items;
+        if (_xSock.maxSockets > 0)
             xPlatSockCleanup();
-        sX = {};
+        _xSock = {};
         xThrow(code);
         return 0;
     }
-    return ++sX.nInit;
+    return ++_xSock.nInit;
 }
 
 int16_t xSockCleanup()
 {
-    xAssert(sX.nInit > 0);
-    if (sX.nInit == 0)
+    xAssert(_xSock.nInit > 0);
+    if (_xSock.nInit == 0)
         return 0;
-    if (--sX.nInit > 0)
-        return sX.nInit;
-    xDestroyMessageWindow(sX.notifyWindow);
-    sX.notifyWindow = 0;
-    while (uint16_t ref = sX.items->GetInUseHead())
+    if (--_xSock.nInit > 0)
+        return _xSock.nInit;
+    xDestroyMessageWindow(_xSock.notifyWindow);
+    _xSock.notifyWindow = 0;
+    while (uint16_t ref = _xSock.items->GetInUseHead())
     {
-        void* pItem = reinterpret_cast<void*>(sX.items->GetDataItem(ref));
+        void* pItem = reinterpret_cast<void*>(_xSock.items->GetDataItem(ref));
         xAssert(pItem);
         FreeItem(pItem);
-        sX.items->ReleaseRef(ref, 1);
+        _xSock.items->ReleaseRef(ref, 1);
     }
-    delete sX.items;
-    sX.items = nullptr;
+    delete _xSock.items;
+    _xSock.items = nullptr;
     // Sockets still open are ended by the platform cleanup.
-    if (sX.maxSockets > 0)
+    if (_xSock.maxSockets > 0)
         xPlatSockCleanup();
-    sX.maxSockets = 0;
+    _xSock.maxSockets = 0;
     return 0;
 }
 
 xSockHandle xSockCreate(int family, int type, int protocol, int)
 {
-    if (!sX.items)
+    if (!_xSock.items)
     {
-        sX.lastError = cXSockErrNotInitialised;
+        _xSock.lastError = cXSockErrNotInitialised;
         return -1;
     }
     if (protocol == 0)
@@ -212,7 +212,7 @@ xSockHandle xSockCreate(int family, int type, int protocol, int)
     if (item->socket == cXPlatInvalidSocket)
     {
         delete item;
-        sX.lastError = eXSockNoResources;
+        _xSock.lastError = eXSockNoResources;
         return -1;
     }
     int16_t handle = Reserve(item);
@@ -220,10 +220,10 @@ xSockHandle xSockCreate(int family, int type, int protocol, int)
     {
         xPlatSockClose(item->socket);
         delete item;
-        sX.lastError = eXSockNoResources;
+        _xSock.lastError = eXSockNoResources;
         return -1;
     }
-    sX.lastError = 0;
+    _xSock.lastError = 0;
     return handle;
 }
 
@@ -232,11 +232,11 @@ int xSockClose(xSockHandle handle)
     SockItem* item = SockOf(handle);
     if (!item)
     {
-        sX.lastError = eXSockBadHandle;
+        _xSock.lastError = eXSockBadHandle;
         return eXSockBadHandle;
     }
     int rc = xPlatSockClose(item->socket);
-    sX.lastError = static_cast<int16_t>(rc);
+    _xSock.lastError = static_cast<int16_t>(rc);
     if (rc == 0)
     {
         Release(handle);
@@ -250,12 +250,12 @@ int xSockConnect(xSockHandle handle, const xSockAddrIn* address, int addressLeng
     SockItem* item = SockOf(handle);
     if (!item)
     {
-        sX.lastError = eXSockBadHandle;
+        _xSock.lastError = eXSockBadHandle;
         return eXSockBadHandle;
     }
     int rc = xPlatSockConnect(item->socket, address, addressLength);
-    sX.lastError = static_cast<int16_t>(rc == 0 ? 0 : xPlatSockLastError());
-    return sX.lastError;
+    _xSock.lastError = static_cast<int16_t>(rc == 0 ? 0 : xPlatSockLastError());
+    return _xSock.lastError;
 }
 
 int xSockSelect(xSockHandle handle, xSockNotifyProc proc, uint16_t events, uint32_t userValue, void* userData)
@@ -263,29 +263,31 @@ int xSockSelect(xSockHandle handle, xSockNotifyProc proc, uint16_t events, uint3
     SockItem* item = SockOf(handle);
     if (!item)
     {
-        sX.lastError = eXSockBadHandle;
+        _xSock.lastError = eXSockBadHandle;
         return eXSockBadHandle;
     }
     item->proc = proc;
     item->userValue = userValue;
     item->userData = userData;
-    int rc = xPlatSockAsyncSelect(item->socket, sX.notifyWindow, cFirstNotifyMessage + static_cast<uint32_t>(handle),
-                                  events);
-    sX.lastError = static_cast<int16_t>(rc);
+    int rc = xPlatSockAsyncSelect(item->socket, _xSock.notifyWindow,
+                                  cFirstNotifyMessage + static_cast<uint32_t>(handle), events);
+    _xSock.lastError = static_cast<int16_t>(rc);
     return rc;
 }
 
-int xSockSend(xSockHandle handle, const void* data, int length, int flags, const xSockAddrIn* to, int toLength)
+int xSockSend(xSockHandle handle, const void* data, int length, int flags, const xSockAddrIn* to,
+              int toLength)
 {
     SockItem* item = SockOf(handle);
     if (!item)
     {
-        sX.lastError = eXSockBadHandle;
+        _xSock.lastError = eXSockBadHandle;
         return 0;
     }
-    int rc = item->protocol == cXSockProtoTCP ? xPlatSockSend(item->socket, data, length, flags)
-                                              : xPlatSockSendTo(item->socket, data, length, flags, to, toLength);
-    sX.lastError = static_cast<int16_t>(rc < 0 ? xPlatSockLastError() : 0);
+    int rc = item->protocol == cXSockProtoTCP
+                 ? xPlatSockSend(item->socket, data, length, flags)
+                 : xPlatSockSendTo(item->socket, data, length, flags, to, toLength);
+    _xSock.lastError = static_cast<int16_t>(rc < 0 ? xPlatSockLastError() : 0);
     return rc;
 }
 
@@ -294,47 +296,47 @@ int xSockRecv(xSockHandle handle, void* buffer, int size, int flags, xSockAddrIn
     SockItem* item = SockOf(handle);
     if (!item)
     {
-        sX.lastError = eXSockBadHandle;
+        _xSock.lastError = eXSockBadHandle;
         return 0;
     }
     int rc = item->protocol == cXSockProtoTCP
                  ? xPlatSockRecv(item->socket, buffer, size, flags)
                  : xPlatSockRecvFrom(item->socket, buffer, size, flags, from, fromLength);
-    sX.lastError = static_cast<int16_t>(rc < 0 ? xPlatSockLastError() : 0);
+    _xSock.lastError = static_cast<int16_t>(rc < 0 ? xPlatSockLastError() : 0);
     return rc;
 }
 
-xSockHandle xSockGetHostByName(const char* name, char* buffer, int bufferLength, xSockNotifyProc proc,
+xSockHandle xSockGetHostByName(const char* name, char* buffer, int bufferLength, xSockNotifyProc pProc,
                                uint32_t userValue, void* userData)
 {
     xTrace("xSockGetHostByName()");
-    xAssert(proc);
-    if (!sX.items || !name || !buffer)
+    xAssert(pProc);
+    if (!_xSock.items || !name || !buffer)
     {
-        sX.lastError = eXSockNoResources;
+        _xSock.lastError = eXSockNoResources;
         return 0;
     }
     AsyncItem* item = xNew AsyncItem();
-    item->proc = proc;
+    item->proc = pProc;
     item->userValue = userValue;
     item->userData = userData;
     int16_t handle = Reserve(item);
     if (handle <= 0)
     {
         delete item;
-        sX.lastError = eXSockNoResources;
+        _xSock.lastError = eXSockNoResources;
         return 0;
     }
-    item->task = xPlatSockAsyncGetHostByName(sX.notifyWindow, cFirstNotifyMessage + static_cast<uint32_t>(handle),
-                                             name, buffer, bufferLength);
+    item->task = xPlatSockAsyncGetHostByName(
+        _xSock.notifyWindow, cFirstNotifyMessage + static_cast<uint32_t>(handle), name, buffer, bufferLength);
     if (item->task == 0)
     {
         Release(handle);
         delete item;
-        sX.lastError = eXSockNoResources;
+        _xSock.lastError = eXSockNoResources;
         return 0;
     }
-    sX.lastError = static_cast<int16_t>(xPlatSockLastError());
+    _xSock.lastError = static_cast<int16_t>(xPlatSockLastError());
     return handle;
 }
 
@@ -345,12 +347,12 @@ int16_t xSockCancelAsyncRequest(int32_t asyncHandle)
                      : ItemOf(static_cast<int16_t>(asyncHandle));
     if (TagOf(item) != cAsyncTag)
     {
-        sX.lastError = eXSockBadAsyncHandle;
+        _xSock.lastError = eXSockBadAsyncHandle;
         return eXSockBadAsyncHandle;
     }
     // The item stays in the table until cleanup: nothing is delivered for it any more.
     int rc = xPlatSockCancelAsyncRequest(static_cast<AsyncItem*>(item)->task);
-    sX.lastError = static_cast<int16_t>(rc == 0 ? 0 : xPlatSockLastError());
+    _xSock.lastError = static_cast<int16_t>(rc == 0 ? 0 : xPlatSockLastError());
     return static_cast<int16_t>(rc);
 }
 
@@ -359,15 +361,15 @@ int xSockSetSockOpt(xSockHandle handle, int level, int option, const void* value
     SockItem* item = SockOf(handle);
     if (!item)
     {
-        sX.lastError = eXSockBadHandle;
+        _xSock.lastError = eXSockBadHandle;
         return eXSockBadHandle;
     }
     int rc = xPlatSockSetSockOpt(item->socket, level, option, value, valueLength);
-    sX.lastError = static_cast<int16_t>(rc == 0 ? 0 : xPlatSockLastError());
-    return sX.lastError;
+    _xSock.lastError = static_cast<int16_t>(rc == 0 ? 0 : xPlatSockLastError());
+    return _xSock.lastError;
 }
 
-int16_t xSockGetError() { return sX.lastError; }
+int16_t xSockGetError() { return _xSock.lastError; }
 
 namespace
 {

@@ -122,8 +122,10 @@ int16_t xSockCleanup();
 xSockHandle xSockCreate(int family, int type, int protocol, int reserved);
 int xSockClose(xSockHandle handle);
 int xSockConnect(xSockHandle handle, const xSockAddrIn* address, int addressLength);
-int xSockSelect(xSockHandle handle, xSockNotifyProc proc, uint16_t events, uint32_t userValue, void* userData);
-int xSockSend(xSockHandle handle, const void* data, int length, int flags, const xSockAddrIn* to, int toLength);
+int xSockSelect(xSockHandle handle, xSockNotifyProc proc, uint16_t events, uint32_t userValue,
+                void* userData);
+int xSockSend(xSockHandle handle, const void* data, int length, int flags, const xSockAddrIn* to,
+              int toLength);
 int xSockRecv(xSockHandle handle, void* buffer, int size, int flags, xSockAddrIn* from, int* fromLength);
 xSockHandle xSockGetHostByName(const char* name, char* buffer, int bufferLength, xSockNotifyProc proc,
                                uint32_t userValue, void* userData);

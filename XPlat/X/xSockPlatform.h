@@ -26,9 +26,11 @@ int xPlatSockConnect(xPlatSocket socket, const xSockAddrIn* address, int address
 // Posts the events of the mask to window as message; a zero mask stops the notifications.
 int xPlatSockAsyncSelect(xPlatSocket socket, xWindow window, uint32_t message, uint16_t events);
 int xPlatSockSend(xPlatSocket socket, const void* data, int length, int flags);
-int xPlatSockSendTo(xPlatSocket socket, const void* data, int length, int flags, const xSockAddrIn* to, int toLength);
+int xPlatSockSendTo(xPlatSocket socket, const void* data, int length, int flags, const xSockAddrIn* to,
+                    int toLength);
 int xPlatSockRecv(xPlatSocket socket, void* buffer, int size, int flags);
-int xPlatSockRecvFrom(xPlatSocket socket, void* buffer, int size, int flags, xSockAddrIn* from, int* fromLength);
+int xPlatSockRecvFrom(xPlatSocket socket, void* buffer, int size, int flags, xSockAddrIn* from,
+                      int* fromLength);
 int xPlatSockSetSockOpt(xPlatSocket socket, int level, int option, const void* value, int valueLength);
 
 // Starts a lookup that fills buffer with an xHostEnt and posts message to window when done (the event

@@ -157,7 +157,8 @@ bool Ngircd::Start()
             return true;
         Stop();
     }
-    m_error = "the server did not accept connections; its log:\n" + Log();
+    m_error = "the server did not accept connections; its log:\n" + Log() + "\nits configuration check:\n" +
+              ConfigTest();
     return false;
 }
 
@@ -197,6 +198,20 @@ void Ngircd::Stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_pid = -1;
+}
+
+std::string Ngircd::ConfigTest() const
+{
+    std::string command = std::string(cServerPath) + " --configtest -f " + m_config + " 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, pipe))
+            out += buf;
+        pclose(pipe);
+    }
+    return out;
 }
 
 std::string Ngircd::Log() const

@@ -23,6 +23,8 @@ public:
     const std::string& Error() const { return m_error; }
     // The server's own log (its console output).
     std::string Log() const;
+    // What "ngircd --configtest" says about the generated configuration.
+    std::string ConfigTest() const;
 
 private:
     bool WriteConfig();

@@ -61,8 +61,9 @@ TEST_F(IrcScripted, BrokenAndForeignLinesAreTracedAndDropped)
 {
     ASSERT_TRUE(JoinScripted(m_parent, m_client, m_server));
     long assertions = xAssertFailureCount();
-    m_server.Send("   \r\n:a PRIVMSG #c\r\n:a PRIVMSG #c :\r\n:a PRIVMSG #c :\x01\r\n:srv MODE #room +o bob\r\n"
-                  ":bob!b@h TOPIC #room :t\r\n:bob!b@h INVITE me #x\r\n:bob!b@h PRIVMSG #room :last\r\n");
+    m_server.Send(
+        "   \r\n:a PRIVMSG #c\r\n:a PRIVMSG #c :\r\n:a PRIVMSG #c :\x01\r\n:srv MODE #room +o bob\r\n"
+        ":bob!b@h TOPIC #room :t\r\n:bob!b@h INVITE me #x\r\n:bob!b@h PRIVMSG #room :last\r\n");
     ASSERT_TRUE(RunUntil(m_parent, [&] { return CountMessages(eIRCPublicMessage) == 1; }));
     EXPECT_EQ(m_parent.events.back().text, "last");
     EXPECT_EQ(xAssertFailureCount(), assertions);
@@ -75,7 +76,8 @@ TEST_F(IrcScripted, OverlongLineEndsWithTheQueueFailure)
     ASSERT_TRUE(JoinScripted(m_parent, m_client, m_server));
     m_server.Send(":bob!b@h PRIVMSG #room :" + std::string(600, 'x') + "\r\n");
     int16_t code = 0;
-    ASSERT_TRUE(RunUntil(m_parent, [] { return false; }, &code, 3000));
+    ASSERT_TRUE(RunUntil(
+        m_parent, [] { return false; }, &code, 3000));
     EXPECT_EQ(code, 15);
 }
 
@@ -122,7 +124,8 @@ TEST_F(IrcScripted, CloseInTheMiddleOfALineIsAnUnexpectedDisconnect)
     m_server.Send(":bob!b@h PRIVMSG #room :half a li");
     m_server.Close();
     int16_t code = 0;
-    ASSERT_TRUE(RunUntil(m_parent, [] { return false; }, &code, 3000));
+    ASSERT_TRUE(RunUntil(
+        m_parent, [] { return false; }, &code, 3000));
     EXPECT_EQ(code, IRCClient::cFailureCode);
     EXPECT_TRUE(m_trace.Contains("ERROR: IRCClient was unexpectedly disconnected from server."));
 }
@@ -156,7 +159,8 @@ TEST_F(IrcScripted, ServerLinesThatEndTheSession)
         ASSERT_TRUE(JoinScripted(parent, client, server));
         server.Send(c.bytes);
         int16_t code = 0;
-        ASSERT_TRUE(RunUntil(parent, [] { return false; }, &code, 3000));
+        ASSERT_TRUE(RunUntil(
+            parent, [] { return false; }, &code, 3000));
         EXPECT_EQ(code, IRCClient::cFailureCode);
         EXPECT_TRUE(m_trace.Contains(c.trace));
     }
@@ -243,7 +247,8 @@ TEST(IrcTimeouts, EveryPhaseEndsAfterSixtySecondsWithoutAnswer)
             ASSERT_EQ(LoopStep(parent), 0);
         clock.Advance(1001);
         int16_t code = 0;
-        ASSERT_TRUE(RunUntil(parent, [] { return false; }, &code, 2000));
+        ASSERT_TRUE(RunUntil(
+            parent, [] { return false; }, &code, 2000));
         EXPECT_EQ(code, IRCClient::cFailureCode);
         EXPECT_TRUE(trace.Contains(c.trace));
     }
@@ -290,7 +295,8 @@ TEST_F(IrcScripted, ShutdownInTheChannelLeavesLogsOffThenReportsDone)
     m_server.Send("ERROR :Closing connection\r\n");
     m_server.Close();
     int16_t code = 0;
-    ASSERT_TRUE(RunUntil(m_parent, [&] { return m_parent.Count(ET_ShutdownDone) == 1; }, &code));
+    ASSERT_TRUE(RunUntil(
+        m_parent, [&] { return m_parent.Count(ET_ShutdownDone) == 1; }, &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(m_client.GetState(), IRCClient::eShutDown);
     EXPECT_LT(m_parent.IndexOf(ET_IRCLeaveChannelDone), m_parent.IndexOf(ET_IRCLogOffServerDone));

@@ -73,7 +73,8 @@ protected:
         Request(p, ET_Startup);
         int before = p.parent.Count(ET_IRCJoinChannelDone);
         Request(p, ET_IRCJoinChannel, channel);
-        return RunUntil(m_root, [&] { return p.parent.Count(ET_IRCJoinChannelDone) > before; }, &m_code) &&
+        return RunUntil(
+                   m_root, [&] { return p.parent.Count(ET_IRCJoinChannelDone) > before; }, &m_code) &&
                m_code == 0;
     }
 
@@ -102,7 +103,8 @@ TEST_F(IrcWithServer, TwoPlayersMeetTalkAndPart)
     Event say(ET_IRCSendPublicMessage);
     say.SetParam(0, "hello room");
     a.parent.PostTo(&a.client, say);
-    ASSERT_TRUE(RunUntil(m_root, [&] { return b.Count(eIRCPublicMessage) == 1; }, &m_code));
+    ASSERT_TRUE(RunUntil(
+        m_root, [&] { return b.Count(eIRCPublicMessage) == 1; }, &m_code));
     EXPECT_EQ(b.Last(eIRCPublicMessage)->sender, a.Nick());
     EXPECT_EQ(b.Last(eIRCPublicMessage)->text, "hello room");
 
@@ -110,14 +112,17 @@ TEST_F(IrcWithServer, TwoPlayersMeetTalkAndPart)
     whisper.SetParam(0, a.Nick().c_str());
     whisper.SetParam(1, "just for you");
     b.parent.PostTo(&b.client, whisper);
-    ASSERT_TRUE(RunUntil(m_root, [&] { return a.Count(eIRCPrivateMessage) == 1; }, &m_code));
+    ASSERT_TRUE(RunUntil(
+        m_root, [&] { return a.Count(eIRCPrivateMessage) == 1; }, &m_code));
     EXPECT_EQ(a.Last(eIRCPrivateMessage)->sender, "player2");
     EXPECT_EQ(a.Last(eIRCPrivateMessage)->text, "just for you");
 
     Request(b, ET_IRCLeaveChannel);
-    ASSERT_TRUE(RunUntil(m_root, [&] { return a.Count(eIRCPart) == 1; }, &m_code));
+    ASSERT_TRUE(RunUntil(
+        m_root, [&] { return a.Count(eIRCPart) == 1; }, &m_code));
     EXPECT_EQ(a.Last(eIRCPart)->text, "room");
-    ASSERT_TRUE(RunUntil(m_root, [&] { return b.parent.Count(ET_IRCLeaveChannelDone) == 1; }, &m_code));
+    ASSERT_TRUE(RunUntil(
+        m_root, [&] { return b.parent.Count(ET_IRCLeaveChannelDone) == 1; }, &m_code));
 
     // b is logged on, a in the channel: both shut down through their remaining phases.
     Request(b, ET_Shutdown);
@@ -135,7 +140,8 @@ TEST_F(IrcWithServer, JoiningAnotherChannelLeavesTheFirst)
     Player a(&m_root, "hopper");
     ASSERT_TRUE(Joined(a, "room")) << m_code;
     Request(a, ET_IRCJoinChannel, "lobby");
-    ASSERT_TRUE(RunUntil(m_root, [&] { return a.parent.Count(ET_IRCJoinChannelDone) == 2; }, &m_code));
+    ASSERT_TRUE(RunUntil(
+        m_root, [&] { return a.parent.Count(ET_IRCJoinChannelDone) == 2; }, &m_code));
     EXPECT_EQ(m_code, 0);
     EXPECT_EQ(a.parent.Count(ET_IRCLeaveChannelDone), 1);
     EXPECT_TRUE(m_trace.Contains("--> Send IRC Message: \"PART #room\""));
@@ -149,7 +155,8 @@ TEST_F(IrcWithServer, TakenNicknameEndsTheSecondSession)
     Player b(&m_root, "twin");
     Request(b, ET_Startup);
     Request(b, ET_IRCLogOnServer, "room");
-    ASSERT_TRUE(RunUntil(m_root, [] { return false; }, &m_code));
+    ASSERT_TRUE(RunUntil(
+        m_root, [] { return false; }, &m_code));
     EXPECT_EQ(m_code, IRCClient::cFailureCode);
     EXPECT_TRUE(m_trace.Contains("Attention: IRCClient received an Error Reply #433"));
     EXPECT_EQ(a.client.GetState(), IRCClient::eInChannel);
@@ -171,12 +178,24 @@ TEST(IrcWithPingingServer, ServerPingIsAnsweredAndTheSessionStays)
     logOn.SetParam(1, server.Port());
     a.parent.PostTo(&a.client, logOn);
     int16_t code = 0;
-    ASSERT_TRUE(RunUntil(root, [&] { return a.client.GetState() == IRCClient::eLoggedOn; }, &code));
-    ASSERT_TRUE(RunUntil(root, [&] { return trace.Contains("--> Send IRC Message: \"PONG :"); }, &code, 10000))
+    ASSERT_TRUE(RunUntil(
+        root, [&] { return a.client.GetState() == IRCClient::eLoggedOn; }, &code));
+    ASSERT_TRUE(RunUntil(
+        root, [&] { return trace.Contains("--> Send IRC Message: \"PONG :"); }, &code, 10000))
         << server.Log();
     EXPECT_EQ(code, 0);
     // The server is content with the answer: the session stays for a while longer.
-    RunUntil(root, [] { return false; }, &code, 1000);
+    RunUntil(
+        root, [] { return false; }, &code, 1000);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(a.client.GetState(), IRCClient::eLoggedOn);
+}
+
+TEST_F(IrcWithServer, GeneratedConfigurationPassesTheServersOwnCheck)
+{
+    std::string check = sServer->ConfigTest();
+    EXPECT_NE(check.find("MaxNickLength = 16"), std::string::npos) << check;
+    EXPECT_NE(check.find("MotdPhrase = "), std::string::npos) << check;
+    EXPECT_EQ(check.find("too low"), std::string::npos) << check;
+    EXPECT_EQ(check.find("Unknown"), std::string::npos) << check;
 }

@@ -16,7 +16,7 @@ struct DigestCase
     bool event;
     uint16_t kind;
     const char* sender;
-    const char* text; // param 2 as text, or the reply number in decimal
+    const char* text;  // param 2 as text, or the reply number in decimal
     const char* extra; // param 3
 };
 
@@ -61,7 +61,8 @@ TEST_F(IrcDigest, EachKindOfServerLineGivesItsEvent)
         {":bob!b@h QUIT :Quit: bye", true, 10, "bob", ":Quit: bye", ""},
         {":irc.test 001 me :Welcome to the net", true, 2, "irc.test", "1", ""},
         {":irc.test 255 me :I have 2 clients", true, 2, "irc.test", "255", ""},
-        {":irc.test 433 * me :Nickname already in use", true, 3, "irc.test", "433", "me Nickname already in use"},
+        {":irc.test 433 * me :Nickname already in use", true, 3, "irc.test", "433",
+         "me Nickname already in use"},
         {":irc.test 999 me :odd", true, 3, "irc.test", "999", "odd"},
         {":irc.test 599 me :x", true, 3, "irc.test", "599", "x"},
         {":irc.test 600 me :x", true, 2, "irc.test", "600", ""},

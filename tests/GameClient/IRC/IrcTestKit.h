@@ -31,7 +31,8 @@ public:
 // Returns the code raised during the step (0 normally).
 int16_t LoopStep(EventHandler& root, int waitMs = 5);
 // Steps until done() or a raised code; false on the watchdog (real time). code gets the raised code.
-bool RunUntil(EventHandler& root, const std::function<bool()>& done, int16_t* code = nullptr, int watchdogMs = 8000);
+bool RunUntil(EventHandler& root, const std::function<bool()>& done, int16_t* code = nullptr,
+              int watchdogMs = 8000);
 
 // A server played by the test: listens on a free loopback port; after the client connects it reads
 // what the client sends and writes exact bytes.
@@ -61,4 +62,5 @@ private:
 IRCSettings TestSettings(const char* nickname = "");
 // A started client of root, logged on and in the channel of the scripted server (NICK/USER answered
 // with reply 255, JOIN echoed). Returns false when a step did not come.
-bool JoinScripted(EventHandler& root, IRCClient& client, ScriptedServer& server, const char* channel = "room");
+bool JoinScripted(EventHandler& root, IRCClient& client, ScriptedServer& server,
+                  const char* channel = "room");

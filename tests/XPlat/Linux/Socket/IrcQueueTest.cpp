@@ -73,7 +73,9 @@ TEST_F(IrcQueue, CutsTheStreamIntoNonEmptyLines)
     const AssemblyCase cases[] = {
         {"line ends of every kind", {"x\n\n\r\ny\r"}, {"x", "y"}},
         {"CR LF", {":s 001 a :hi\r\n:s 002 a :yo\r\n"}, {":s 001 a :hi", ":s 002 a :yo"}},
-        {"split over receives", {":serv", "er PRIV", "MSG #c :he", "llo\r", "\n"}, {":server PRIVMSG #c :hello"}},
+        {"split over receives",
+         {":serv", "er PRIV", "MSG #c :he", "llo\r", "\n"},
+         {":server PRIVMSG #c :hello"}},
         {"512 characters", {max + "\n"}, {max}},
     };
     ConnectToPeer();

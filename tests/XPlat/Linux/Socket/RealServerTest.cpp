@@ -35,7 +35,8 @@ TEST(PlatformSocketRealServer, RegistersWithTheServerAndSeesTheWelcomeReplies)
                 got.append(buf, static_cast<size_t>(n));
         }
         return got.find(" 376 ") != std::string::npos;
-    })) << got << server.Log();
+    })) << got
+        << server.Log();
     EXPECT_NE(got.find(":irc.quor.test 001 tester"), std::string::npos);
     EXPECT_NE(got.find(" 255 tester"), std::string::npos);
     xPlatSockSend(s, "QUIT\n", 5, 0);

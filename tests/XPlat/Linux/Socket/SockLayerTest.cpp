@@ -1,7 +1,7 @@
 // The socket layer's handle table, notify dispatch and URL splitting, over real loopback sockets.
 #include "SocketTestKit.h"
-#include "XPlat/Linux/xLoopPoll.h"
 #include "TraceCapture.h"
+#include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/X/xSock.h"
 #include <arpa/inet.h>
 #include <cstring>
@@ -84,7 +84,8 @@ TEST_F(SockLayer, EveryCallWithAHandleThatNamesNothingReportsBadHandle)
         {"select", xSockSelect(bad, &Record, 51, 1, nullptr), eXSockBadHandle},
         {"send", xSockSend(bad, "x", 1, 0, nullptr, 0), 0},
         {"recv", xSockRecv(bad, buf, 4, 0, nullptr, nullptr), 0},
-        {"setsockopt", xSockSetSockOpt(bad, cXSockLevelSocket, cXSockOptDontLinger, &one, 4), eXSockBadHandle},
+        {"setsockopt", xSockSetSockOpt(bad, cXSockLevelSocket, cXSockOptDontLinger, &one, 4),
+         eXSockBadHandle},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.name;

@@ -114,11 +114,12 @@ bool LoopbackPeer::SendAll(const std::string& bytes)
 {
     size_t done = 0;
     return PumpUntil([&] {
-        ssize_t n = send(m_conn, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        return done == bytes.size() || (n < 0 && errno != EAGAIN);
-    }) && done == bytes.size();
+               ssize_t n = send(m_conn, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+               if (n > 0)
+                   done += static_cast<size_t>(n);
+               return done == bytes.size() || (n < 0 && errno != EAGAIN);
+           }) &&
+           done == bytes.size();
 }
 
 std::string LoopbackPeer::Receive(size_t minBytes, int watchdogMs)
