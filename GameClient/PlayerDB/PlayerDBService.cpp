@@ -37,12 +37,13 @@ PlayerDBService::PlayerDBService(EventHandler* pParent, bool bMaster) : EventSer
 
 PlayerDBService::~PlayerDBService()
 {
-    if (IsMaster() && sClass.pMaster == this)
-    {
+    if (!IsMaster())
+        return;
+    delete m_pGameService;
+    m_pGameService = nullptr;
+    // A second master (a misuse, reported when it was made) leaves the table to the real one.
+    if (sClass.pMaster == this || !sClass.pMaster)
         RemoveAllPlayers();
-        delete m_pGameService;
-        m_pGameService = nullptr;
-    }
 }
 
 void PlayerDBService::InitializeMaster()
