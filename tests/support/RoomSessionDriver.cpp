@@ -74,7 +74,7 @@ bool RoomSessionDriver::Start()
     return Pass() == 0 && QuorGameService::GetState() == 3;
 }
 
-bool RoomSessionDriver::JoinRoom()
+bool RoomSessionDriver::JoinRoom(uint16_t cleanLanguage)
 {
     if (!Start())
         return false;
@@ -84,6 +84,7 @@ bool RoomSessionDriver::JoinRoom()
     room.SetText(GameRoomInfo::cRoomName, "Offline Room");
     room.SetText(GameRoomInfo::cChannelName, "offline");
     room.SetText(GameRoomInfo::cBotNickname, cBot);
+    room.SetUShort(GameRoomInfo::cCleanLanguage, cleanLanguage);
     Event logon(ET_LogOntoGameRoom);
     logon.SetParam(0, room.Bytes(), static_cast<uint16_t>(GameRoomInfo::cSize));
     m_pMaster->Post(logon);

@@ -67,7 +67,7 @@ public:
 
     // Each step up to a state; false when the state did not come.
     bool Start();
-    bool JoinRoom();
+    bool JoinRoom(uint16_t cleanLanguage = 0);
     bool LogOn();
     bool Play(const char* stateName = "prestart_game");
 

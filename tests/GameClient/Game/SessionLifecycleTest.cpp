@@ -1,12 +1,15 @@
 // The session's state machine without a network: refusals in the wrong state, time-outs by state, the
 // ZireZir being kicked, the master/slave rules and the usage log records.
 #include "FakeClock.h"
+#include "GameClient/Game/PhraseCheck.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
 #include "RoomSessionDriver.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -358,4 +361,41 @@ TEST_F(Lifecycle, UsageLogRecords)
                                         bot + "6,1,77,42,500\"",
                                         "ZireZir: response answer 500 " + own + " 1 \"again\"",
                                         bot + "10,1,77,42,500,1\"", bot + "4,1,77,42,501,9,1\""}));
+}
+
+TEST_F(Lifecycle, LanguageCheckOnlyInCleanRooms)
+{
+    // A filter that objects to "darn".
+    struct Filter : PhraseCheck
+    {
+        void FindObjectionableWord(const char* text, char* out, size_t size) override
+        {
+            std::snprintf(out, size, "%s", std::strstr(text, "darn") ? "darn" : "");
+        }
+    } filter;
+    char word[16] = "junk";
+    ASSERT_TRUE(session->JoinRoom(1));
+    EXPECT_EQ(QuorGameService::IsCleanRoom(), 1);
+    // Without a filter every phrase passes.
+    EXPECT_EQ(QuorGameService::CheckLanguage("darn it", word, sizeof word), 1);
+    EXPECT_STREQ(word, "");
+    QuorGameService::SetPhraseCheck(&filter);
+    QuorGameService::CheckLanguage("darn it", word, sizeof word);
+    EXPECT_STREQ(word, "darn");
+    QuorGameService::CheckLanguage("fine words", word, sizeof word);
+    EXPECT_STREQ(word, "");
+
+    session.reset();
+    session = std::make_unique<RoomSessionDriver>(&root);
+    ASSERT_TRUE(session->JoinRoom(0));
+    std::strcpy(word, "junk");
+    EXPECT_EQ(QuorGameService::CheckLanguage("darn it", word, sizeof word), 1);
+    EXPECT_STREQ(word, "");
+    QuorGameService::SetPhraseCheck(nullptr);
+
+    // The getters copy at most size - 1 characters.
+    char small[4];
+    EXPECT_STREQ(QuorGameService::GetGameRoomName(small, sizeof small), "Offline Room");
+    EXPECT_STREQ(small, "Off");
+    EXPECT_STREQ(QuorGameService::GetBotNickname(), "ZireZir");
 }
