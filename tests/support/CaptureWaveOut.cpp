@@ -97,6 +97,7 @@ uint64_t CaptureWaveOut::QueuedBytes()
 std::vector<int16_t> CaptureWaveOut::Samples() const
 {
     std::vector<int16_t> out(m_bytes.size() / 2);
-    std::memcpy(out.data(), m_bytes.data(), out.size() * 2);
+    if (!out.empty())
+        std::memcpy(out.data(), m_bytes.data(), out.size() * 2);
     return out;
 }

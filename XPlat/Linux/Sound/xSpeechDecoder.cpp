@@ -85,7 +85,8 @@ bool xSpeechDecoder::DecodeFrame(const uint8_t* frame, size_t size, int16_t* out
         // Drain everything the packet produced; keep exactly one frame of 240 samples.
         while (avcodec_receive_frame(m.context, m.frame) >= 0)
         {
-            if (!ok && m.frame->format == AV_SAMPLE_FMT_S16 && m.frame->nb_samples == cSpeechFrameSamples)
+            bool s16 = m.frame->format == AV_SAMPLE_FMT_S16 || m.frame->format == AV_SAMPLE_FMT_S16P;
+            if (!ok && s16 && m.frame->nb_samples == cSpeechFrameSamples)
             {
                 std::memcpy(out, m.frame->data[0], cSpeechFrameSamples * sizeof(int16_t));
                 ok = true;

@@ -1,0 +1,86 @@
+// The mixer over the real SDL2 wave output: the dummy driver opens and drains; the disk driver captures
+// what the device really played.
+#include "SoundBlocks.h"
+#include "TestStreams.h"
+#include "XPlat/X/Sound/Mixer.h"
+#include "XPlat/X/Sound/SoundHeader.h"
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+// Services the mixer on the real clock until the header is done; false when the watchdog ran out.
+bool PlayUntilDone(SoundHeader& h, int watchdogMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchdogMs);
+    while (!h.m_done)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MixerService(250);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+} // namespace
+
+TEST(SdlWaveOut, DummyDriverPlaysASoundToItsEnd)
+{
+    ASSERT_EQ(MixerOpen(-1, 0x40, -1), eMixerOk);
+    MixerResume();
+    std::vector<uint8_t> w = SoundBlocks::ConstantWave(3000, 22050 / 4);
+    SoundHeader h;
+    h.m_data = w.data();
+    h.m_dataSize = static_cast<uint32_t>(w.size());
+    h.m_loopsLeft = 1;
+    h.m_progressScale = 100;
+    ASSERT_EQ(MixerQueue(0, &h), eQueueOk);
+    EXPECT_TRUE(PlayUntilDone(h, 5000)) << "the sound never finished";
+    EXPECT_EQ(h.m_progress, 100);
+    EXPECT_GT(MixerOldestIndex(), 0) << "no buffer was ever reported played";
+    MixerClose();
+}
+
+TEST(SdlWaveOut, DiskDriverCapturesTheMixedSamplesInOrder)
+{
+    std::string file = TestStreams::ScratchDir() + "/disk_audio.raw";
+    std::remove(file.c_str());
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string savedDriver = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    int open = MixerOpen(-1, 0x40, -1);
+    if (open != eMixerOk)
+    {
+        setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+        GTEST_SKIP() << "SDL has no disk audio driver here";
+    }
+    MixerResume();
+    std::vector<int16_t> sweep = SoundBlocks::SineSweep(22050 / 2, 22050, 200, 3000, 16000);
+    sweep[0] = 12345; // a clear first sample
+    std::vector<uint8_t> w = SoundBlocks::Wave(sweep);
+    SoundHeader h;
+    h.m_data = w.data();
+    h.m_dataSize = static_cast<uint32_t>(w.size());
+    h.m_loopsLeft = 1;
+    h.m_progressScale = 100;
+    ASSERT_EQ(MixerQueue(0, &h), eQueueOk);
+    bool done = PlayUntilDone(h, 8000);
+    MixerClose();
+    setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+    ASSERT_TRUE(done) << "the sound never finished";
+
+    std::vector<uint8_t> bytes = SoundBlocks::ReadFile(file);
+    std::vector<int16_t> played(bytes.size() / 2);
+    std::memcpy(played.data(), bytes.data(), played.size() * 2);
+    auto start = std::find(played.begin(), played.end(), int16_t(12345 >> 1));
+    ASSERT_NE(start, played.end()) << "the first sample never reached the device";
+    ASSERT_GE(size_t(played.end() - start), sweep.size());
+    for (size_t i = 0; i < sweep.size(); ++i)
+        ASSERT_EQ(start[i], sweep[i] * 256 >> 9) << "sample " << i;
+}
