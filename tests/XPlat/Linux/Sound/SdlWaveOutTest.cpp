@@ -14,6 +14,12 @@
 
 namespace
 {
+// The suite's environment names the dummy driver; keep to it when run by hand as well.
+struct DummyAudioByDefault
+{
+    DummyAudioByDefault() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+} sDummyAudioByDefault;
+
 // Services the mixer on the real clock until the header is done; false when the watchdog ran out.
 bool PlayUntilDone(SoundHeader& h, int watchdogMs)
 {
