@@ -457,6 +457,25 @@ int MixerQueue(int channel, SoundHeader* header)
     return eQueueOk;
 }
 
+void MixerForget(SoundHeader* header)
+{
+    for (SoundStream& s : sStreams)
+    {
+        if (s.m_current == header)
+        {
+            s.m_current = nullptr;
+            s.m_data = nullptr;
+            s.m_dataLength = 0;
+            s.m_consumed = 0;
+            s.m_readIndex = 0;
+            s.m_available = 0;
+        }
+        for (int i = s.m_queueCount - 1; i >= 0; --i)
+            if (s.m_queue[i] == header)
+                RemoveFromQueue(s, i);
+    }
+}
+
 void SetChannelLevel(int level, int channel)
 {
     int16_t value = static_cast<int16_t>(std::clamp(level, 0, 32767));

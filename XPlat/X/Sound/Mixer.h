@@ -47,6 +47,9 @@ void MixerCheckpoint(uint32_t lookAheadMs, const char* file, int line);
 
 // Appends the header to the channel's queue; with no header empties the channel (-1: every channel).
 int MixerQueue(int channel, SoundHeader* header);
+// Takes the header out of every queue (done), and stops decoding it if it is a stream's current sound,
+// so that its bytes can be released.
+void MixerForget(SoundHeader* header);
 void SetChannelLevel(int level, int channel);
 // Moves the channel's level toward target by step once per buffer (channel outside 0-3: all four).
 void SetChannelLevelRamp(int target, int step, int channel);

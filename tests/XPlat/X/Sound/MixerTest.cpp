@@ -7,6 +7,7 @@
 #include "XPlat/X/Sound/SoundHeader.h"
 #include "XPlat/X/Sound/SoundStream.h"
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace SoundBlocks;
 
@@ -200,6 +201,25 @@ TEST_F(MixerTest, EmptyingAChannelMarksEveryQueuedSoundDone)
     EXPECT_EQ(c.m_done, 1);
     EXPECT_TRUE(IsChannelIdle(-1));
     EXPECT_EQ(MixerStream(0)->m_dataLength, 0u);
+}
+
+TEST_F(MixerTest, ForgottenSoundIsNeverReadAgain)
+{
+    auto block = std::make_unique<std::vector<uint8_t>>(ConstantWave(700, 22050));
+    SoundHeader h = MakeHeader(*block), later = MakeHeader(*block);
+    MixerQueue(2, &h);
+    MixerQueue(2, &later);
+    MixerService(10);
+    MixerForget(&h);
+    MixerForget(&later);
+    EXPECT_EQ(h.m_done, 1);
+    EXPECT_EQ(later.m_done, 1);
+    EXPECT_TRUE(IsChannelIdle(2));
+    block.reset(); // the bytes are gone: the mixer must not touch them
+    clock.Advance(200);
+    MixerService(500);
+    std::vector<int16_t> out = Out().Samples();
+    EXPECT_EQ(out.back(), 0);
 }
 
 TEST_F(MixerTest, QueueRefusals)
