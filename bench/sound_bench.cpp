@@ -211,9 +211,9 @@ private:
 std::vector<uint8_t> PcmWave(size_t count)
 {
     std::vector<int16_t> pcm = Sweep(count);
-    std::vector<uint8_t> w = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0x7F, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                              16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0,
-                              'd', 'a', 't', 'a'};
+    std::vector<uint8_t> w = {'R',  'I',  'F', 'F', 0xFF, 0xFF, 0xFF, 0x7F, 'W', 'A', 'V',  'E',  'f', 'm',
+                              't',  ' ',  16,  0,   0,    0,    1,    0,    1,   0,   0x22, 0x56, 0,   0,
+                              0x44, 0xAC, 0,   0,   2,    0,    16,   0,    'd', 'a', 't',  'a'};
     uint32_t bytes = static_cast<uint32_t>(count * 2);
     for (int s = 0; s < 32; s += 8)
         w.push_back(static_cast<uint8_t>(bytes >> s));

@@ -27,7 +27,7 @@ private:
     };
     uint32_t m_device = 0;
     bool m_subsystem = false;
-    uint64_t m_totalQueued = 0;            // bytes queued since open or the last reset
+    uint64_t m_totalQueued = 0;                // bytes queued since open or the last reset
     uint64_t m_endMark[cWaveBufferCount] = {}; // m_totalQueued right after each buffer
     uint8_t m_state[cWaveBufferCount] = {};
 };

@@ -54,8 +54,8 @@ std::vector<int16_t> DecodeAlone(const std::vector<uint8_t>& block)
     return out;
 }
 
-#define REQUIRE_FFMPEG()                                                                                    \
-    if (!TestStreams::HaveTool("ffmpeg"))                                                                   \
+#define REQUIRE_FFMPEG()                                                                                     \
+    if (!TestStreams::HaveTool("ffmpeg"))                                                                    \
     GTEST_SKIP() << "ffmpeg is not installed: G.723.1 test streams cannot be made"
 } // namespace
 
@@ -63,7 +63,8 @@ TEST(SpeechDecode, FramesGive661Or662AndTheLongRunRatio)
 {
     REQUIRE_FFMPEG();
     ASSERT_EQ(InitDecoders(), eDecodersOk);
-    std::vector<uint8_t> frames = TestStreams::SpeechFrames(SoundBlocks::SineSweep(24000, 8000, 200, 1800, 12000));
+    std::vector<uint8_t> frames =
+        TestStreams::SpeechFrames(SoundBlocks::SineSweep(24000, 8000, 200, 1800, 12000));
     ASSERT_EQ(frames.size(), 100u * 24) << "ffmpeg did not give 100 frames of 24 bytes";
     std::vector<uint8_t> block = SoundBlocks::Speech(1000000, frames);
     SoundStream s;

@@ -75,7 +75,8 @@ std::vector<uint8_t> SpeechFrames(const std::vector<int16_t>& pcm8k)
 {
     std::string in = WriteRaw("speech8k.raw", pcm8k);
     std::string out = ScratchDir() + "/speech.tco";
-    if (!Run("ffmpeg -y -nostdin -f s16le -ar 8000 -ac 1 -i " + in + " -c:a g723_1 -b:a 6300 -f g723_1 " + out))
+    if (!Run("ffmpeg -y -nostdin -f s16le -ar 8000 -ac 1 -i " + in + " -c:a g723_1 -b:a 6300 -f g723_1 " +
+             out))
         return {};
     return SoundBlocks::ReadFile(out);
 }

@@ -33,14 +33,18 @@ TEST(SoundFormats, RecognitionTable)
 {
     ASSERT_EQ(InitDecoders(), eDecodersOk);
     std::vector<int16_t> pcm(1000, 7);
-    std::vector<uint8_t> wrappingChunk = Wave(pcm);
     // A chunk before "fmt " whose size wraps the offset: the walk must end, not loop or read outside.
-    std::vector<uint8_t> junkFirst = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0x7F, 'W', 'A', 'V', 'E',
-                                      'J', 'U', 'N', 'K', 0xF8, 0xFF, 0xFF, 0xFF};
+    std::vector<uint8_t> junkFirst = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0x7F, 'W',  'A',
+                                      'V', 'E', 'J', 'U', 'N',  'K',  0xF8, 0xFF, 0xFF, 0xFF};
     std::vector<uint8_t> truncatedData = Wave(pcm);
     truncatedData.resize(truncatedData.size() - 2);
     std::vector<uint8_t> shortFmt = Wave(pcm);
     shortFmt[16] = 8; // "fmt " chunk of 8 bytes
+
+    WaveFormat adpcmTag;
+    adpcmTag.tag = 2;
+    std::vector<uint8_t> shortSpeech = Speech(662, std::vector<uint8_t>(24, 0));
+    shortSpeech.pop_back();
 
     struct Case
     {
@@ -53,7 +57,7 @@ TEST(SoundFormats, RecognitionTable)
         {"wave 44100", Wave(pcm, Format(1, 44100, 2, 16)), 0},
         {"wave stereo", Wave(pcm, Format(2, 22050, 4, 16)), 0},
         {"wave 8-bit", Wave(pcm, Format(1, 22050, 1, 8)), 0},
-        {"wave format tag 2", Wave(pcm, [] { WaveFormat f; f.tag = 2; return f; }()), 0},
+        {"wave format tag 2", Wave(pcm, adpcmTag), 0},
         {"wave data chunk longer than the block", truncatedData, 0},
         {"wave fmt chunk too short", shortFmt, 0},
         {"chunk size wraps", junkFirst, 0},
@@ -65,14 +69,15 @@ TEST(SoundFormats, RecognitionTable)
         {"XIMA 10 blocks declared, 9 present", Xima(10, std::vector<uint8_t>(339, 0)), 0},
         {"XIMA block count that wraps 32 bits", Xima(0x80000000u, std::vector<uint8_t>(340, 0)), 0},
         {"TS", Speech(662, std::vector<uint8_t>(24, 0)), 662},
-        {"TS data length beyond the block", [] { auto b = Speech(662, std::vector<uint8_t>(24, 0)); b.pop_back(); return b; }(), 0},
+        {"TS data length beyond the block", shortSpeech, 0},
         {"empty", {}, 0},
         {"junk", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GetSoundSampleCount(c.block.data(), static_cast<uint32_t>(c.block.size()), nullptr), c.samples);
+        EXPECT_EQ(GetSoundSampleCount(c.block.data(), static_cast<uint32_t>(c.block.size()), nullptr),
+                  c.samples);
     }
 }
 

@@ -1,6 +1,6 @@
 // IMA ADPCM blocks decoded exactly, checked against values worked out by hand.
-#include "SoundBlocks.h"
 #include "XPlat/X/Sound/ImaAdpcm.h"
+#include "SoundBlocks.h"
 #include "XPlat/X/Sound/SoundDecoders.h"
 #include "XPlat/X/Sound/SoundStream.h"
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The software mixer over a capturing wave output and a fake clock: queue order, loops, levels, ramps,
 // progress and done flags, the buffer ring and checkpoints.
+#include "XPlat/X/Sound/Mixer.h"
 #include "CaptureWaveOut.h"
 #include "FakeClock.h"
 #include "SoundBlocks.h"
-#include "XPlat/X/Sound/Mixer.h"
 #include "XPlat/X/Sound/SoundHeader.h"
 #include "XPlat/X/Sound/SoundStream.h"
 #include <gtest/gtest.h>
