@@ -34,6 +34,10 @@ std::string ScratchDir()
     {
         dir = (std::filesystem::temp_directory_path() / ("quor_sound_" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(dir);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        });
     }
     return dir;
 }
