@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,19 +21,25 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-bool ReadLines(const char* fileName, std::vector<std::string>& lines)
+// Reads the file's lines; *crlf tells whether its first line ended with "\r\n".
+bool ReadLines(const char* fileName, std::vector<std::string>& lines, bool* crlf = nullptr)
 {
     FILE* f = std::fopen(fileName, "rb");
     if (!f)
         return false;
     std::string line;
+    bool first = true;
     int c;
     while ((c = std::fgetc(f)) != EOF)
     {
         if (c == '\n')
         {
-            if (!line.empty() && line.back() == '\r')
+            bool cr = !line.empty() && line.back() == '\r';
+            if (cr)
                 line.pop_back();
+            if (first && crlf)
+                *crlf = cr;
+            first = false;
             lines.push_back(line);
             line.clear();
         }
@@ -42,6 +49,48 @@ bool ReadLines(const char* fileName, std::vector<std::string>& lines)
     if (!line.empty())
         lines.push_back(line);
     std::fclose(f);
+    return true;
+}
+
+// A name or value that would end its line, or a name that would read back as something else, would
+// damage the file: such writes are refused.
+bool Writable(const char* section, const char* key, const char* value)
+{
+    if (std::strpbrk(section, "\r\n]") || std::strpbrk(key, "\r\n=") ||
+        (value && std::strpbrk(value, "\r\n")))
+        return false;
+    std::string k = Trim(key);
+    std::string s = Trim(section);
+    return !k.empty() && !s.empty() && k[0] != '[' && k[0] != ';' && k[0] != '#';
+}
+
+bool WriteAtomically(const char* fileName, const std::vector<std::string>& lines, bool crlf)
+{
+    std::string tmp = std::string(fileName) + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    // The new file keeps the old one's permissions (mkstemp makes it private).
+    struct stat st;
+    fchmod(fd, stat(fileName, &st) == 0 ? (st.st_mode & 07777) : 0644);
+    FILE* f = fdopen(fd, "wb");
+    if (!f)
+    {
+        close(fd);
+        unlink(tmp.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (const std::string& line : lines)
+        ok = ok && std::fprintf(f, "%s%s", line.c_str(), crlf ? "\r\n" : "\n") >= 0;
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), fileName) != 0)
+    {
+        unlink(tmp.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -106,8 +155,8 @@ long Find(const std::vector<std::string>& lines, const char* section, const char
 }
 } // namespace
 
-size_t xProfileGetString(const char* section, const char* key, const char* defaultValue, char* buffer, size_t size,
-                         const char* fileName)
+size_t xProfileGetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                         size_t size, const char* fileName)
 {
     if (!buffer || size == 0)
         return 0;
@@ -143,10 +192,11 @@ long xProfileGetInt(const char* section, const char* key, long defaultValue, con
 
 bool xProfileWriteString(const char* section, const char* key, const char* value, const char* fileName)
 {
-    if (!section || !key || !fileName)
+    if (!section || !key || !fileName || !Writable(section, key, value))
         return false;
     std::vector<std::string> lines;
-    ReadLines(fileName, lines);
+    bool crlf = false;
+    ReadLines(fileName, lines, &crlf);
     long sl, se;
     std::string old;
     long at = Find(lines, section, key, &sl, &se, &old);
@@ -172,23 +222,7 @@ bool xProfileWriteString(const char* section, const char* key, const char* value
     }
     else
         return true;
-
-    std::string tmp = std::string(fileName) + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = true;
-    for (const std::string& line : lines)
-        ok = ok && std::fprintf(f, "%s\n", line.c_str()) >= 0;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), fileName) != 0)
-    {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return WriteAtomically(fileName, lines, crlf);
 }
 
 bool xProfileWriteInt(const char* section, const char* key, long value, const char* fileName)

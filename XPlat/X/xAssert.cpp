@@ -67,7 +67,7 @@ void xReport(const char* format, ...)
     char text[MESSAGE_STRING_SIZE];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    xFormatText(text, sizeof text, format, args);
     va_end(args);
     if (xAssertFailed(text, sReportFile ? sReportFile : "unknown file", sReportLine))
         xDebugBreak();

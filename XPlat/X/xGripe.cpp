@@ -22,7 +22,7 @@ void xErrorBox(const char* caption, const char* format, ...)
     char text[MESSAGE_STRING_SIZE];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    xFormatText(text, sizeof text, format, args);
     va_end(args);
     xMessageBox(text, caption ? caption : "", xMB_OK | xMB_ICONERROR | xMB_TOPMOST | xMB_TASKMODAL);
 }
@@ -32,7 +32,7 @@ int xQuestionBox(const char* caption, const char* format, ...)
     char text[MESSAGE_STRING_SIZE];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    xFormatText(text, sizeof text, format, args);
     va_end(args);
     return xMessageBox(text, caption ? caption : "",
                        xMB_YESNOCANCEL | xMB_ICONQUESTION | xMB_TOPMOST | xMB_TASKMODAL);
@@ -41,7 +41,7 @@ int xQuestionBox(const char* caption, const char* format, ...)
 static int TimedBox(uint32_t ms, uint32_t icon, const char* caption, const char* format, va_list args)
 {
     char text[MESSAGE_STRING_SIZE];
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    xFormatText(text, sizeof text, format, args);
     return xMessageBox(text, caption ? caption : "", xMB_OK | icon | xMB_TOPMOST, ms);
 }
 

@@ -50,7 +50,7 @@ void xComposeFinalReport(int16_t code, char* text, size_t textSize, char* title,
     std::snprintf(title, titleSize, "%s - Error %d", name, code);
 }
 
-int16_t xRun(long failureTarget)
+int16_t xRun(long failureTarget, xApplicationMaker create)
 {
     xSetExceptionDetail(nullptr);
     xSetApplication(nullptr);
@@ -64,7 +64,7 @@ int16_t xRun(long failureTarget)
         if (!reserve)
             xThrow(1);
         xMemStartTracking(cMaxTrackedObjects, failureTarget);
-        xSetApplication(xCreateApplication());
+        xSetApplication(create ? create() : xCreateApplication());
         xSetErrorCode(0);
     });
     xMemFreeDirect(reserve);

@@ -11,8 +11,10 @@ int16_t xMapErrorCode(int16_t code);
 void xComposeFinalReport(int16_t code, char* text, size_t textSize, char* title, size_t titleSize);
 
 // One run: reserve, tracking (with a simulated failure at allocation failureTarget, 0 for none), the
-// application object, the loop until a code, deletion and the end report. Returns the code.
-int16_t xRun(long failureTarget);
+// application object (made by create), the loop until a code, deletion and the end report. Returns the code.
+class xApplication;
+using xApplicationMaker = xApplication* (*)();
+int16_t xRun(long failureTarget, xApplicationMaker create = nullptr);
 
 // The final report for the code a run ended with (beeps and shows the box); quit requests end silently.
 // Returns the process exit status.

@@ -71,6 +71,15 @@ void xTraceV(const char* format, va_list args)
     }
 }
 
+void xFormatText(char* buffer, size_t size, const char* format, va_list args)
+{
+    if (!buffer || size == 0)
+        return;
+    buffer[0] = '\0';
+    if (format)
+        std::vsnprintf(buffer, size, format, args);
+}
+
 void xTrace(const char* format, ...)
 {
     va_list args;

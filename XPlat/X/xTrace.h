@@ -27,6 +27,9 @@ struct xTraceSettings
 void xTrace(const char* format, ...) X_PRINTF(1, 2);
 void xTraceV(const char* format, va_list args);
 
+// Bounded formatting into a fixed buffer (always NUL-terminated; a null format gives an empty text).
+void xFormatText(char* buffer, size_t size, const char* format, va_list args);
+
 xTraceSettings& xTraceGetSettings();
 bool xTraceVerbose();
 

@@ -1,0 +1,406 @@
+// Dialogs drawn with Dear ImGui over the show window.
+#include "XPlat/X/xDialog.h"
+#include "XPlat/Linux/xLoopPoll.h"
+#include "XPlat/Linux/xPump.h"
+#include "XPlat/Linux/xShowWindow.h"
+#include "XPlat/X/xClock.h"
+#include "XPlat/X/xGripe.h"
+#include "XPlat/X/xTrace.h"
+#include <cstring>
+#include <imgui.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+xDialogScript sScript = nullptr;
+void* sScriptContext = nullptr;
+uint32_t sNextWindow = 0x800;
+} // namespace
+
+void xDialogSetScript(xDialogScript script, void* context)
+{
+    sScript = script;
+    sScriptContext = context;
+}
+
+class xDialogImpl : public xGuiSurface, public xObject
+{
+public:
+    struct Control
+    {
+        xControlSpec spec;
+        std::string text;
+        std::vector<char> edit;
+        bool checked = false;
+        bool enabled = true;
+        bool shown = true;
+        int position = 0;
+        int range = 100;
+    };
+    struct Timer
+    {
+        int id;
+        uint32_t period;
+        uint32_t due;
+    };
+
+    xDialogImpl(xDialog* owner, const char* title, int width, int height, const xControlSpec* controls, int count)
+        : m_owner(owner), m_title(title ? title : ""), m_width(width), m_height(height), m_window(sNextWindow++)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Control c;
+            c.spec = controls[i];
+            c.text = controls[i].text ? controls[i].text : "";
+            size_t cap = static_cast<size_t>(controls[i].maxLength > 0 ? controls[i].maxLength : 255) + 1;
+            c.edit.assign(cap, '\0');
+            std::strncpy(c.edit.data(), c.text.c_str(), cap - 1);
+            m_controls.push_back(c);
+        }
+    }
+    ~xDialogImpl() override
+    {
+        StopTimers();
+        Hide();
+    }
+
+    Control* Find(int id)
+    {
+        for (Control& c : m_controls)
+            if (c.spec.id == id)
+                return &c;
+        return nullptr;
+    }
+
+    void Show()
+    {
+        if (!m_shown && xShowWindowExists())
+        {
+            xGuiAdd(this);
+            m_shown = true;
+        }
+    }
+    void Hide()
+    {
+        if (m_shown)
+        {
+            xGuiRemove(this);
+            m_shown = false;
+        }
+    }
+    void StartTimers()
+    {
+        if (!m_ticking)
+        {
+            xPollAddTick(&xDialogImpl::Tick, this);
+            m_ticking = true;
+        }
+    }
+    void StopTimers()
+    {
+        if (m_ticking)
+        {
+            xPollRemoveTick(&xDialogImpl::Tick, this);
+            m_ticking = false;
+        }
+    }
+    static void Tick(void* context)
+    {
+        auto* self = static_cast<xDialogImpl*>(context);
+        uint32_t now = xTickCount();
+        // Copy: a timer callback may set or kill timers.
+        std::vector<Timer> timers = self->m_timers;
+        for (const Timer& t : timers)
+        {
+            if (!self->m_open || !xTimeHasCome(t.due, now + 1))
+                continue;
+            for (Timer& live : self->m_timers)
+                if (live.id == t.id)
+                    live.due = now + live.period;
+            self->m_owner->OnTimer(t.id);
+        }
+    }
+
+    void Draw() override
+    {
+        ImGui::SetNextWindowPos(ImVec2(320, 240), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowSize(ImVec2(static_cast<float>(m_width), static_cast<float>(m_height)), ImGuiCond_Appearing);
+        std::string id = m_title + "##dlg" + std::to_string(m_window);
+        bool open = true;
+        ImGui::Begin(id.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+        int pressed = 0;
+        for (Control& c : m_controls)
+        {
+            if (!c.shown)
+                continue;
+            ImGui::SetCursorPos(ImVec2(static_cast<float>(c.spec.x), static_cast<float>(c.spec.y) + 20.0f));
+            ImGui::PushID(c.spec.id);
+            if (!c.enabled)
+                ImGui::BeginDisabled();
+            switch (c.spec.kind)
+            {
+            case eCtlText:
+            case eCtlGroup:
+                ImGui::PushTextWrapPos(static_cast<float>(c.spec.x + c.spec.width));
+                ImGui::TextUnformatted(c.text.c_str());
+                ImGui::PopTextWrapPos();
+                break;
+            case eCtlEdit:
+            case eCtlPassword:
+                ImGui::SetNextItemWidth(static_cast<float>(c.spec.width));
+                ImGui::InputText("", c.edit.data(), c.edit.size(),
+                                 c.spec.kind == eCtlPassword ? ImGuiInputTextFlags_Password : 0);
+                break;
+            case eCtlButton:
+            case eCtlDefButton:
+                if (ImGui::Button(c.text.c_str(), ImVec2(static_cast<float>(c.spec.width), 0)))
+                    pressed = c.spec.id;
+                if (c.spec.kind == eCtlDefButton && c.enabled && ImGui::IsKeyPressed(ImGuiKey_Enter))
+                    pressed = c.spec.id;
+                break;
+            case eCtlCheck:
+                if (ImGui::Checkbox(c.text.c_str(), &c.checked))
+                    pressed = c.spec.id;
+                break;
+            case eCtlProgress:
+            {
+                float f = c.range > 0 ? static_cast<float>(c.position) / static_cast<float>(c.range) : 0.0f;
+                ImGui::ProgressBar(f, ImVec2(static_cast<float>(c.spec.width), 0), "");
+                break;
+            }
+            }
+            if (!c.enabled)
+                ImGui::EndDisabled();
+            ImGui::PopID();
+        }
+        ImGui::End();
+        if (pressed)
+            m_owner->OnCommand(pressed);
+        if (!open && m_open)
+            m_owner->OnClose();
+    }
+
+    void PressDefault()
+    {
+        for (Control& c : m_controls)
+            if (c.spec.kind == eCtlDefButton && c.enabled)
+            {
+                m_owner->OnCommand(c.spec.id);
+                return;
+            }
+        m_owner->OnCommand(xIDOK);
+    }
+
+    xDialog* m_owner;
+    std::string m_title;
+    int m_width, m_height;
+    xWindow m_window;
+    std::vector<Control> m_controls;
+    std::vector<Timer> m_timers;
+    bool m_shown = false;
+    bool m_ticking = false;
+    bool m_open = false;
+    bool m_modal = false;
+    bool m_ended = false;
+    int m_result = 0;
+};
+
+xDialog::xDialog(const char* title, int width, int height, const xControlSpec* controls, int count)
+    : m_impl(new xDialogImpl(this, title, width, height, controls, count))
+{
+}
+
+xDialog::~xDialog()
+{
+    Destroy();
+    delete m_impl;
+}
+
+int xDialog::DoModal()
+{
+    m_impl->m_open = true;
+    m_impl->m_modal = true;
+    m_impl->m_ended = false;
+    xTrace("Dialog \"%s\" opened.", m_impl->m_title.c_str());
+    if (!OnInit())
+        m_impl->m_ended = true;
+    if (xIsNonInteractive() && !m_impl->m_ended)
+    {
+        if (sScript)
+            sScript(this, sScriptContext);
+        if (!m_impl->m_ended)
+            m_impl->PressDefault();
+    }
+    if (!m_impl->m_ended)
+    {
+        m_impl->Show();
+        m_impl->StartTimers();
+        while (!m_impl->m_ended)
+        {
+            xPumpCollect();
+            xMessage m;
+            while (xPumpTake(&m, false))
+            {
+                if (m.message == xWM_QUIT)
+                {
+                    xPumpInject(m);
+                    OnClose();
+                    if (!m_impl->m_ended)
+                        EndDialog(xIDCANCEL);
+                    break;
+                }
+                xPumpDeliver(m);
+            }
+            xShowRenderIfDue();
+            if (!m_impl->m_ended)
+                xPollRun(10);
+        }
+    }
+    m_impl->StopTimers();
+    m_impl->Hide();
+    m_impl->m_open = false;
+    m_impl->m_modal = false;
+    xTrace("Dialog \"%s\" closed with %d.", m_impl->m_title.c_str(), m_impl->m_result);
+    return m_impl->m_result;
+}
+
+bool xDialog::CreateModeless()
+{
+    m_impl->m_open = true;
+    m_impl->m_modal = false;
+    m_impl->m_ended = false;
+    if (!OnInit())
+    {
+        m_impl->m_open = false;
+        return false;
+    }
+    AddModelessDialog(m_impl->m_window);
+    m_impl->Show();
+    m_impl->StartTimers();
+    return true;
+}
+
+void xDialog::Destroy()
+{
+    if (!m_impl->m_open)
+        return;
+    m_impl->StopTimers();
+    m_impl->Hide();
+    if (!m_impl->m_modal)
+        RemoveModelessDialog(m_impl->m_window);
+    m_impl->m_open = false;
+    m_impl->m_ended = true;
+}
+
+bool xDialog::IsOpen() const { return m_impl->m_open; }
+
+void xDialog::EndDialog(int result)
+{
+    m_impl->m_result = result;
+    m_impl->m_ended = true;
+    if (!m_impl->m_modal)
+        Destroy();
+}
+
+xWindow xDialog::Window() const { return m_impl->m_window; }
+void xDialog::SetTitle(const char* title) { m_impl->m_title = title ? title : ""; }
+
+void xDialog::SetItemText(int id, const char* text)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+    {
+        c->text = text ? text : "";
+        std::strncpy(c->edit.data(), c->text.c_str(), c->edit.size() - 1);
+        c->edit.back() = '\0';
+    }
+}
+
+size_t xDialog::GetItemText(int id, char* buffer, size_t size) const
+{
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = '\0';
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c)
+        return 0;
+    const char* src = (c->spec.kind == eCtlEdit || c->spec.kind == eCtlPassword) ? c->edit.data() : c->text.c_str();
+    size_t len = std::strlen(src);
+    if (len > size - 1)
+        len = size - 1;
+    std::memcpy(buffer, src, len);
+    buffer[len] = '\0';
+    return len;
+}
+
+void xDialog::SetCheck(int id, bool checked)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+        c->checked = checked;
+}
+
+bool xDialog::GetCheck(int id) const
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    return c && c->checked;
+}
+
+void xDialog::EnableItem(int id, bool enabled)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+        c->enabled = enabled;
+}
+
+void xDialog::ShowItem(int id, bool shown)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+        c->shown = shown;
+}
+
+void xDialog::SetProgress(int id, int position, int range)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+    {
+        c->range = range;
+        c->position = position < 0 ? 0 : position > range ? range : position;
+        xShowInvalidate();
+    }
+}
+
+bool xDialog::SetTimer(int id, uint32_t milliseconds)
+{
+    KillTimer(id);
+    m_impl->m_timers.push_back({id, milliseconds, xTickCount() + milliseconds});
+    if (m_impl->m_open)
+        m_impl->StartTimers();
+    return true;
+}
+
+void xDialog::KillTimer(int id)
+{
+    auto& timers = m_impl->m_timers;
+    for (size_t i = 0; i < timers.size(); ++i)
+        if (timers[i].id == id)
+        {
+            timers.erase(timers.begin() + static_cast<long>(i));
+            return;
+        }
+}
+
+void xDialog::Press(int id)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+    {
+        if (!c->enabled)
+            return;
+        if (c->spec.kind == eCtlCheck)
+            c->checked = !c->checked;
+    }
+    OnCommand(id);
+}
+
+void xDialog::OnCommand(int id)
+{
+    if (id == xIDOK || id == xIDCANCEL)
+        EndDialog(id);
+}

@@ -1,0 +1,76 @@
+// Dialogs: a window of controls with identifiers, and init, command, timer and close callbacks. Modal
+// dialogs run a nested loop that keeps dispatching hidden windows' messages (sockets), never the handler
+// tree's delivery pass; modeless ones register with the module and live beside the show.
+#pragma once
+#include "XPlat/X/xMemory.h"
+#include "XPlat/X/xModule.h"
+#include <cstddef>
+#include <cstdint>
+
+enum xControlKind : int
+{
+    eCtlText = 0,     // static text
+    eCtlEdit = 1,     // one-line edit field
+    eCtlPassword = 2, // edit field that shows '*'
+    eCtlButton = 3,
+    eCtlDefButton = 4, // the button Enter presses
+    eCtlCheck = 5,
+    eCtlProgress = 6, // progress bar
+    eCtlGroup = 7,    // a frame with a caption
+};
+
+struct xControlSpec
+{
+    int id;
+    xControlKind kind;
+    int x, y, width, height; // in the show's 640x480 coordinates, relative to the dialog
+    const char* text;
+    int maxLength; // edit fields: characters allowed (0: 255)
+};
+
+class xDialogImpl;
+
+class xDialog : public xObject
+{
+public:
+    xDialog(const char* title, int width, int height, const xControlSpec* controls, int count);
+    virtual ~xDialog();
+
+    // Runs the dialog modally; returns the value given to EndDialog.
+    int DoModal();
+    // Shows the dialog modelessly (registered as the module's modeless dialog).
+    bool CreateModeless();
+    void Destroy();
+    bool IsOpen() const;
+    void EndDialog(int result);
+    xWindow Window() const;
+
+    void SetTitle(const char* title);
+    void SetItemText(int id, const char* text);
+    size_t GetItemText(int id, char* buffer, size_t size) const;
+    void SetCheck(int id, bool checked);
+    bool GetCheck(int id) const;
+    void EnableItem(int id, bool enabled);
+    void ShowItem(int id, bool shown);
+    void SetProgress(int id, int position, int range);
+    bool SetTimer(int id, uint32_t milliseconds);
+    void KillTimer(int id);
+    // Acts as if the control was clicked (tests and scripted runs use it too).
+    void Press(int id);
+
+protected:
+    virtual bool OnInit() { return true; }
+    // Default: OK and Cancel end the dialog with their identifier.
+    virtual void OnCommand(int id);
+    virtual void OnTimer(int) {}
+    virtual void OnClose() { EndDialog(2); }
+
+private:
+    friend class xDialogImpl;
+    xDialogImpl* m_impl;
+};
+
+// Non-interactive runs: after OnInit a modal dialog calls the script (which may fill fields and Press
+// buttons); without a script, or when the script leaves it open, its default button is pressed.
+using xDialogScript = void (*)(xDialog* dialog, void* context);
+void xDialogSetScript(xDialogScript script, void* context);

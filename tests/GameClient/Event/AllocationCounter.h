@@ -1,0 +1,10 @@
+// Counts global operator new calls while armed (this test program replaces operator new).
+#pragma once
+
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+    long Count() const;
+};

@@ -1,0 +1,95 @@
+// Dialogs: init and command callbacks, scripted answers in non-interactive runs, item texts bounded,
+// modeless registration and timers driven by the loop.
+#include "FakeClock.h"
+#include "XPlat/Linux/xLoopPoll.h"
+#include "XPlat/X/xDialog.h"
+#include "XPlat/X/xGripe.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+const xControlSpec cControls[] = {
+    {101, eCtlEdit, 10, 10, 120, 20, "", 8},
+    {102, eCtlCheck, 10, 40, 120, 20, "Repeat", 0},
+    {103, eCtlProgress, 10, 70, 200, 16, "", 0},
+    {xIDOK, eCtlDefButton, 10, 100, 80, 24, "OK", 0},
+    {xIDCANCEL, eCtlButton, 100, 100, 80, 24, "Cancel", 0},
+};
+
+class CountDialog : public xDialog
+{
+public:
+    CountDialog() : xDialog("Count", 300, 160, cControls, 5) {}
+    bool OnInit() override
+    {
+        ++inits;
+        SetCheck(102, true);
+        SetItemText(101, "0123456789abc");
+        return true;
+    }
+    void OnCommand(int id) override
+    {
+        commands.push_back(id);
+        xDialog::OnCommand(id);
+    }
+    void OnTimer(int id) override { timers += id; }
+    int inits = 0;
+    int timers = 0;
+    std::vector<int> commands;
+};
+} // namespace
+
+TEST(Dialogs, NonInteractiveModalPressesTheDefaultButtonAfterInit)
+{
+    CountDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), xIDOK);
+    EXPECT_EQ(dialog.inits, 1);
+    EXPECT_TRUE(dialog.GetCheck(102));
+    char text[64];
+    // The edit field keeps at most its 8 characters.
+    EXPECT_EQ(dialog.GetItemText(101, text, sizeof text), 8u);
+    EXPECT_STREQ(text, "01234567");
+    EXPECT_EQ(dialog.GetItemText(101, text, 4), 3u);
+    EXPECT_STREQ(text, "012");
+}
+
+TEST(Dialogs, ScriptFillsFieldsAndPressesButtons)
+{
+    xDialogSetScript(
+        [](xDialog* d, void*) {
+            d->SetItemText(101, "42");
+            d->Press(102);
+            d->Press(xIDCANCEL);
+        },
+        nullptr);
+    CountDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), xIDCANCEL);
+    xDialogSetScript(nullptr, nullptr);
+    EXPECT_FALSE(dialog.GetCheck(102));
+    EXPECT_EQ(dialog.commands, (std::vector<int>{102, xIDCANCEL}));
+}
+
+TEST(Dialogs, ModelessDialogRegistersAndItsTimersFireFromTheLoop)
+{
+    FakeClock clock;
+    CountDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(xModuleGet().modelessDialog, dialog.Window());
+    dialog.SetTimer(5, 100);
+    xPollRun(0);
+    EXPECT_EQ(dialog.timers, 0);
+    clock.Advance(100);
+    xPollRun(0);
+    EXPECT_EQ(dialog.timers, 5);
+    clock.Advance(250);
+    xPollRun(0);
+    EXPECT_EQ(dialog.timers, 10);
+    dialog.KillTimer(5);
+    clock.Advance(1000);
+    xPollRun(0);
+    EXPECT_EQ(dialog.timers, 10);
+    dialog.Press(xIDOK);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(xModuleGet().modelessDialog, 0u);
+}
