@@ -7,6 +7,7 @@
 #include "XPlat/X/Sound/xWaveOut.h"
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xMemory.h"
+#include "XPlat/X/xSrf.h"
 #include <algorithm>
 #include <cstring>
 
@@ -31,6 +32,7 @@ struct MixerState
     uint32_t now = 0;
     bool stopped = true;
     bool restartPending = false;
+    bool srfHook = false; // the SRF reader's checkpoints come here
     const char* checkpointFile = "";
     int checkpointLine = 0;
     int16_t mix[cMixerBufferSamples];
@@ -301,8 +303,14 @@ void Fill(int target)
     }
 }
 
+// The SRF reader announces its blocking steps here while the mixer is open.
+void SrfCheckpoint(uint32_t ms) { MixerCheckpoint(ms, "xSrf", 0); }
+
 void ReleaseDevice()
 {
+    if (sMixer.srfHook)
+        xSrfSetCheckpointHook(nullptr);
+    sMixer.srfHook = false;
     if (sMixer.buffers)
         xMemFree(sMixer.buffers, eAllocObject, __FILE__, __LINE__);
     sMixer.buffers = nullptr;
@@ -353,6 +361,8 @@ int MixerOpen(int lead, uint32_t formatFlag, int /*unused*/)
         ReleaseDevice();
         return decoders == eDecodersNoMemory ? eMixerNoMemory : eMixerNoLayerII;
     }
+    xSrfSetCheckpointHook(&SrfCheckpoint);
+    sMixer.srfHook = true;
     return eMixerOk;
 }
 
