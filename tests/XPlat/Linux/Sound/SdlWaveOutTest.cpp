@@ -28,7 +28,7 @@ bool PlayUntilDone(SoundHeader& h, int watchdogMs)
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        MixerService(250);
+        MixerService(500);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
@@ -67,8 +67,10 @@ TEST(SdlWaveOut, DiskDriverCapturesTheMixedSamplesInOrder)
         GTEST_SKIP() << "SDL has no disk audio driver here";
     }
     MixerResume();
-    std::vector<int16_t> sweep = SoundBlocks::SineSweep(22050 / 2, 22050, 200, 3000, 16000);
-    sweep[0] = 12345; // a clear first sample
+    // Never zero, so silence the device plays while it waits (under load) can be told apart.
+    std::vector<int16_t> sweep = SoundBlocks::SineSweep(22050 / 2, 22050, 200, 3000, 12000);
+    for (int16_t& s : sweep)
+        s = static_cast<int16_t>(s + 14000);
     std::vector<uint8_t> w = SoundBlocks::Wave(sweep);
     SoundHeader h;
     h.m_data = w.data();
@@ -77,6 +79,12 @@ TEST(SdlWaveOut, DiskDriverCapturesTheMixedSamplesInOrder)
     h.m_progressScale = 100;
     ASSERT_EQ(MixerQueue(0, &h), eQueueOk);
     bool done = PlayUntilDone(h, 8000);
+    // Done is an estimate; keep the device going well past what was queued before closing it.
+    for (int i = 0; i < 60; ++i)
+    {
+        MixerService(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     MixerClose();
     setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
     ASSERT_TRUE(done) << "the sound never finished";
@@ -84,9 +92,8 @@ TEST(SdlWaveOut, DiskDriverCapturesTheMixedSamplesInOrder)
     std::vector<uint8_t> bytes = SoundBlocks::ReadFile(file);
     std::vector<int16_t> played(bytes.size() / 2);
     std::memcpy(played.data(), bytes.data(), played.size() * 2);
-    auto start = std::find(played.begin(), played.end(), int16_t(12345 >> 1));
-    ASSERT_NE(start, played.end()) << "the first sample never reached the device";
-    ASSERT_GE(size_t(played.end() - start), sweep.size());
+    played.erase(std::remove(played.begin(), played.end(), 0), played.end());
+    ASSERT_EQ(played.size(), sweep.size()) << "the device did not play every sample once";
     for (size_t i = 0; i < sweep.size(); ++i)
-        ASSERT_EQ(start[i], sweep[i] * 256 >> 9) << "sample " << i;
+        ASSERT_EQ(played[i], sweep[i] * 256 >> 9) << "sample " << i;
 }
