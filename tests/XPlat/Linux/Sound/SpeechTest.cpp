@@ -180,8 +180,14 @@ protected:
 TEST_F(SpeechMixerTest, OtherChannelsAreDuckedWhileSpeechIsAudible)
 {
     REQUIRE_FFMPEG();
-    std::vector<uint8_t> speech = SpeechSound(200, 1500, 8000 * 3 / 4, 6000);
-    ASSERT_FALSE(speech.empty());
+    // Half a second of digital silence first, so the first audible sample falls inside a buffer.
+    std::vector<int16_t> pcm8k(4000, 0);
+    std::vector<int16_t> sweep = SoundBlocks::SineSweep(6000, 8000, 200, 1500, 6000);
+    pcm8k.insert(pcm8k.end(), sweep.begin(), sweep.end());
+    std::vector<uint8_t> frames = TestStreams::SpeechFrames(pcm8k);
+    ASSERT_EQ(frames.size() % 24, 0u);
+    std::vector<uint8_t> speech =
+        SoundBlocks::Speech(static_cast<uint32_t>(frames.size() / 24 * 240 * 22050 / 8000), frames);
     std::vector<uint8_t> music = SoundBlocks::ConstantWave(2000, 22050 * 3);
     SoundHeader hs = Header(speech), hm = Header(music);
     std::vector<int16_t> alone = Mix({{2, &hs}});
@@ -189,7 +195,7 @@ TEST_F(SpeechMixerTest, OtherChannelsAreDuckedWhileSpeechIsAudible)
     ASSERT_EQ(alone.size(), both.size());
     const size_t spoken = GetSoundSampleCount(speech.data(), static_cast<uint32_t>(speech.size()), nullptr);
     ASSERT_LT(spoken, alone.size());
-    int duckedBuffers = 0;
+    int duckedBuffers = 0, partlyDucked = 0;
     // The first buffer starts the speech stream, so speech is recognised from the second on.
     for (size_t b = 1; b < alone.size() / 1024; ++b)
     {
@@ -209,8 +215,10 @@ TEST_F(SpeechMixerTest, OtherChannelsAreDuckedWhileSpeechIsAudible)
             anyDucked |= ducked;
         }
         duckedBuffers += anyDucked;
+        partlyDucked += first > 0;
     }
     EXPECT_GT(duckedBuffers, 10);
+    EXPECT_GE(partlyDucked, 1) << "no buffer had speech start inside it";
 }
 
 TEST_F(SpeechMixerTest, TwoSpeechChannelsAddAtFullWeightWithoutDisturbingEachOther)
