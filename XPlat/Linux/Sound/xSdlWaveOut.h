@@ -1,0 +1,33 @@
+// Wave output over SDL2 audio: 22,050 Hz pushed with SDL_QueueAudio (SDL's own thread only drains its
+// queue). A buffer is done once the bytes still queued are no more than those queued after it.
+#pragma once
+#include "XPlat/X/Sound/xWaveOut.h"
+#include <cstdint>
+
+class xSdlWaveOut : public xWaveOut
+{
+public:
+    xSdlWaveOut() = default;
+    ~xSdlWaveOut() override;
+    int Open(uint32_t formatFlag) override;
+    void Close() override;
+    bool Write(int index, const uint8_t* bytes, uint32_t size) override;
+    bool IsDone(int index) override;
+    void ClearDone(int index) override;
+    void Pause() override;
+    void Restart() override;
+    void Reset() override;
+
+private:
+    enum : uint8_t
+    {
+        eIdle,
+        eQueued,
+        eDone,
+    };
+    uint32_t m_device = 0;
+    bool m_subsystem = false;
+    uint64_t m_totalQueued = 0;                // bytes queued since open or the last reset
+    uint64_t m_endMark[cWaveBufferCount] = {}; // m_totalQueued right after each buffer
+    uint8_t m_state[cWaveBufferCount] = {};
+};

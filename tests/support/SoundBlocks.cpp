@@ -1,0 +1,92 @@
+// Test sound blocks built in memory.
+#include "SoundBlocks.h"
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace SoundBlocks
+{
+void PutBe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(static_cast<uint8_t>(v >> s));
+}
+void PutLe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int s = 0; s < 32; s += 8)
+        out.push_back(static_cast<uint8_t>(v >> s));
+}
+void PutLe16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+std::vector<uint8_t> Wave(const std::vector<int16_t>& samples, const WaveFormat& f)
+{
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    PutLe32(out, 4 + 8 + 16 + 8 + dataBytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe32(out, 16);
+    PutLe16(out, f.tag);
+    PutLe16(out, f.channels);
+    PutLe32(out, f.rate);
+    PutLe32(out, f.rate * f.blockAlign);
+    PutLe16(out, f.blockAlign);
+    PutLe16(out, f.bits);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutLe32(out, dataBytes);
+    for (int16_t s : samples)
+        PutLe16(out, static_cast<uint16_t>(s));
+    return out;
+}
+
+std::vector<uint8_t> ConstantWave(int16_t value, uint32_t count)
+{
+    return Wave(std::vector<int16_t>(count, value));
+}
+
+std::vector<int16_t> SineSweep(uint32_t count, uint32_t rate, double f0, double f1, double amplitude)
+{
+    std::vector<int16_t> out(count);
+    double phase = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        double f = f0 + (f1 - f0) * i / count;
+        phase += 2 * M_PI * f / rate;
+        out[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(phase)));
+    }
+    return out;
+}
+
+std::vector<uint8_t> Xima(uint32_t declaredBlocks, const std::vector<uint8_t>& blocks)
+{
+    std::vector<uint8_t> out = {'X', 'I', 'M', 'A'};
+    PutBe32(out, declaredBlocks);
+    out.insert(out.end(), blocks.begin(), blocks.end());
+    return out;
+}
+
+std::vector<uint8_t> Speech(uint32_t samples, const std::vector<uint8_t>& frames)
+{
+    std::vector<uint8_t> out = {'T', 'S'};
+    PutBe32(out, samples);
+    PutBe32(out, static_cast<uint32_t>(frames.size()));
+    out.insert(out.end(), frames.begin(), frames.end());
+    return out;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+} // namespace SoundBlocks
