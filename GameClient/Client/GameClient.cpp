@@ -189,17 +189,19 @@ bool GameClient::HasPendingWork() { return HasPendingWorkInTree(xTickCount()); }
 
 void GameClient::OfferNewRoom()
 {
-    int answer = xMessageBox("There is a problem communicating with the game server.\nSelect OK to choose another "
-                             "game room or Cancel to quit.",
-                             "Disconnected", xMB_OKCANCEL | xMB_ICONINFORMATION | xMB_TASKMODAL,
-                             cDisconnectedBoxMs);
+    int answer =
+        xMessageBox("There is a problem communicating with the game server.\nSelect OK to choose another "
+                    "game room or Cancel to quit.",
+                    "Disconnected", xMB_OKCANCEL | xMB_ICONINFORMATION | xMB_TASKMODAL, cDisconnectedBoxMs);
     if (answer != xIDOK)
         xThrow(cQuitCode);
-    int16_t code = xProtected([this] {
-        RebuildShow();
-        m_flags.newRoomRequested = 1;
-        PostTo(this, ET_Startup);
-    });
+    int16_t code = xProtected(
+        [this]
+        {
+            RebuildShow();
+            m_flags.newRoomRequested = 1;
+            PostTo(this, ET_Startup);
+        });
     if (code != 0)
     {
         xErrorBox("Failed to Restart", "%s", "Unable to restart game. Exiting.");
@@ -238,7 +240,8 @@ void GameClient::BuildShow()
     HandlerRect bounds = GetBounds();
     int16_t left = static_cast<int16_t>(bounds.left + (bounds.right - bounds.left - cShowWidth) / 2);
     int16_t top = static_cast<int16_t>(bounds.top + (bounds.bottom - bounds.top - cShowHeight) / 2);
-    HandlerRect show = {left, top, static_cast<int16_t>(left + cShowWidth), static_cast<int16_t>(top + cShowHeight)};
+    HandlerRect show = {left, top, static_cast<int16_t>(left + cShowWidth),
+                        static_cast<int16_t>(top + cShowHeight)};
     m_pUIManager = m_factory.CreateUIManager(this, show);
     NoteMissing(m_pUIManager, "UI manager");
     PumpOneMessage();
@@ -337,8 +340,8 @@ void GameClient::SendToChild(EventHandler* pChild, Event& event, const char* chi
     }
     // Nothing to stop when the child does not exist.
     if (event.GetType() != ET_Shutdown)
-        xTrace("GameClient: Waiting for the %s, which this build does not have yet: %s not delivered.", childName,
-               event.GetTypeName());
+        xTrace("GameClient: Waiting for the %s, which this build does not have yet: %s not delivered.",
+               childName, event.GetTypeName());
 }
 
 void GameClient::SendToChild(EventHandler* pChild, uint32_t type, const char* childName)
@@ -390,7 +393,8 @@ int16_t GameClient::Handle(Event& event)
             Play();
         return 0;
     case ET_FileUpdateWait:
-        xTrace("**** GameClient: FileUpdateService is currently downloading mandatory files.  Please wait. ****");
+        xTrace("**** GameClient: FileUpdateService is currently downloading mandatory files.  Please wait. "
+               "****");
         return 0;
     case ET_ResourceUpdateRequest:
         ResourceUpdateRequest(event);
@@ -546,8 +550,9 @@ int16_t GameClient::Handle(Event& event)
             PostTo(this, ET_Shutdown);
         else if (command == 1)
         {
-            xReportHere("Attention: Client was just asked to Join Another Game Room,\n           but it doesn't "
-                        "know how to do that yet!");
+            xReportHere(
+                "Attention: Client was just asked to Join Another Game Room,\n           but it doesn't "
+                "know how to do that yet!");
             PostTo(this, ET_Shutdown);
         }
         else if (command == 2)

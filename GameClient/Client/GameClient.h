@@ -19,10 +19,10 @@ class ClientChildFactory;
 enum ClientState : int32_t
 {
     eClientCreated = 0,
-    eClientStarting = 1,   // dispatch file, updates, resources, logon dialog
-    eClientValidated = 2,  // account validated; services and screens starting
-    eClientChoosing = 3,   // room chooser
-    eClientLoggingOn = 4,  // logging onto the chosen room
+    eClientStarting = 1,  // dispatch file, updates, resources, logon dialog
+    eClientValidated = 2, // account validated; services and screens starting
+    eClientChoosing = 3,  // room chooser
+    eClientLoggingOn = 4, // logging onto the chosen room
     eClientPlaying = 5,
     eClientQuitting = 6,
 };

@@ -33,7 +33,8 @@ private:
 class ProgressDouble : public ClientProgress
 {
 public:
-    ProgressDouble(ProgressNotify notify, void* context, ProgressDouble** pSlot, std::vector<std::string>& log);
+    ProgressDouble(ProgressNotify notify, void* context, ProgressDouble** pSlot,
+                   std::vector<std::string>& log);
     ~ProgressDouble() override;
     void SetTitle(const char* text) override;
     void SetText(const char* text) override;

@@ -119,14 +119,16 @@ TEST_F(ClientFixture, UpdateAndRestartStartsTheUpdaterWithEveryPathAndQuits)
     EXPECT_TRUE(trace.Contains("**** GameClient: Update resources and restart. ****"));
     EXPECT_FALSE(trace.Contains("Play game"));
     const std::string program = m_client->Settings().Identity().ProgramPath();
-    const std::string parms = "PARMS for updater \"" + program + "\" \"" + m_folder + "File3.srf\" \"/var/tmp/quor " +
-                              "updates/File3.srf\" \"" + m_folder + "File4.srf\" \"/var/tmp/quor updates/File4.srf\" ";
+    const std::string parms = "PARMS for updater \"" + program + "\" \"" + m_folder +
+                              "File3.srf\" \"/var/tmp/quor " + "updates/File3.srf\" \"" + m_folder +
+                              "File4.srf\" \"/var/tmp/quor updates/File4.srf\" ";
     EXPECT_TRUE(trace.Contains(parms)) << parms;
     // Each path reaches the updater as one argument; the service's page is not opened.
     ASSERT_EQ(m_launches.size(), 1u);
-    EXPECT_EQ(m_launches[0], (std::vector<std::string>{m_folder + "QuorUpd", program, m_folder + "File3.srf",
-                                                       "/var/tmp/quor updates/File3.srf", m_folder + "File4.srf",
-                                                       "/var/tmp/quor updates/File4.srf"}));
+    EXPECT_EQ(m_launches[0],
+              (std::vector<std::string>{m_folder + "QuorUpd", program, m_folder + "File3.srf",
+                                        "/var/tmp/quor updates/File3.srf", m_folder + "File4.srf",
+                                        "/var/tmp/quor updates/File4.srf"}));
     EXPECT_TRUE(m_client->WebPagesSuppressed());
 }
 

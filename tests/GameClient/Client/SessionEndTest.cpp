@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, QuorCommand,
     ::testing::Values(
         CommandCase{0, true, nullptr},
-        CommandCase{1, true, "Attention: Client was just asked to Join Another Game Room,\n           but it doesn't"},
+        CommandCase{1, true,
+                    "Attention: Client was just asked to Join Another Game Room,\n           but it doesn't"},
         CommandCase{2, false, "**** GameClient: Got Choose New Room from control panel. ****"}));
 
 TEST_F(ClientFixture, RejectionWhileLoggingOntoARoomAlreadyLoggedOnReturnsToTheLogon)

@@ -94,7 +94,8 @@ TEST_P(StartSequence, ReachesPlayingInEitherOrder)
     ASSERT_EQ(From(m_factory.ui, ET_StartupDone), 0);
     EXPECT_EQ(m_client->GetState(), eClientChoosing);
     ASSERT_EQ(m_factory.ui->Count(ET_ChooseGameRoom), 1);
-    EXPECT_EQ(GetDispatchInfoParam(m_factory.ui->Received(ET_ChooseGameRoom)[0], 0), &m_client->GetDispatchInfo());
+    EXPECT_EQ(GetDispatchInfoParam(m_factory.ui->Received(ET_ChooseGameRoom)[0], 0),
+              &m_client->GetDispatchInfo());
 
     const Orders orders = GetParam();
     ASSERT_EQ(RoomChosenThenClosed(orders.roomChosenFirst), 0);
@@ -162,13 +163,20 @@ TEST_F(ClientFixture, ProgressDialogFollowsTheStartAndClosesBeforeLogon)
     ASSERT_EQ(Run(), 0);
     ASSERT_NE(m_factory.progress, nullptr);
     ASSERT_EQ(Dispatched(), 0);
-    std::vector<std::string> expected = {"Progress title Starting Game", "Progress text Loading resources...",
-                                         "LoadResourceFiles",           "Progress text Initializing...",
-                                         "Progress reset",              "Cancel off",
-                                         "Progress seconds 20",         "Create playerDB",
-                                         "Create game",                 "Create sound",
-                                         "Create keyboard",             "Create mouse",
-                                         "Create ui",                   "Progress close"};
+    std::vector<std::string> expected = {"Progress title Starting Game",
+                                         "Progress text Loading resources...",
+                                         "LoadResourceFiles",
+                                         "Progress text Initializing...",
+                                         "Progress reset",
+                                         "Cancel off",
+                                         "Progress seconds 20",
+                                         "Create playerDB",
+                                         "Create game",
+                                         "Create sound",
+                                         "Create keyboard",
+                                         "Create mouse",
+                                         "Create ui",
+                                         "Progress close"};
     auto first = std::find(m_factory.log.begin(), m_factory.log.end(), expected[0]);
     ASSERT_NE(first, m_factory.log.end());
     EXPECT_EQ(std::vector<std::string>(first, m_factory.log.end()), expected);
@@ -289,8 +297,9 @@ TEST_F(ClientFixture, TheProgramsApplicationIsTheGameClientAndSaysWhatItWaitsFor
     client->Start();
     client->Idle();
     EXPECT_TRUE(trace.Contains("GameClient: This build has no dispatch client yet."));
-    EXPECT_TRUE(trace.Contains("GameClient: Waiting for the dispatch client, which this build does not have yet: "
-                               "ET_GetDispatchInfo not delivered."));
+    EXPECT_TRUE(
+        trace.Contains("GameClient: Waiting for the dispatch client, which this build does not have yet: "
+                       "ET_GetDispatchInfo not delivered."));
     EXPECT_FALSE(client->HasPendingWork()) << "nothing to do while waiting: the main loop may sleep";
     delete app;
 }
