@@ -23,7 +23,9 @@ public:
     virtual EventHandler* CreateLogonClient(EventHandler* pParent, const char* userAgent) = 0;
     virtual EventHandler* CreateFileUpdateService(EventHandler* pParent, const char* userAgent) = 0;
 
-    // The show's children, made on every build of the show; the services come back initialised.
+    // The show's children, made on every build of the show; the services come back initialised. The
+    // player database is nullptr when the game service keeps its own: the game client then starts and
+    // stops the game service alone.
     virtual EventHandler* CreatePlayerDB(EventHandler* pParent) = 0;
     virtual EventHandler* CreateGameService(EventHandler* pParent) = 0;
     virtual EventHandler* CreateSoundService(EventHandler* pParent, bool silent) = 0;

@@ -225,7 +225,6 @@ void GameClient::OpenExitPage()
 void GameClient::BuildShow()
 {
     m_pPlayerDB = m_factory.CreatePlayerDB(this);
-    NoteMissing(m_pPlayerDB, "player database");
     m_pGameService = m_factory.CreateGameService(this);
     NoteMissing(m_pGameService, "game service");
     PumpOneMessage();
@@ -598,7 +597,13 @@ void GameClient::HandleStartupDone(const Event& event)
         PostTo(this, ET_LogOntoGameRoom);
     }
     else if (pSource && pSource == m_pGameService)
-        PostToChild(m_pPlayerDB, ET_Startup, "player database");
+    {
+        // Without a player database of its own (the game service may keep it) the UI manager is next.
+        if (m_pPlayerDB)
+            PostTo(m_pPlayerDB, ET_Startup);
+        else
+            PostToChild(m_pUIManager, ET_Startup, "UI manager");
+    }
     else if (pSource && pSource == m_pPlayerDB)
         PostToChild(m_pUIManager, ET_Startup, "UI manager");
     else if (pSource && pSource == m_pUIManager)

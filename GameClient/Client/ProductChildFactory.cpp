@@ -1,7 +1,16 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Resource/ResourceService.h"
 
-EventHandler* ProductChildFactory::CreateResourceService(EventHandler*) { return nullptr; }
+namespace
+{
+ResourceService* Resources(EventHandler* pResources) { return static_cast<ResourceService*>(pResources); }
+} // namespace
+
+EventHandler* ProductChildFactory::CreateResourceService(EventHandler* pParent)
+{
+    return xNew ResourceService(pParent);
+}
 EventHandler* ProductChildFactory::CreateAnimateService(EventHandler*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler*, const char*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateLogonClient(EventHandler*, const char*) { return nullptr; }
@@ -14,11 +23,31 @@ EventHandler* ProductChildFactory::CreateMouseService(EventHandler*) { return nu
 EventHandler* ProductChildFactory::CreateUIManager(EventHandler*, const HandlerRect&) { return nullptr; }
 ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify, void*) { return nullptr; }
 
-void ProductChildFactory::RegisterResourceFiles(EventHandler*, EventHandler*) {}
-void ProductChildFactory::LoadResourceFiles(EventHandler*) {}
-void ProductChildFactory::UnlockResource(EventHandler*, int32_t, EventHandler*) {}
-std::string ProductChildFactory::ResourceFileName(EventHandler*, int32_t) { return std::string(); }
-std::string ProductChildFactory::ResourceUpdatePath(EventHandler*, int32_t) { return std::string(); }
+void ProductChildFactory::RegisterResourceFiles(EventHandler* pResources, EventHandler* pController)
+{
+    Resources(pResources)->AddControllerResources(pController);
+}
+
+// Downloaded replacements are put in place now; those of the program itself come back to the controller.
+void ProductChildFactory::LoadResourceFiles(EventHandler* pResources)
+{
+    Resources(pResources)->ApplyPendingUpdates();
+}
+
+void ProductChildFactory::UnlockResource(EventHandler* pResources, int32_t handle, EventHandler* pUser)
+{
+    Resources(pResources)->Unlock(handle, pUser);
+}
+
+std::string ProductChildFactory::ResourceFileName(EventHandler* pResources, int32_t handle)
+{
+    return Resources(pResources)->GetName(handle);
+}
+
+std::string ProductChildFactory::ResourceUpdatePath(EventHandler* pResources, int32_t handle)
+{
+    return Resources(pResources)->GetUpdatePath(handle);
+}
 void ProductChildFactory::ResetAnimateService(EventHandler*) {}
 void ProductChildFactory::EndGameSession(EventHandler*) {}
 void ProductChildFactory::UninitializeGameService(EventHandler*) {}

@@ -1,0 +1,58 @@
+// The game client with the product's children: the real resource service hands the program's own update
+// back to the client, which starts the updater with it.
+#include "ClientFixture.h"
+#include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Resource/ResourceService.h"
+#include "TraceCapture.h"
+#include "XPlat/X/xExcept.h"
+#include <fstream>
+
+namespace
+{
+class ProductChildren : public ClientFixture
+{
+protected:
+    void MakeProductClient()
+    {
+        std::ofstream(m_folder + "Quor.ini") << m_config;
+        ASSERT_EQ(xProtected([this] { m_client = GameClient::Create(m_product); }), 0);
+    }
+    ProductChildFactory m_product;
+};
+} // namespace
+
+TEST_F(ProductChildren, ProgramUpdateFromTheResourceServiceStartsTheUpdater)
+{
+    TraceCapture trace;
+    MakeProductClient();
+    auto* resources = static_cast<ResourceService*>(m_client->GetResourceService());
+    ASSERT_NE(resources, nullptr);
+    ResourceHandle program = resources->FindResource("Quorumatic.exe", cResTypeFile);
+    ASSERT_NE(program, cResNone);
+    std::ofstream(m_folder + "Quorumatic.new") << "new program";
+    resources->SetUpdateFile(program, "Quorumatic.new");
+
+    m_client->Start();
+    ASSERT_EQ(Run(), 0);
+    m_client->PostTo(m_client, ET_FileUpdateContinue);
+    EXPECT_EQ(Run(), cQuitCode);
+    ASSERT_EQ(m_launches.size(), 1u);
+    ASSERT_EQ(m_launches[0].size(), 4u);
+    EXPECT_EQ(m_launches[0][0], m_folder + "QuorUpd");
+    EXPECT_EQ(m_launches[0][2], m_folder + "Quorumatic.exe");
+    EXPECT_EQ(m_launches[0][3], "Quorumatic.new");
+    EXPECT_EQ(resources->GetUpdatePath(program), "") << "the client took the update over";
+}
+
+TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsAndWaitsForTheMissingChildren)
+{
+    TraceCapture trace;
+    MakeProductClient();
+    m_client->Start();
+    ASSERT_EQ(Run(), 0);
+    m_client->PostTo(m_client, ET_FileUpdateContinue);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(trace.Contains("**** GameClient: Play game. ****"));
+    EXPECT_TRUE(trace.Contains("Waiting for the logon client"));
+    EXPECT_TRUE(m_launches.empty());
+}
