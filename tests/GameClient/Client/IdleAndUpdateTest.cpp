@@ -141,3 +141,24 @@ TEST_F(ClientFixture, UpdaterThatCannotStartIsAnInternalError)
     EXPECT_EQ(Dispatched(), 7);
     EXPECT_TRUE(trace.Contains("GameClient: An error occurred trying to invoke QuorUpd.exe."));
 }
+
+TEST_F(ClientFixture, AfterALostRoomPlayWaitsForTheLogonToTheNextRoom)
+{
+    AdvanceTo(4);
+    ASSERT_EQ(From(m_factory.game, ET_LogOntoGameRoomDone), 0); // the first room accepted the logon
+    EXPECT_EQ(m_factory.game->Count(ET_StartPlaying), 0) << "the introduction is still playing";
+    m_factory.game->m_throwType = ET_Timer;
+    m_factory.game->m_throwCode = 24;
+    m_factory.game->QueueBack(Event(ET_Timer));
+    xMessageBoxQueueAnswer(xIDOK);
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(AnswerStartupChain(), 0);
+    ASSERT_EQ(RoomChosenThenClosed(true), 0);
+    ASSERT_EQ(IntroductionPlayed(), 0);
+    ASSERT_EQ(From(m_factory.ui, ET_IntroductionDone), 0);
+    EXPECT_EQ(m_factory.game->Count(ET_StartPlaying), 0) << "the new room has not accepted the logon yet";
+    EXPECT_EQ(m_client->GetState(), eClientLoggingOn);
+    ASSERT_EQ(From(m_factory.game, ET_LogOntoGameRoomDone), 0);
+    EXPECT_EQ(m_factory.game->Count(ET_StartPlaying), 1);
+    EXPECT_EQ(m_client->GetState(), eClientPlaying);
+}

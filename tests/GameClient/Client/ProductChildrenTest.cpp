@@ -5,6 +5,7 @@
 #include "GameClient/Resource/ResourceService.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xExcept.h"
+#include "XPlat/X/xModule.h"
 #include <fstream>
 
 namespace
@@ -55,4 +56,22 @@ TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsAndWaitsForTheMissingChildren)
     EXPECT_TRUE(trace.Contains("**** GameClient: Play game. ****"));
     EXPECT_TRUE(trace.Contains("Waiting for the logon client"));
     EXPECT_TRUE(m_launches.empty());
+}
+
+TEST_F(ProductChildren, ClosingTheWindowWhileWaitingToStartQuits)
+{
+    TraceCapture trace;
+    MakeProductClient();
+    m_client->Start();
+    ASSERT_EQ(Run(), 0);
+    // No progress dialog to cancel in this build: the window's close is the way out.
+    m_client->Close();
+    EXPECT_EQ(xProtected(
+                  []
+                  {
+                      for (int i = 0; i < 10; ++i)
+                          PumpOneMessage();
+                  }),
+              cQuitCode);
+    EXPECT_TRUE(trace.Contains("GameClient: Window closed while starting; quitting."));
 }
