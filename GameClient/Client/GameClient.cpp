@@ -127,8 +127,6 @@ GameClient::~GameClient()
         sGame = nullptr;
 }
 
-// ---- The application face ----
-
 void GameClient::Start()
 {
     CloseProgress();
@@ -220,8 +218,6 @@ void GameClient::OpenExitPage()
                 m_dispatchInfo.m_successPage.c_str());
 }
 
-// ---- Building and tearing down the show ----
-
 void GameClient::BuildShow()
 {
     m_pPlayerDB = m_factory.CreatePlayerDB(this);
@@ -274,8 +270,6 @@ void GameClient::RebuildShow()
     BuildShow();
 }
 
-// ---- Progress dialog ----
-
 void GameClient::ProgressNotification(ProgressNotice notice, void* context)
 {
     static_cast<GameClient*>(context)->OnProgressNotice(notice);
@@ -310,8 +304,6 @@ void GameClient::CloseProgress()
     pProgress->Close();
     delete pProgress;
 }
-
-// ---- Delivery to children ----
 
 void GameClient::PostToChild(EventHandler* pChild, Event& event, const char* childName)
 {
@@ -354,8 +346,6 @@ void GameClient::ReportBadState()
     if (m_state > eClientQuitting || m_state < eClientCreated)
         xReportHere("GameClient: Bad state.");
 }
-
-// ---- Events ----
 
 int16_t GameClient::Handle(Event& event)
 {

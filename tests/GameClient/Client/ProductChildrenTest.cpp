@@ -6,6 +6,7 @@
 #include "TraceCapture.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
+#include "XPlat/X/xRun.h"
 #include <fstream>
 
 namespace
@@ -74,4 +75,16 @@ TEST_F(ProductChildren, ClosingTheWindowWhileWaitingToStartQuits)
                   }),
               cQuitCode);
     EXPECT_TRUE(trace.Contains("GameClient: Window closed while starting; quitting."));
+}
+
+TEST_F(ProductChildren, TheRunStartsTheGameClientAndLeavesNoObjectBehind)
+{
+    std::ofstream(m_folder + "Quor.ini") << m_config;
+    TraceCapture trace;
+    xPostQuitMessage(0);
+    EXPECT_EQ(xRun(0), cQuitCode);
+    EXPECT_TRUE(trace.Contains("   User-Agent:   QRM/"));
+    EXPECT_TRUE(trace.Contains("GameClient: Waiting for the dispatch client"));
+    EXPECT_FALSE(trace.Contains("undeleted object"));
+    EXPECT_EQ(GetGameClient(), nullptr);
 }
