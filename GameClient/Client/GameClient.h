@@ -67,8 +67,8 @@ public:
     const ClientFlags& Flags() const { return m_flags; }
     const ClientSettings& Settings() const { return m_settings; }
     const DispatchInfo& GetDispatchInfo() const { return m_dispatchInfo; }
-    const std::string& GetUserName() const { return m_userName; }
-    const std::string& GetPassword() const { return m_password; }
+    const char* GetUserName() const { return m_userName.c_str(); }
+    const char* GetPassword() const { return m_password.c_str(); }
     uint32_t GetUserSerial() const { return m_userSerial; }
     uint32_t GetSessionSerial() const { return m_sessionSerial; }
     const std::string& GetRejectionText() const { return m_rejectionText; }

@@ -77,8 +77,8 @@ TEST_P(StartSequence, ReachesPlayingInEitherOrder)
 
     ASSERT_EQ(LoggedOn(), 0);
     EXPECT_EQ(m_client->GetState(), eClientValidated);
-    EXPECT_EQ(m_client->GetUserName(), "alice");
-    EXPECT_EQ(m_client->GetPassword(), "secret");
+    EXPECT_STREQ(m_client->GetUserName(), "alice");
+    EXPECT_STREQ(m_client->GetPassword(), "secret");
     EXPECT_EQ(m_client->GetUserSerial(), 77u);
     EXPECT_EQ(m_client->GetSessionSerial(), 99u);
     EXPECT_EQ(m_factory.logon->Count(ET_Shutdown), 1);
@@ -194,7 +194,7 @@ TEST_F(ClientFixture, GotoGameRoomSkipsLogonChooserAndIntroduction)
     ASSERT_EQ(Dispatched(), 0);
     EXPECT_EQ(m_factory.logon->Count(ET_Startup), 0);
     EXPECT_EQ(m_factory.Calls("Create sound silent"), 1);
-    EXPECT_EQ(m_client->GetUserName(), "bob");
+    EXPECT_STREQ(m_client->GetUserName(), "bob");
     EXPECT_EQ(m_client->GetState(), eClientValidated);
     ASSERT_EQ(AnswerStartupChain(), 0);
     EXPECT_EQ(m_factory.ui->Count(ET_ChooseGameRoom), 0);
