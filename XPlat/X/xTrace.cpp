@@ -59,6 +59,9 @@ void xTraceV(const char* format, va_list args)
         xAssertFailed("format is NOT TRUE", __FILE__, __LINE__);
         return;
     }
+    // Without the trace window nothing is written anywhere: skip the formatting too.
+    if (!sWindowExists)
+        return;
     char text[MESSAGE_STRING_SIZE];
     int count = std::vsnprintf(text, sizeof text, format, args);
     // An over-long line is cut at 1023 characters; the report comes after, never an overrun.

@@ -1,0 +1,120 @@
+// Command lines for the ZireZir, each formatted with a bound.
+#include "GameClient/Game/QuorCommandFormatter.h"
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Formats into a buffer of cMaxLine + 1 bytes, so a longer result is cut to 512 characters.
+template <class... Args> std::string Bounded(const char* format, Args... args)
+{
+    char buf[QuorCommandFormatter::cMaxLine + 1];
+    std::snprintf(buf, sizeof buf, format, args...);
+    return buf;
+}
+
+const char* Safe(const char* text)
+{
+    return text ? text : "";
+}
+} // namespace
+
+void QuorCommandFormatter::ReplaceQuotes(const char* text, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return;
+    size_t o = 0;
+    for (const char* p = Safe(text); *p && o < size - 1; ++p)
+    {
+        if (*p == '"')
+        {
+            if (size - o < 3)
+                break;
+            out[o++] = '\'';
+            out[o++] = '\'';
+        }
+        else
+            out[o++] = *p;
+    }
+    out[o] = '\0';
+}
+
+std::string QuorCommandFormatter::ReplaceQuotes(const char* text, size_t size)
+{
+    std::string out(size, '\0');
+    ReplaceQuotes(text, out.data(), size);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+std::string QuorCommandFormatter::Logon(const char* userName, const char* password, uint32_t response,
+                                        const VersionNumber& version, uint32_t userSerial,
+                                        uint32_t sessionSerial)
+{
+    std::string user = ReplaceQuotes(userName);
+    std::string pass = ReplaceQuotes(password);
+    return Bounded("%s \"%s\" \"%s\" %lu %d %d %d %d %lu %lu", "logon", user.c_str(), pass.c_str(),
+                   static_cast<unsigned long>(response), static_cast<int>(version.Major()),
+                   static_cast<int>(version.Minor()), static_cast<int>(version.Build()),
+                   static_cast<int>(version.Build()), static_cast<unsigned long>(userSerial),
+                   static_cast<unsigned long>(sessionSerial));
+}
+
+std::string QuorCommandFormatter::StartPlay()
+{
+    return "start_play";
+}
+
+std::string QuorCommandFormatter::Logoff(const char* ownNickname)
+{
+    return Bounded("%s %s \"%s\"", "logoff", Safe(ownNickname), "I got tired");
+}
+
+std::string QuorCommandFormatter::ListSyncAcknowledge()
+{
+    return "list_sync_acknowledge";
+}
+
+std::string QuorCommandFormatter::Answer(uint32_t milliseconds, const char* ownNickname, int round,
+                                         const char* text)
+{
+    std::string answer = ReplaceQuotes(text);
+    char buf[2 * cMaxLine];
+    std::snprintf(buf, sizeof buf, "%s %s %d %s %d \"%s\"", "response", "answer",
+                  static_cast<int>(milliseconds), Safe(ownNickname), round, answer.c_str());
+    // The ZireZir reads 512 characters; a cut answer still ends with its closing quote.
+    if (std::strlen(buf) >= cMaxLine - 1)
+    {
+        buf[cMaxLine - 1] = '"';
+        buf[cMaxLine] = '\0';
+    }
+    return buf;
+}
+
+std::string QuorCommandFormatter::Vote(const char* authorNickname, int round)
+{
+    return Bounded("%s %s %s %d", "response", "vote", Safe(authorNickname), round);
+}
+
+std::string QuorCommandFormatter::Category(int categoryNumber, int round)
+{
+    return Bounded("%s %s %d %d", "response", "category", categoryNumber, round);
+}
+
+std::string QuorCommandFormatter::FindPlayer(const char* name)
+{
+    std::string replaced = ReplaceQuotes(name);
+    return Bounded("%s %s \"%s\"", "command", "find_player", replaced.c_str());
+}
+
+std::string QuorCommandFormatter::LogString(const char* record)
+{
+    std::string replaced = ReplaceQuotes(record);
+    return Bounded("%s %s \"%s\"", "command", "log_string", replaced.c_str());
+}
+
+std::string QuorCommandFormatter::Chat(const char* text)
+{
+    std::string replaced = ReplaceQuotes(text);
+    return Bounded("%s \"%s\"", "chat", replaced.c_str());
+}

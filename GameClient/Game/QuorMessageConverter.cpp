@@ -1,0 +1,556 @@
+// ZireZir message -> game event, word by word, with the session state each message changes.
+#include "GameClient/Game/QuorMessageConverter.h"
+#include "GameClient/Game/GameRoomInfo.h"
+#include "GameClient/Game/QuorListKind.h"
+#include "GameClient/Game/QuorSessionHooks.h"
+#include "GameClient/Game/QuorSessionState.h"
+#include "GameClient/Game/QuorWords.h"
+#include "GameClient/Game/UsageLogRecord.h"
+#include "XPlat/X/xAssert.h"
+#include "XPlat/X/xClock.h"
+#include "XPlat/X/xExcept.h"
+#include "XPlat/X/xTrace.h"
+#include <cstring>
+
+namespace
+{
+struct StateName
+{
+    const char* name;
+    int32_t code;
+};
+
+const StateName cStateNames[] = {
+    {"prestart_game", 11},
+    {"start_game", 12},
+    {"start_comp_round", 13},
+    {"start_voting_round", 14},
+    {"start_scores", 15},
+    {"start_categories", 16},
+    {"start_ad", 17},
+    {"start_faceoff", 18},
+    {"start_rules", 19},
+    {"start_faceoff_comp_round", 21},
+    {"start_faceoff_voting_round", 22},
+    {"start_face_scores", 23},
+    {"start_final_scores", 24},
+};
+
+constexpr int32_t cPrestartGame = 11;
+
+int16_t Short(int32_t v)
+{
+    return static_cast<int16_t>(v);
+}
+
+uint16_t UShort(int32_t v)
+{
+    return static_cast<uint16_t>(v);
+}
+
+bool ListKindReadWhileNotPlaying(int32_t kind)
+{
+    return kind == eListTypePlayer || kind == eListTypeBot || kind == eListTypeDownloadAd;
+}
+
+void TraceNotPlaying(const char* text, const char* sender)
+{
+    xTrace("QuorrGameService: Ignoring Quor Message \"%s\" from nickname %s while not playing.", text,
+           sender);
+}
+} // namespace
+
+QuorMessageConverter::QuorMessageConverter(QuorSessionState& state, QuorSessionHooks& hooks)
+    : m_state(state), m_hooks(hooks)
+{
+}
+
+bool QuorMessageConverter::Convert(const char* text, const char* sender, bool isPrivate, Event& out)
+{
+    if (!text)
+        text = "";
+    if (!sender)
+        sender = "";
+    QuorWords words(text);
+    out.Reset();
+    if (m_state.playing)
+        return ConvertPlaying(words, text, sender, isPrivate, out);
+    return ConvertNotPlaying(words, text, sender, out);
+}
+
+void QuorMessageConverter::CannotConvert(const QuorWords& words)
+{
+    xTrace("ERROR: Can't convert the Quor Message \"%s %s\" to an event.", words.Text(0), words.Text(1));
+}
+
+void QuorMessageConverter::StoreRound(int32_t round)
+{
+    m_state.roundNumber = round;
+}
+
+void QuorMessageConverter::SetPhase(uint32_t d, uint32_t a)
+{
+    m_state.SetPhase(d, a, xTickCount());
+}
+
+void QuorMessageConverter::FillRoomBlock(const QuorWords& words, int s, uint8_t* pBlock)
+{
+    constexpr size_t n = GameRoomInfo::cBlockSize;
+    // Every byte defined, the two unwritten ones included.
+    std::memset(pBlock, 0, n);
+    GameRoomInfo::SetText(pBlock, n, GameRoomInfo::cRoomName, words.Text(s));
+    GameRoomInfo::SetText(pBlock, n, GameRoomInfo::cRoomPassword, words.Text(s + 1));
+    GameRoomInfo::SetText(pBlock, n, GameRoomInfo::cServerName, words.Text(s + 2));
+    GameRoomInfo::SetNumber16(pBlock, n, GameRoomInfo::cServerPort, UShort(words.Long(s + 3)));
+    GameRoomInfo::SetText(pBlock, n, GameRoomInfo::cServerPassword, words.Text(s + 4));
+    GameRoomInfo::SetText(pBlock, n, GameRoomInfo::cChannelName, words.Text(s + 5));
+    GameRoomInfo::SetText(pBlock, n, GameRoomInfo::cChannelPassword, words.Text(s + 6));
+    GameRoomInfo::SetText(pBlock, n, GameRoomInfo::cBotNickname, words.Text(s + 7));
+    GameRoomInfo::SetNumber16(pBlock, n, GameRoomInfo::cCleanLanguage, UShort(words.Long(s + 8)));
+    GameRoomInfo::SetText(pBlock, n, GameRoomInfo::cStatusText, words.Text(s + 9));
+    GameRoomInfo::SetNumber32(pBlock, n, GameRoomInfo::cPlayerCount, words.Long(s + 10));
+    GameRoomInfo::SetNumber32(pBlock, n, GameRoomInfo::cHighScore, words.Long(s + 11));
+    GameRoomInfo::SetNumber16(pBlock, n, GameRoomInfo::cChoosing, UShort(words.Long(s + 12)));
+}
+
+bool QuorMessageConverter::ConvertNotPlaying(const QuorWords& words, const char* text, const char* sender,
+                                             Event& out)
+{
+    if (!QuorWords::SameText(sender, m_state.room.GetText(GameRoomInfo::cBotNickname)))
+    {
+        xTrace("QuorGameService: Ignoring Quor Message \"%s\" from nickname %s while not playing.", text,
+               sender);
+        return false;
+    }
+    if (words.Is(0, "logon_now"))
+    {
+        out.SetType(ET_QuorLogonNow);
+        // The code is unsigned; it travels as the bits of a signed parameter.
+        out.SetParam(0, static_cast<int32_t>(words.ULong(1)));
+        out.SetParam(1, words.Text(2));
+        return true;
+    }
+    if (words.Is(0, "logon_accepted"))
+    {
+        out.SetType(ET_QuorLogonAccepted);
+        out.SetParam(0, words.Text(1));
+        out.SetParam(1, words.Text(2));
+        return true;
+    }
+    if (words.Is(0, "command"))
+    {
+        if (!words.Is(1, "leave_game_room"))
+        {
+            TraceNotPlaying(text, sender);
+            return false;
+        }
+        out.SetType(ET_QuorLogonRejected);
+        out.SetParam(0, words.Text(2));
+        return true;
+    }
+    if (words.Is(0, "player"))
+    {
+        // Only the removal of the own player, which completes a log-off; the nickname must match exactly.
+        if (!words.Is(1, "remove") || std::strcmp(words.Text(2), m_hooks.OwnNickname()) != 0)
+        {
+            TraceNotPlaying(text, sender);
+            return false;
+        }
+        out.SetType(ET_LogOffOfGameRoomDone);
+        return true;
+    }
+    if (words.Is(0, "sponsor_ad"))
+    {
+        out.SetType(ET_QuorSponsorAd);
+        out.SetParam(0, words.Text(1));
+        out.SetParam(1, words.Text(2));
+        out.SetParam(2, words.Long(3));
+        return true;
+    }
+    if (words.Is(0, "start_list") || words.Is(0, "end_list") || words.Is(0, "list_item"))
+    {
+        int32_t kind = QuorListKindFromWord(words.Text(1));
+        if (kind == eListTypeUnknown)
+        {
+            CannotConvert(words);
+            return false;
+        }
+        if (!ListKindReadWhileNotPlaying(kind))
+        {
+            TraceNotPlaying(text, sender);
+            return false;
+        }
+        if (words.Is(0, "start_list"))
+        {
+            out.SetType(ET_QuorListStart);
+            out.SetParam(0, kind);
+            out.SetParam(1, UShort(words.Long(2)));
+            return true;
+        }
+        if (words.Is(0, "end_list"))
+        {
+            out.SetType(ET_QuorListEnd);
+            out.SetParam(0, kind);
+            return true;
+        }
+        return ListItemFields(words, kind, out);
+    }
+    if (words.Is(0, "player_found"))
+    {
+        uint8_t block[GameRoomInfo::cBlockSize];
+        FillRoomBlock(words, 2, block);
+        out.SetType(ET_QuorPlayerFound);
+        out.SetParam(0, words.Text(1));
+        out.SetParam(1, block, static_cast<uint16_t>(sizeof block));
+        return true;
+    }
+    if (words.Is(0, "player_not_found"))
+    {
+        out.SetType(ET_QuorPlayerNotFound);
+        out.SetParam(0, words.Text(1));
+        return true;
+    }
+    if (words.Is(0, "list_sync_request"))
+    {
+        out.SetType(ET_QuorListSyncRequest);
+        m_hooks.ListSyncRequested();
+        return true;
+    }
+    if (words.Is(0, "current_state"))
+        return CurrentState(words, text, out);
+    TraceNotPlaying(text, sender);
+    return false;
+}
+
+bool QuorMessageConverter::CurrentState(const QuorWords& words, const char* /*text*/, Event& out)
+{
+    int32_t code = 0;
+    for (const StateName& s : cStateNames)
+        if (words.Is(1, s.name))
+            code = s.code;
+    if (code == 0)
+    {
+        xTrace("ERROR: Don't recognize Quor Message \"%s %s\".", words.Text(0), words.Text(1));
+        xThrow(cFailureCode);
+        return false;
+    }
+    StoreRound(words.Long(2));
+    SetPhase(words.ULong(3), 0);
+    m_state.SetCategory(words.Text(4));
+    m_state.gameSerial = static_cast<int32_t>(words.ULong(6));
+    m_state.state = code;
+    if (code != cPrestartGame)
+    {
+        m_hooks.SendLogRecord(4, UsageLogRecord::Join({m_state.gameSerial, m_hooks.LogRecord4Number(), 2}));
+        m_state.gameInProgress = 1;
+    }
+    xTrace("QuorGameService: Start Playing.");
+    m_state.playing = 1;
+    m_hooks.EnteredPlaying();
+    out.SetType(ET_QuorCurrentState);
+    out.SetParam(0, code);
+    out.SetParam(1, UShort(words.Long(2)));
+    out.SetParam(2, words.ULong(3));
+    out.SetParam(3, m_state.category);
+    out.SetParam(4, words.Long(5));
+    return true;
+}
+
+bool QuorMessageConverter::ListItemFields(const QuorWords& words, int32_t kind, Event& out)
+{
+    out.SetType(ET_QuorListItem);
+    out.SetParam(0, kind);
+    out.SetParam(1, UShort(words.Long(2)));
+    switch (kind)
+    {
+    case eListTypeAnswer:
+    case eListTypeVotedFor:
+        out.SetParam(2, words.Text(3));
+        out.SetParam(3, words.Text(4));
+        break;
+    case eListTypeScore:
+    {
+        int16_t score = Short(words.Long(4));
+        out.SetParam(2, words.Text(3));
+        out.SetParam(3, score);
+        out.SetParam(4, words.ULong(5));
+        if (std::strcmp(words.Text(3), m_hooks.OwnNickname()) == 0 && score > m_state.lastReportedScore)
+        {
+            m_hooks.SendLogRecord(
+                7, UsageLogRecord::Join({m_state.gameSerial, score - m_state.lastReportedScore}));
+            m_state.lastReportedScore = score;
+        }
+        break;
+    }
+    case eListTypeCategory:
+        out.SetParam(2, words.Text(3));
+        break;
+    case eListTypePlayer:
+        out.SetParam(2, words.Text(3));
+        out.SetParam(3, Short(words.Long(4)));
+        out.SetParam(4, words.Text(5));
+        break;
+    case eListTypeVoteCount:
+        out.SetParam(2, words.Text(3));
+        out.SetParam(3, Short(words.Long(4)));
+        out.SetParam(4, Short(words.Long(5)));
+        break;
+    case eListTypeFaceoffScore:
+        out.SetParam(2, words.Text(3));
+        out.SetParam(3, Short(words.Long(4)));
+        break;
+    case eListTypeFaceoffSummary:
+        out.SetParam(2, words.Text(3));
+        out.SetParam(3, words.Text(4));
+        out.SetParam(4, Short(words.Long(5)));
+        out.SetParam(5, Short(words.Long(6)));
+        break;
+    case eListTypeBot:
+    {
+        uint8_t block[GameRoomInfo::cBlockSize];
+        FillRoomBlock(words, 3, block);
+        out.SetParam(2, block, static_cast<uint16_t>(sizeof block));
+        break;
+    }
+    case eListTypePlayAd:
+    case eListTypeDownloadAd:
+        out.SetParam(2, words.Text(3));
+        out.SetParam(3, words.Text(4));
+        out.SetParam(4, words.Long(5));
+        break;
+    default:
+        CannotConvert(words);
+        out.Reset();
+        return false;
+    }
+    return true;
+}
+
+bool QuorMessageConverter::ConvertPlaying(const QuorWords& words, const char* text, const char* sender,
+                                          bool isPrivate, Event& out)
+{
+    if (words.Is(0, "chat"))
+    {
+        out.SetType(ET_ChatMessageIn);
+        out.SetParam(0, int32_t{isPrivate ? 1 : 0});
+        out.SetParam(1, m_hooks.OwnNickname());
+        out.SetParam(2, sender);
+        out.SetParam(3, words.Text(1));
+        return true;
+    }
+    if (!QuorWords::SameText(sender, m_state.room.GetText(GameRoomInfo::cBotNickname)))
+    {
+        xTrace("**** Attention ****   The following message could have been sent by an unauthorized client!");
+        xTrace("QuorGameService: Ignoring message \"%s\" from nickname %s.", text, sender);
+        return false;
+    }
+    if (words.Is(0, "start_game"))
+    {
+        uint32_t d = words.ULong(1);
+        int32_t serial = static_cast<int32_t>(words.ULong(2));
+        if (m_state.gameInProgress)
+            m_hooks.SendLogRecord(10, UsageLogRecord::Join({m_state.gameSerial, 1}));
+        m_state.gameSerial = serial;
+        m_state.gameInProgress = 1;
+        m_state.faceoffPlayer = 0;
+        m_hooks.SendLogRecord(4, UsageLogRecord::Join({serial, m_hooks.LogRecord4Number(), 1}));
+        m_state.state = 12;
+        SetPhase(d, 0);
+        out.SetType(ET_QuorStartGame);
+        out.SetParam(0, d);
+        out.SetParam(1, serial);
+        out.SetParam(2, Short(words.Long(3)));
+        return true;
+    }
+    if (words.Is(0, "start_comp_round"))
+    {
+        SetPhase(words.ULong(1), words.ULong(2));
+        m_state.state = 13;
+        StoreRound(words.Long(3));
+        m_state.SetAcronym(words.Text(4));
+        m_state.SetCategory(words.Text(5));
+        m_state.answeredThisRound = 1;
+        m_hooks.SendLogRecord(5, UsageLogRecord::Join({m_state.gameSerial}));
+        out.SetType(ET_QuorStartComposition);
+        out.SetParam(0, words.ULong(1));
+        out.SetParam(1, words.ULong(2));
+        out.SetParam(2, UShort(words.Long(3)));
+        out.SetParam(3, words.Text(4));
+        out.SetParam(4, words.Text(5));
+        return true;
+    }
+    if (words.Is(0, "start_voting_round") || words.Is(0, "start_categories"))
+    {
+        bool voting = words.Is(0, "start_voting_round");
+        SetPhase(words.ULong(1), words.ULong(2));
+        m_state.state = voting ? 14 : 16;
+        StoreRound(words.Long(3));
+        out.SetType(voting ? ET_QuorStartVoting : ET_QuorStartCategories);
+        out.SetParam(0, words.ULong(1));
+        out.SetParam(1, words.ULong(2));
+        out.SetParam(2, UShort(words.Long(3)));
+        if (!voting)
+            out.SetParam(3, words.Text(4));
+        return true;
+    }
+    if (words.Is(0, "start_scores"))
+    {
+        SetPhase(words.ULong(1), 0);
+        m_state.state = 15;
+        out.SetType(ET_QuorStartScores);
+        out.SetParam(0, words.ULong(1));
+        out.SetParam(1, words.Text(2));
+        out.SetParam(2, UShort(words.Long(3)));
+        out.SetParam(3, words.Text(4));
+        out.SetParam(4, UShort(words.Long(5)));
+        return true;
+    }
+    if (words.Is(0, "start_ad"))
+    {
+        SetPhase(words.ULong(1), 0);
+        m_state.state = 17;
+        out.SetType(ET_QuorStartAds);
+        out.SetParam(0, words.ULong(1));
+        return true;
+    }
+    if (words.Is(0, "start_faceoff"))
+    {
+        SetPhase(words.ULong(2), 0);
+        m_state.state = 18;
+        m_state.faceoffPlayer = words.Is(1, "faceoff_player") ? 1 : 0;
+        m_state.faceoffNumber = UShort(words.Long(3));
+        for (int i = 0; i < 2; ++i)
+        {
+            char name[QuorSessionState::cTextSize] = "";
+            m_hooks.LookupPlayerName(words.Text(4 + i), name, sizeof name);
+            m_state.SetFaceoffName(i, name);
+        }
+        out.SetType(ET_QuorStartFaceoffSegue);
+        out.SetParam(0, words.ULong(2));
+        return true;
+    }
+    if (words.Is(0, "start_rules"))
+    {
+        bool player = words.Is(1, "faceoff_player");
+        if (!player && !words.Is(1, "faceoff_voter"))
+        {
+            CannotConvert(words);
+            return false;
+        }
+        SetPhase(words.ULong(2), 0);
+        m_state.state = player ? 19 : 20;
+        out.SetType(player ? ET_QuorStartFaceoffCompRules : ET_QuorStartFaceoffVoteRules);
+        out.SetParam(0, words.ULong(2));
+        return true;
+    }
+    if (words.Is(0, "start_faceoff_comp_round") || words.Is(0, "start_faceoff_voting_round"))
+    {
+        bool comp = words.Is(0, "start_faceoff_comp_round");
+        SetPhase(words.ULong(1), words.ULong(2));
+        m_state.state = comp ? 21 : 22;
+        StoreRound(words.Long(3));
+        // The face-off acronym is the one the answers are checked against.
+        m_state.SetAcronym(words.Text(4));
+        if (comp)
+            m_state.SetCategory("General Quorumatic");
+        out.SetType(comp ? ET_QuorStartFaceoffComp : ET_QuorStartFaceoffVote);
+        out.SetParam(0, words.ULong(1));
+        out.SetParam(1, words.ULong(2));
+        out.SetParam(2, UShort(words.Long(3)));
+        out.SetParam(3, words.Text(4));
+        return true;
+    }
+    if (words.Is(0, "start_face_scores") || words.Is(0, "start_final_scores"))
+    {
+        bool face = words.Is(0, "start_face_scores");
+        SetPhase(words.ULong(1), 0);
+        m_state.state = face ? 23 : 24;
+        out.SetType(face ? ET_QuorStartFaceoffScores : ET_QuorStartFinalScores);
+        out.SetParam(0, words.ULong(1));
+        out.SetParam(1, words.Text(2));
+        return true;
+    }
+    if (words.Is(0, "start_faceoff_summary"))
+    {
+        out.SetType(ET_QuorStartFaceoffSummary);
+        out.SetParam(0, ParamInt{words.Long(1)});
+        out.SetParam(1, words.Text(2));
+        out.SetParam(2, words.Text(3));
+        return true;
+    }
+    if (words.Is(0, "answer_received"))
+    {
+        out.SetType(ET_QuorAnswerReceived);
+        out.SetParam(0, UShort(words.Long(1)));
+        return true;
+    }
+    if (words.Is(0, "start_list") || words.Is(0, "end_list") || words.Is(0, "list_item"))
+    {
+        int32_t kind = QuorListKindFromWord(words.Text(1));
+        // The room list is read only while choosing a room.
+        if (kind == eListTypeUnknown || (kind == eListTypeBot && words.Is(0, "list_item")))
+        {
+            CannotConvert(words);
+            return false;
+        }
+        if (words.Is(0, "start_list"))
+        {
+            out.SetType(ET_QuorListStart);
+            out.SetParam(0, kind);
+            out.SetParam(1, UShort(words.Long(2)));
+            return true;
+        }
+        if (words.Is(0, "end_list"))
+        {
+            out.SetType(ET_QuorListEnd);
+            out.SetParam(0, kind);
+            return true;
+        }
+        return ListItemFields(words, kind, out);
+    }
+    if (words.Is(0, "player"))
+    {
+        if (words.Is(1, "add"))
+        {
+            out.SetType(ET_QuorAddPlayer);
+            out.SetParam(0, words.Text(2));
+            out.SetParam(1, Short(words.Long(3)));
+            out.SetParam(2, words.Text(4));
+            return true;
+        }
+        if (words.Is(1, "remove"))
+        {
+            out.SetType(ET_QuorRemovePlayer);
+            out.SetParam(0, words.Text(2));
+            out.SetParam(1, words.Text(3));
+            return true;
+        }
+        CannotConvert(words);
+        return false;
+    }
+    if (words.Is(0, "command"))
+    {
+        int32_t action = words.Is(1, "shutdown")          ? 0
+                         : words.Is(1, "join_game_room")  ? 1
+                         : words.Is(1, "leave_game_room") ? 2
+                                                          : -1;
+        if (action < 0)
+        {
+            CannotConvert(words);
+            return false;
+        }
+        out.SetType(ET_QuorCommand);
+        if (action == 1)
+        {
+            xReportHere("%s", "QuorGameService: Hey, I don't want to deal with this JoinGameRoom Command");
+            GameRoomInfo unfilled;
+            out.SetParam(0, action);
+            out.SetParam(1, unfilled.Bytes(), static_cast<uint16_t>(GameRoomInfo::cSize));
+            return true;
+        }
+        out.SetParam(0, action);
+        return true;
+    }
+    xTrace("QuorrGameService: Got an unknown Quor Message \"%s\" from nickname %s.", text, sender);
+    return false;
+}

@@ -1,0 +1,95 @@
+// The client's commands to the ZireZir, word for word, and the quote replacement they rely on.
+#include "GameClient/Game/QuorCommandFormatter.h"
+#include "GameClient/Game/UsageLogRecord.h"
+#include <cstring>
+#include <gtest/gtest.h>
+
+TEST(CommandFormatter, QuoteReplacementKeepsWithinTheBuffer)
+{
+    struct
+    {
+        const char* text;
+        size_t size;
+        const char* expected;
+    } cases[] = {
+        {"say \"hi\"", 64, "say ''hi''"},
+        {"\"\"", 64, "''''"},
+        {"abcdef", 4, "abc"},
+        // Two apostrophes need three places (with the terminator); otherwise the copy stops.
+        {"ab\"c", 4, "ab"},
+        {"a\"c", 4, "a''"},
+        {"", 8, ""},
+    };
+    for (const auto& c : cases)
+    {
+        char out[64];
+        std::memset(out, 'Z', sizeof out);
+        QuorCommandFormatter::ReplaceQuotes(c.text, out, c.size);
+        EXPECT_STREQ(out, c.expected) << c.text << " / " << c.size;
+    }
+}
+
+TEST(CommandFormatter, CommandsWordForWord)
+{
+    VersionNumber version(2, 5, 0, 317);
+    struct
+    {
+        std::string line;
+        const char* expected;
+    } cases[] = {
+        {QuorCommandFormatter::Logon("Word\"smith", "pw", 65534, version, 4000000001u, 77),
+         "logon \"Word''smith\" \"pw\" 65534 2 5 317 317 4000000001 77"},
+        {QuorCommandFormatter::StartPlay(), "start_play"},
+        {QuorCommandFormatter::Logoff("ip2130706433"), "logoff ip2130706433 \"I got tired\""},
+        {QuorCommandFormatter::ListSyncAcknowledge(), "list_sync_acknowledge"},
+        {QuorCommandFormatter::Answer(12345, "ip1", 3, "Quick \"red\" mouse"),
+         "response answer 12345 ip1 3 \"Quick ''red'' mouse\""},
+        {QuorCommandFormatter::Vote("bob", 3), "response vote bob 3"},
+        {QuorCommandFormatter::Category(2, 4), "response category 2 4"},
+        // Replaced like every other quoted text, so the name cannot end the word early.
+        {QuorCommandFormatter::FindPlayer("a\"b"), "command find_player \"a''b\""},
+        {QuorCommandFormatter::LogString("QRM,5,1,77,42,900"), "command log_string \"QRM,5,1,77,42,900\""},
+        {QuorCommandFormatter::Chat("she said \"hi\""), "chat \"she said ''hi''\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.line, c.expected);
+}
+
+TEST(CommandFormatter, LongLinesAreCut)
+{
+    // "response answer 1 ip1 1 \"" is 25 characters; the closing quote makes a 26th.
+    const std::string prefix = "response answer 1 ip1 1 \"";
+    struct
+    {
+        size_t answerLength;
+        std::string expected;
+    } cases[] = {
+        {484, prefix + std::string(484, 'a') + "\""},   // 510: untouched
+        {485, prefix + std::string(485, 'a') + "\"\""}, // 511: the 512th becomes a quote
+        {486, prefix + std::string(486, 'a') + "\""},   // 512: the last character is a quote
+        {700, prefix + std::string(486, 'a') + "\""},   // cut to 512 with its quote
+    };
+    for (const auto& c : cases)
+    {
+        std::string line =
+            QuorCommandFormatter::Answer(1, "ip1", 1, std::string(c.answerLength, 'a').c_str());
+        EXPECT_EQ(line, c.expected) << c.answerLength;
+        EXPECT_LE(line.size(), 512u);
+    }
+    EXPECT_EQ(QuorCommandFormatter::Chat(std::string(600, 'c').c_str()).size(), 512u);
+    EXPECT_EQ(
+        QuorCommandFormatter::Logon(std::string(600, 'u').c_str(), "p", 1, VersionNumber(1, 0, 0, 1), 1, 1)
+            .size(),
+        512u);
+    // Quotes that double an answer's length are cut at the line bound too.
+    std::string quoted = QuorCommandFormatter::Answer(1, "ip1", 1, std::string(400, '"').c_str());
+    EXPECT_EQ(quoted.size(), 512u);
+    EXPECT_EQ(quoted.back(), '"');
+}
+
+TEST(CommandFormatter, UsageLogRecordsAreCommaSeparated)
+{
+    EXPECT_EQ(UsageLogRecord::Format(4, 77, 42, UsageLogRecord::Join({900, 9, 2})), "QRM,4,1,77,42,900,9,2");
+    EXPECT_EQ(UsageLogRecord::Format(2, 77, 42, "0,adname,15"), "QRM,2,2,77,42,0,adname,15");
+    EXPECT_EQ(UsageLogRecord::Format(3, 77, -5, ""), "QRM,3,1,77,0");
+}

@@ -1,0 +1,105 @@
+// Test kit for the game room session.
+#include "GameTestKit.h"
+#include <cstring>
+
+void RecordingHooks::LookupPlayerName(const char* nickname, char* out, size_t size)
+{
+    std::string name = std::string("Name of ") + nickname;
+    std::strncpy(out, name.c_str(), size - 1);
+    out[size - 1] = '\0';
+}
+
+void RecordingHooks::SendLogRecord(int type, const std::string& further)
+{
+    calls.push_back("record " + std::to_string(type) + ": " + further);
+}
+
+std::string DescribeParams(const Event& event)
+{
+    std::string out;
+    for (int16_t i = 0; i < Event::csMaxParamCount; ++i)
+    {
+        int32_t type = event.GetParamType(i);
+        if (type == ePTNone)
+            continue;
+        if (!out.empty())
+            out += " ";
+        intptr_t v = event.GetParam(i);
+        switch (type)
+        {
+        case ePTLong:
+            out += "L" + std::to_string(static_cast<int32_t>(v));
+            break;
+        case ePTShort:
+            out += "S" + std::to_string(static_cast<int16_t>(v));
+            break;
+        case ePTUShort:
+            out += "US" + std::to_string(static_cast<uint16_t>(v));
+            break;
+        case ePTInt:
+            out += "I" + std::to_string(static_cast<int32_t>(v));
+            break;
+        case ePTUInt:
+            out += "UI" + std::to_string(static_cast<uint32_t>(v));
+            break;
+        case ePTString:
+        {
+            std::string text;
+            event.GetParam(i, text);
+            out += "T'" + text + "'";
+            break;
+        }
+        case ePTData:
+            out += "D" + std::to_string(event.GetParamLength(i));
+            break;
+        default:
+            out += "?";
+        }
+    }
+    return out;
+}
+
+#include "XPlat/Linux/xLoopPoll.h"
+#include "XPlat/Linux/xPump.h"
+#include "XPlat/X/xExcept.h"
+
+int16_t RecordingUser::Handle(Event& event)
+{
+    events.push_back({event.GetType(), DescribeParams(event)});
+    return 1;
+}
+
+int RecordingUser::Count(uint32_t type) const
+{
+    int n = 0;
+    for (const Entry& e : events)
+        n += e.type == type;
+    return n;
+}
+
+int RecordingUser::IndexOf(uint32_t type) const
+{
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].type == type)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string RecordingUser::Last(uint32_t type) const
+{
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if (it->type == type)
+            return it->params;
+    return "";
+}
+
+int16_t LoopStep(EventHandler& root, int waitMs)
+{
+    return xProtected([&] {
+        xPollRun(waitMs);
+        xMessage m;
+        while (xPumpTake(&m, false))
+            xPumpDeliver(m);
+        root.HandleEvents();
+    });
+}

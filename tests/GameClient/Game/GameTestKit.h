@@ -1,0 +1,75 @@
+// Test kit for the game room session: a provider of the controller's data, converter hooks that record
+// what they are asked, and a one-line description of an event's parameters for tables of cases.
+#pragma once
+#include "GameClient/Event/Event.h"
+#include "GameClient/Game/QuorSessionHooks.h"
+#include "GameClient/Game/SessionDataProvider.h"
+#include <string>
+#include <vector>
+
+class TestProvider : public SessionDataProvider
+{
+public:
+    const char* GetUserName() const override { return userName.c_str(); }
+    const char* GetPassword() const override { return password.c_str(); }
+    VersionNumber GetClientVersion() const override { return version; }
+    uint32_t GetUserSerial() const override { return userSerial; }
+    uint32_t GetSessionSerial() const override { return sessionSerial; }
+    int32_t GetSessionSeconds() const override { return sessionSeconds; }
+    bool GetValidateLogon() const override { return validateLogon; }
+    int32_t GetLogRecord4Number() const override { return record4Number; }
+
+    std::string userName = "Wordsmith";
+    std::string password = "s3cret\"pw";
+    VersionNumber version{2, 5, 0, 317};
+    uint32_t userSerial = 4000000001u;
+    uint32_t sessionSerial = 77;
+    int32_t sessionSeconds = 42;
+    bool validateLogon = true;
+    int32_t record4Number = 9;
+};
+
+class RecordingHooks : public QuorSessionHooks
+{
+public:
+    const char* OwnNickname() override { return own.c_str(); }
+    void LookupPlayerName(const char* nickname, char* out, size_t size) override;
+    void SendLogRecord(int type, const std::string& further) override;
+    int32_t LogRecord4Number() override { return 9; }
+    void EnteredPlaying() override { calls.push_back("playing"); }
+    void ListSyncRequested() override { calls.push_back("sync"); }
+
+    std::string own = "ip2130706433";
+    // "record <type>: <fields>", "playing", "sync" in order.
+    std::vector<std::string> calls;
+};
+
+// "L5 S-3 US7 I9 UI100 T'text' D532": each used parameter slot with its tag and value.
+std::string DescribeParams(const Event& event);
+
+#include "GameClient/Event/EventHandler.h"
+#include <functional>
+
+// A handler that records every event reaching it, with its parameters described.
+class RecordingUser : public EventHandler
+{
+public:
+    explicit RecordingUser(EventHandler* pParent, const char* name = "User") : EventHandler(pParent)
+    {
+        SetName(name);
+    }
+    int16_t Handle(Event& event) override;
+    struct Entry
+    {
+        uint32_t type;
+        std::string params;
+    };
+    std::vector<Entry> events;
+    int Count(uint32_t type) const;
+    int IndexOf(uint32_t type) const;
+    // Parameters of the last event of a type ("" when none).
+    std::string Last(uint32_t type) const;
+};
+
+// One main-loop step: descriptors, hidden-window messages, one delivery pass; the code raised in it.
+int16_t LoopStep(EventHandler& root, int waitMs = 5);

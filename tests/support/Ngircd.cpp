@@ -1,0 +1,223 @@
+// The ngircd test fixture.
+#include "Ngircd.h"
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const char* cServerPath = "/usr/sbin/ngircd";
+
+long NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A loopback port that is free now (the server binds it right after).
+uint16_t FreeLoopbackPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    uint16_t port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    close(fd);
+    return port;
+}
+
+bool Accepts(uint16_t port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    close(fd);
+    return ok;
+}
+} // namespace
+
+Ngircd::Ngircd(const std::string& serverName) : m_serverName(serverName) {}
+
+Ngircd::~Ngircd()
+{
+    Stop();
+    if (m_folder.empty())
+        return;
+    for (const char* name : {"/ngircd.conf", "/ngircd.log", "/ngircd.pid"})
+        unlink((m_folder + name).c_str());
+    rmdir(m_folder.c_str());
+}
+
+bool Ngircd::WriteConfig()
+{
+    m_config = m_folder + "/ngircd.conf";
+    std::ofstream out(m_config);
+    // A MOTD phrase is needed: without one the server answers 422, an error reply. Penalties and the
+    // per-address limit are off so that tests may connect quickly and often.
+    out << "[Global]\n"
+        << "Name = " << m_serverName << "\n"
+        << "Info = Quorumatic test server\n"
+        << "Listen = 127.0.0.1\n"
+        << "Ports = " << m_port << "\n"
+        << "MotdPhrase = Welcome to the test server\n"
+        << "PidFile = " << m_folder << "/ngircd.pid\n"
+        << "ServerUID = " << getuid() << "\n"
+        << "ServerGID = " << getgid() << "\n"
+        << "[Limits]\n"
+        << "MaxNickLength = 16\n"
+        << "MaxPenaltyTime = 0\n"
+        << "MaxConnectionsIP = 0\n"
+        << "MaxJoins = 0\n"
+        << "PingTimeout = " << m_pingTimeout << "\n"
+        << "PongTimeout = 20\n"
+        << "[Options]\n"
+        << "PAM = no\n"
+        << "Ident = no\n"
+        << "DNS = no\n";
+    return static_cast<bool>(out);
+}
+
+bool Ngircd::Start()
+{
+    Stop();
+    m_error.clear();
+    if (access(cServerPath, X_OK) != 0)
+    {
+        m_error = "ngircd is not installed (deps/network.txt)";
+        return false;
+    }
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        std::snprintf(cwd, sizeof cwd, "%s", "/tmp");
+    std::string pattern = std::string(cwd) + "/ngircd-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+    {
+        m_error = "cannot make the server's folder";
+        return false;
+    }
+    m_folder = buf.data();
+    // A port taken by someone else between the probe and the server's bind: try another.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        m_port = FreeLoopbackPort();
+        if (!m_port || !WriteConfig())
+        {
+            m_error = "cannot write the configuration";
+            return false;
+        }
+        std::string log = m_folder + "/ngircd.log";
+        pid_t pid = fork();
+        if (pid == 0)
+        {
+            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (fd >= 0)
+            {
+                dup2(fd, 1);
+                dup2(fd, 2);
+                close(fd);
+            }
+            execl(cServerPath, cServerPath, "-n", "-f", m_config.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0)
+        {
+            m_error = "fork failed";
+            return false;
+        }
+        m_pid = pid;
+        if (WaitUntilAccepting(10000))
+            return true;
+        Stop();
+    }
+    m_error = "the server did not accept connections; its log:\n" + Log() + "\nits configuration check:\n" +
+              ConfigTest();
+    return false;
+}
+
+bool Ngircd::WaitUntilAccepting(int watchdogMs)
+{
+    long end = NowMs() + watchdogMs;
+    while (NowMs() < end)
+    {
+        int status;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_pid = -1;
+            return false;
+        }
+        if (Accepts(m_port))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void Ngircd::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    long end = NowMs() + 5000;
+    int status;
+    while (waitpid(m_pid, &status, WNOHANG) == 0)
+    {
+        if (NowMs() > end)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_pid = -1;
+}
+
+std::string Ngircd::ConfigTest() const
+{
+    std::string command = std::string(cServerPath) + " --configtest -f " + m_config + " 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, pipe))
+            out += buf;
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string Ngircd::Log() const
+{
+    std::ifstream in(m_folder + "/ngircd.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}

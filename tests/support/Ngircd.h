@@ -1,0 +1,40 @@
+// A real IRC server for tests: ngircd started in the foreground on a free loopback port with a generated
+// configuration in its own folder, and stopped by its own process id.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+class Ngircd
+{
+public:
+    // serverName appears as the prefix of the server's replies.
+    explicit Ngircd(const std::string& serverName = "irc.quor.test");
+    ~Ngircd();
+    // Seconds of silence after which the server PINGs a client (before Start; at least 5; 120 by default).
+    void SetPingTimeout(int seconds) { m_pingTimeout = seconds; }
+    // Starts the server and waits (bounded) until it accepts connections; false with a reason in Error().
+    bool Start();
+    void Stop();
+    bool Running() const { return m_pid > 0; }
+    uint16_t Port() const { return m_port; }
+    const std::string& ServerName() const { return m_serverName; }
+    const std::string& Folder() const { return m_folder; }
+    const std::string& Error() const { return m_error; }
+    // The server's own log (its console output).
+    std::string Log() const;
+    // What "ngircd --configtest" says about the generated configuration.
+    std::string ConfigTest() const;
+
+private:
+    bool WriteConfig();
+    bool WaitUntilAccepting(int watchdogMs);
+
+    std::string m_serverName;
+    std::string m_folder;
+    std::string m_config;
+    std::string m_error;
+    uint16_t m_port = 0;
+    int m_pingTimeout = 120;
+    pid_t m_pid = -1;
+};
