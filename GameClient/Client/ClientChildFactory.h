@@ -9,6 +9,7 @@
 #include <string>
 
 class EventHandler;
+class SessionDataProvider;
 
 class ClientChildFactory
 {
@@ -27,7 +28,8 @@ public:
     // player database is nullptr when the game service keeps its own: the game client then starts and
     // stops the game service alone.
     virtual EventHandler* CreatePlayerDB(EventHandler* pParent) = 0;
-    virtual EventHandler* CreateGameService(EventHandler* pParent) = 0;
+    // The game service reads the account, version and serials from data (the game client) while it lives.
+    virtual EventHandler* CreateGameService(EventHandler* pParent, SessionDataProvider& data) = 0;
     virtual EventHandler* CreateSoundService(EventHandler* pParent, bool silent) = 0;
     virtual EventHandler* CreateKeyboardService(EventHandler* pParent) = 0;
     virtual EventHandler* CreateMouseService(EventHandler* pParent) = 0;

@@ -185,6 +185,8 @@ void GameClient::Break() { SendTo(this, ET_MainMenu); }
 
 bool GameClient::HasPendingWork() { return HasPendingWorkInTree(xTickCount()); }
 
+int32_t GameClient::GetSessionSeconds() const { return GetSessionDuration(); }
+
 void GameClient::OfferNewRoom()
 {
     int answer =
@@ -221,7 +223,7 @@ void GameClient::OpenExitPage()
 void GameClient::BuildShow()
 {
     m_pPlayerDB = m_factory.CreatePlayerDB(this);
-    m_pGameService = m_factory.CreateGameService(this);
+    m_pGameService = m_factory.CreateGameService(this, *this);
     NoteMissing(m_pGameService, "game service");
     PumpOneMessage();
     m_pSound = m_factory.CreateSoundService(this, m_settings.Config().m_noSoundSupport != 0);
@@ -470,12 +472,12 @@ int16_t GameClient::Handle(Event& event)
         ChooseGameRoom();
         return 0;
     case ET_GameRoomChoosen:
-        if (event.GetParamType(0) != ePTData || event.GetParamLength(0) != cGameRoomRecordSize)
+        if (event.GetParamType(0) != ePTData || event.GetParamLength(0) != GameRoomInfo::cSize)
         {
             xTrace("ERROR: GameClient: %s without a game room record.", event.GetDebugName());
             return 0;
         }
-        event.GetParam(0, m_gameRoom, static_cast<int>(cGameRoomRecordSize));
+        event.GetParam(0, m_gameRoom.Bytes(), static_cast<int>(GameRoomInfo::cSize));
         m_flags.roomChosen = 1;
         SendTo(this, ET_LogOntoGameRoom);
         return 0;
@@ -580,7 +582,7 @@ void GameClient::HandleStartupDone(const Event& event)
             SendTo(this, ET_ChooseGameRoom);
             return;
         }
-        FillConfiguredGameRoom(m_settings.Config(), m_gameRoom);
+        m_gameRoom = ConfiguredGameRoom(m_settings.Config());
         m_flags.roomChosen = 1;
         m_flags.chooserClosed = 1;
         m_flags.introductionDone = 1;
@@ -662,7 +664,8 @@ void GameClient::LogOntoGameRoom()
     // A logon to an earlier room does not count for this one.
     m_flags.loggedOntoRoom = 0;
     Event logon(ET_LogOntoGameRoom);
-    logon.SetParam(0, static_cast<const void*>(m_gameRoom), static_cast<uint16_t>(cGameRoomRecordSize));
+    logon.SetParam(0, static_cast<const void*>(m_gameRoom.Bytes()),
+                   static_cast<uint16_t>(GameRoomInfo::cSize));
     PostToChild(m_pGameService, logon, "game service");
 }
 

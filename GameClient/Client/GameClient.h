@@ -9,6 +9,7 @@
 #include "GameClient/Client/UpdaterParameters.h"
 #include "GameClient/Config/ClientSettings.h"
 #include "GameClient/Event/EventHandler.h"
+#include "GameClient/Game/SessionDataProvider.h"
 #include "XPlat/X/xApplication.h"
 #include <cstdint>
 #include <string>
@@ -42,7 +43,7 @@ struct ClientFlags
     int16_t webPagesSuppressed = 0;
 };
 
-class GameClient : public xApplication, public EventHandler
+class GameClient : public xApplication, public EventHandler, public SessionDataProvider
 {
 public:
     static constexpr uint32_t cDisconnectedBoxMs = 300000;
@@ -67,12 +68,18 @@ public:
     const ClientFlags& Flags() const { return m_flags; }
     const ClientSettings& Settings() const { return m_settings; }
     const DispatchInfo& GetDispatchInfo() const { return m_dispatchInfo; }
-    const char* GetUserName() const { return m_userName.c_str(); }
-    const char* GetPassword() const { return m_password.c_str(); }
-    uint32_t GetUserSerial() const { return m_userSerial; }
-    uint32_t GetSessionSerial() const { return m_sessionSerial; }
+    // What the game service reads about the account and the session.
+    const char* GetUserName() const override { return m_userName.c_str(); }
+    const char* GetPassword() const override { return m_password.c_str(); }
+    VersionNumber GetClientVersion() const override { return m_settings.Identity().Version(); }
+    uint32_t GetUserSerial() const override { return m_userSerial; }
+    uint32_t GetSessionSerial() const override { return m_sessionSerial; }
+    int32_t GetSessionSeconds() const override;
+    bool GetValidateLogon() const override { return m_settings.Config().m_validateLogon != 0; }
+    // The number the "game entered" usage record carries after the game serial: none is defined, so 0.
+    int32_t GetLogRecord4Number() const override { return 0; }
     const std::string& GetRejectionText() const { return m_rejectionText; }
-    const uint8_t* GetGameRoomRecord() const { return m_gameRoom; }
+    const GameRoomInfo& GetGameRoom() const { return m_gameRoom; }
     const UpdaterParameters& GetUpdaterParameters() const { return m_updater; }
     const std::string& GetSponsorAdFile() const { return m_sponsorAdFile; }
     const std::string& GetSponsorAdText() const { return m_sponsorAdText; }
@@ -143,7 +150,7 @@ private:
     uint32_t m_userSerial = 0;
     uint32_t m_sessionSerial = 0;
     std::string m_rejectionText = "There was an unknown server error.";
-    uint8_t m_gameRoom[cGameRoomRecordSize] = {};
+    GameRoomInfo m_gameRoom;
     UpdaterParameters m_updater;
     std::string m_sponsorAdFile;
     std::string m_sponsorAdText;

@@ -1,5 +1,6 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Resource/ResourceService.h"
 
 namespace
@@ -15,8 +16,15 @@ EventHandler* ProductChildFactory::CreateAnimateService(EventHandler*) { return 
 EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler*, const char*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateLogonClient(EventHandler*, const char*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateFileUpdateService(EventHandler*, const char*) { return nullptr; }
+// The game service keeps its own player database and starts and stops it with itself.
 EventHandler* ProductChildFactory::CreatePlayerDB(EventHandler*) { return nullptr; }
-EventHandler* ProductChildFactory::CreateGameService(EventHandler*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateGameService(EventHandler* pParent, SessionDataProvider& data)
+{
+    QuorGameService::SetSessionDataProvider(&data);
+    QuorGameService* pGame = xNew QuorGameService(pParent, true);
+    pGame->Initialize();
+    return pGame;
+}
 EventHandler* ProductChildFactory::CreateSoundService(EventHandler*, bool) { return nullptr; }
 EventHandler* ProductChildFactory::CreateKeyboardService(EventHandler*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateMouseService(EventHandler*) { return nullptr; }
@@ -49,7 +57,10 @@ std::string ProductChildFactory::ResourceUpdatePath(EventHandler* pResources, in
     return Resources(pResources)->GetUpdatePath(handle);
 }
 void ProductChildFactory::ResetAnimateService(EventHandler*) {}
-void ProductChildFactory::EndGameSession(EventHandler*) {}
-void ProductChildFactory::UninitializeGameService(EventHandler*) {}
+void ProductChildFactory::EndGameSession(EventHandler*) { QuorGameService::LogSessionEnd(); }
+void ProductChildFactory::UninitializeGameService(EventHandler*)
+{
+    QuorGameService::SetSessionDataProvider(nullptr);
+}
 void ProductChildFactory::UninitializePlayerDB(EventHandler*) {}
 bool ProductChildFactory::LoadLanguageFilter(EventHandler*, int32_t) { return false; }

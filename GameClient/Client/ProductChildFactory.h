@@ -12,7 +12,7 @@ public:
     EventHandler* CreateLogonClient(EventHandler* pParent, const char* userAgent) override;
     EventHandler* CreateFileUpdateService(EventHandler* pParent, const char* userAgent) override;
     EventHandler* CreatePlayerDB(EventHandler* pParent) override;
-    EventHandler* CreateGameService(EventHandler* pParent) override;
+    EventHandler* CreateGameService(EventHandler* pParent, SessionDataProvider& data) override;
     EventHandler* CreateSoundService(EventHandler* pParent, bool silent) override;
     EventHandler* CreateKeyboardService(EventHandler* pParent) override;
     EventHandler* CreateMouseService(EventHandler* pParent) override;

@@ -91,7 +91,7 @@ EventHandler* ChildFactoryDouble::CreatePlayerDB(EventHandler* p)
     log.push_back("Create playerDB");
     return new ChildDouble(p, "PlayerDBDouble", &playerDB);
 }
-EventHandler* ChildFactoryDouble::CreateGameService(EventHandler* p)
+EventHandler* ChildFactoryDouble::CreateGameService(EventHandler* p, SessionDataProvider&)
 {
     log.push_back("Create game");
     return new ChildDouble(p, "GameDouble", &game);

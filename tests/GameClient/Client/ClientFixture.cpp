@@ -140,7 +140,7 @@ int16_t ClientFixture::AnswerStartupChain()
 
 Event ClientFixture::GameRoomEvent(const char* roomName) const
 {
-    uint8_t record[cGameRoomRecordSize] = {};
+    uint8_t record[GameRoomInfo::cSize] = {};
     std::strncpy(reinterpret_cast<char*>(record + 130), roomName, 63);
     Event chosen(ET_GameRoomChoosen);
     chosen.SetParam(0, static_cast<const void*>(record), static_cast<uint16_t>(sizeof record));

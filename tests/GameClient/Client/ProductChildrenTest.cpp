@@ -88,3 +88,33 @@ TEST_F(ProductChildren, TheRunStartsTheGameClientAndLeavesNoObjectBehind)
     EXPECT_FALSE(trace.Contains("undeleted object"));
     EXPECT_EQ(GetGameClient(), nullptr);
 }
+
+TEST_F(ProductChildren, TheRealGameServiceStartsAndStopsWithTheSession)
+{
+    TraceCapture trace;
+    MakeProductClient();
+    m_client->Start();
+    ASSERT_EQ(Run(), 0);
+    m_client->PostTo(m_client, ET_FileUpdateContinue);
+    ASSERT_EQ(Run(), 0);
+    ASSERT_NE(m_client->GetGameService(), nullptr);
+    EXPECT_EQ(m_client->GetPlayerDB(), nullptr) << "the game service keeps its own player database";
+
+    Event success(ET_LogonSuccess);
+    success.SetParam(0, "carol");
+    success.SetParam(1, "pw");
+    success.SetParam(2, static_cast<uint32_t>(5));
+    success.SetParam(3, static_cast<uint32_t>(6));
+    m_client->PostTo(m_client, success);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(trace.Contains("GameClient: Waiting for the UI manager, which this build does not have yet: "
+                               "ET_Startup not delivered."))
+        << "the game service reported its start";
+
+    m_client->PostTo(m_client, ET_ChooseGameRoom);
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(m_client->GetState(), eClientChoosing);
+    m_client->PostTo(m_client, ET_ControlPanelExit);
+    EXPECT_EQ(Run(), cQuitCode);
+    EXPECT_TRUE(trace.Contains("**** GameClient: Quit. ****"));
+}

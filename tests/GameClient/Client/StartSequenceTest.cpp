@@ -104,7 +104,7 @@ TEST_P(StartSequence, ReachesPlayingInEitherOrder)
     ASSERT_EQ(m_factory.game->Count(ET_LogOntoGameRoom), 1);
     Event logOnto = m_factory.game->Received(ET_LogOntoGameRoom)[0];
     ASSERT_EQ(logOnto.GetParamType(0), ePTData);
-    ASSERT_EQ(logOnto.GetParamLength(0), cGameRoomRecordSize);
+    ASSERT_EQ(logOnto.GetParamLength(0), GameRoomInfo::cSize);
     EXPECT_STREQ(reinterpret_cast<const char*>(logOnto.GetParam(0)) + 130, "Word Cellar");
     EXPECT_EQ(m_factory.ui->Count(ET_PlayInstructions), 1);
 
