@@ -12,6 +12,7 @@
 #include "XPlat/X/xGripe.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRand.h"
+#include "XPlat/X/xSock.h"
 #include "XPlat/X/xTrace.h"
 #include <cstring>
 
@@ -20,6 +21,8 @@ namespace
 GameClient* sGame = nullptr;
 
 constexpr uint16_t cMaxOpenFiles = 100;
+constexpr uint16_t cSocketVersion = 0x0101;
+constexpr int16_t cMaxSockets = 12;
 constexpr int16_t cInternalError = 7;
 constexpr int16_t cNoShowWindow = 2;
 constexpr int cProgressSecondsToPlay = 20;
@@ -78,6 +81,9 @@ void GameClient::Initialize()
     xFileStartup(cMaxOpenFiles);
     m_bFileLayerStarted = true;
     xFileAddToSearchPath(xFileSpec(xGetProgramFolder()));
+    xSockStartupInfo socketInfo{};
+    xSockStartup(nullptr, cSocketVersion, &socketInfo, cMaxSockets);
+    m_bSocketsStarted = true;
 
     m_settings.Load(xGetArg(0));
 
@@ -114,6 +120,8 @@ GameClient::~GameClient()
     delete m_pAnimate;
     delete m_pResources;
     m_pFileUpdate = m_pLogonClient = m_pDispatchClient = m_pAnimate = m_pResources = nullptr;
+    if (m_bSocketsStarted)
+        xSockCleanup();
     if (m_bFileLayerStarted)
     {
         xFileRemoveFromSearchPath(xFileSpec(xGetProgramFolder()));

@@ -143,6 +143,7 @@ private:
     ClientProgress* m_pProgress = nullptr;
 
     bool m_bFileLayerStarted = false;
+    bool m_bSocketsStarted = false;
     bool m_bShowWindowOpen = false;
 
     std::string m_userName;
