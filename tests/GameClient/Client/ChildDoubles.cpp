@@ -94,6 +94,8 @@ EventHandler* ChildFactoryDouble::CreatePlayerDB(EventHandler* p)
 EventHandler* ChildFactoryDouble::CreateGameService(EventHandler* p, SessionDataProvider&)
 {
     log.push_back("Create game");
+    if (gameServiceFailure != 0)
+        xThrow(gameServiceFailure);
     return new ChildDouble(p, "GameDouble", &game);
 }
 EventHandler* ChildFactoryDouble::CreateSoundService(EventHandler* p, bool silent)

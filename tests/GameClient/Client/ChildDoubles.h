@@ -96,6 +96,8 @@ public:
     ChildDouble* ui = nullptr;
     ProgressDouble* progress = nullptr;
 
+    // A code the next creation of the game service raises (0: none).
+    int16_t gameServiceFailure = 0;
     // Resource files that ask for an update while the resource files load.
     std::vector<int32_t> updateHandles;
     HandlerRect uiBounds = {};

@@ -162,3 +162,16 @@ TEST_F(ClientFixture, AfterALostRoomPlayWaitsForTheLogonToTheNextRoom)
     EXPECT_EQ(m_factory.game->Count(ET_StartPlaying), 1);
     EXPECT_EQ(m_client->GetState(), eClientPlaying);
 }
+
+TEST_F(ClientFixture, ARebuildThatFailsAfterALostConnectionQuits)
+{
+    TraceCapture trace;
+    AdvanceTo(5);
+    m_factory.game->m_throwType = ET_Timer;
+    m_factory.game->m_throwCode = 15;
+    m_factory.game->QueueBack(Event(ET_Timer));
+    m_factory.gameServiceFailure = 7;
+    xMessageBoxQueueAnswer(xIDOK);
+    EXPECT_EQ(Run(), cQuitCode);
+    EXPECT_TRUE(trace.Contains("Message box \"Failed to Restart\": Unable to restart game. Exiting."));
+}
