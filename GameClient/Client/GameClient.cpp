@@ -1,6 +1,7 @@
 // The game client: initialisation, the show's children, the session's events and the idle pass.
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Client/ClientChildFactory.h"
+#include "GameClient/Client/ConfiguredGameRoom.h"
 #include "GameClient/Config/ConfigFile.h"
 #include "GameClient/Config/InstallerOrigin.h"
 #include "GameClient/Config/JInvokeBrowser.h"
@@ -14,7 +15,7 @@
 #include "XPlat/X/xRand.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xTrace.h"
-#include <cstring>
+#include <string>
 
 namespace
 {

@@ -4,11 +4,11 @@
 // Exit, New Room, rejected logons, commands from the room's host program and lost connections.
 #pragma once
 #include "GameClient/Client/ClientProgress.h"
-#include "GameClient/Client/ConfiguredGameRoom.h"
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/UpdaterParameters.h"
 #include "GameClient/Config/ClientSettings.h"
 #include "GameClient/Event/EventHandler.h"
+#include "GameClient/Game/GameRoomInfo.h"
 #include "GameClient/Game/SessionDataProvider.h"
 #include "XPlat/X/xApplication.h"
 #include <cstdint>
