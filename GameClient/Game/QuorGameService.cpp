@@ -523,6 +523,10 @@ void QuorGameService::OnLogonNow(const Event& event)
     VersionNumber version = sProvider->GetClientVersion();
     std::string userName = sProvider->GetUserName() ? sProvider->GetUserName() : "";
     std::string password = sProvider->GetPassword() ? sProvider->GetPassword() : "";
+    // The logon line travels through the IRC layers, whose trace lines show what is sent: mask the
+    // password as it appears on the wire.
+    if (!password.empty())
+        xTraceSetSecret(("\"" + QuorCommandFormatter::ReplaceQuotes(password.c_str()) + "\"").c_str());
     SendToBot(QuorCommandFormatter::Logon(userName.c_str(), password.c_str(), response, version,
                                           sProvider->GetUserSerial(), sProvider->GetSessionSerial()));
     xTrace("QuorGameService: Logon.");

@@ -16,6 +16,31 @@ char sLogPath[4096] = "WinLog.log";
 xTraceCapture sCapture = nullptr;
 void* sCaptureContext = nullptr;
 int sReentry = 0;
+char sSecret[600] = "";
+
+// Replaces each occurrence of the secret in text with the mask (the line may be cut at its buffer).
+void MaskSecret(char* text, size_t size)
+{
+    size_t secretLen = std::strlen(sSecret);
+    if (secretLen == 0)
+        return;
+    static const char cMask[] = "********";
+    char out[MESSAGE_STRING_SIZE];
+    size_t o = 0;
+    for (const char* p = text; *p && o + 1 < sizeof out;)
+    {
+        if (std::strncmp(p, sSecret, secretLen) == 0)
+        {
+            for (const char* m = cMask; *m && o + 1 < sizeof out; ++m)
+                out[o++] = *m;
+            p += secretLen;
+        }
+        else
+            out[o++] = *p++;
+    }
+    out[o] = '\0';
+    std::snprintf(text, size, "%s", out);
+}
 
 void WriteLine(const char* text)
 {
@@ -64,6 +89,7 @@ void xTraceV(const char* format, va_list args)
         return;
     char text[MESSAGE_STRING_SIZE];
     int count = std::vsnprintf(text, sizeof text, format, args);
+    MaskSecret(text, sizeof text);
     // An over-long line is cut at 1023 characters; the report comes after, never an overrun.
     WriteLine(text);
     if (count >= static_cast<int>(MESSAGE_STRING_SIZE) && sReentry == 0)
@@ -116,3 +142,5 @@ void xTraceSetCapture(xTraceCapture capture, void* context)
     sCapture = capture;
     sCaptureContext = context;
 }
+
+void xTraceSetSecret(const char* secret) { std::snprintf(sSecret, sizeof sSecret, "%s", secret ? secret : ""); }

@@ -41,6 +41,9 @@ bool xTraceWindowExists();
 void xTraceSetLogPath(const char* path);
 const char* xTraceGetLogPath();
 
+// Every later line shows "********" in place of this text (a password as it is sent); nullptr forgets it.
+void xTraceSetSecret(const char* secret);
+
 // Forgets the start time, so the next line that passes is at 0.000.
 void xTraceResetStart();
 

@@ -169,16 +169,10 @@ TEST_F(RoomSession, LogonExchangeIsAccepted)
     EXPECT_STREQ(QuorGameService::GetOwnPlayerName(), "Wordsmith");
     EXPECT_EQ(screen.Count(ET_LogOntoGameRoomDone), 1);
     EXPECT_TRUE(trace.Contains("    Authenticate code = 3000000000"));
-    // The session never writes the password to the trace log (the IRC queue's own log of sent lines is
-    // another matter).
+    // The password never reaches the trace log, not even in the IRC layers' log of sent lines.
     EXPECT_TRUE(trace.Contains("    Password          = \"********\""));
     for (const std::string& line : trace.Texts())
-    {
-        if (line.find("--> Send IRC Message") == std::string::npos)
-        {
-            EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
-        }
-    }
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }
 
 TEST_F(RoomSession, LogonIsRejected)

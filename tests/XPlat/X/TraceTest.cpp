@@ -90,3 +90,15 @@ TEST(Assertions, FailedCheckWritesItsReportAndContinues)
     ASSERT_FALSE(trace.Lines().empty());
     EXPECT_EQ(trace.Texts()[0], "Assertion Failed!  line 12 in Foo.cpp\n  (Object 5 is odd.)");
 }
+
+TEST(Trace, SecretIsMaskedInEveryLine)
+{
+    TraceCapture trace;
+    xTraceSetSecret("\"pa ss\"");
+    xTrace("--> Send IRC Message: \"PRIVMSG Zir :logon \"bob\" \"pa ss\" 77\"");
+    xTraceSetSecret(nullptr);
+    xTrace("later \"pa ss\"");
+    ASSERT_EQ(trace.Texts().size(), 2u);
+    EXPECT_EQ(trace.Texts()[0], "--> Send IRC Message: \"PRIVMSG Zir :logon \"bob\" ******** 77\"");
+    EXPECT_EQ(trace.Texts()[1], "later \"pa ss\"");
+}
