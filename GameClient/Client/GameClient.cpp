@@ -204,13 +204,11 @@ void GameClient::OfferNewRoom()
                     "Disconnected", xMB_OKCANCEL | xMB_ICONINFORMATION | xMB_TASKMODAL, cDisconnectedBoxMs);
     if (answer != xIDOK)
         xThrow(cQuitCode);
-    int16_t code = xProtected(
-        [this]
-        {
-            RebuildShow();
-            m_flags.newRoomRequested = 1;
-            PostTo(this, ET_Startup);
-        });
+    int16_t code = xProtected([this] {
+        RebuildShow();
+        m_flags.newRoomRequested = 1;
+        PostTo(this, ET_Startup);
+    });
     if (code != 0)
     {
         xErrorBox("Failed to Restart", "%s", "Unable to restart game. Exiting.");
@@ -362,8 +360,7 @@ int16_t GameClient::Handle(Event& event)
 {
     switch (event.GetType())
     {
-    case ET_GetDispatchInfoDone:
-    {
+    case ET_GetDispatchInfoDone: {
         const DispatchInfo* pInfo = GetDispatchInfoParam(event, 0);
         if (!pInfo)
             return 0;
@@ -515,8 +512,7 @@ int16_t GameClient::Handle(Event& event)
         xTrace("GameClient: Got LogonRejected");
         RejectedLogon(event);
         return 0;
-    case ET_InstructionsDone:
-    {
+    case ET_InstructionsDone: {
         Event ad(ET_PlaySponsorAd);
         ad.SetParam(0, m_sponsorAdFile);
         ad.SetParam(1, m_sponsorAdText);
@@ -542,8 +538,7 @@ int16_t GameClient::Handle(Event& event)
         else if (m_state < eClientCreated || m_state > eClientQuitting)
             xTrace("GameClient: Unknown state.");
         return 0;
-    case ET_QuorCommand:
-    {
+    case ET_QuorCommand: {
         xTrace("GameClient: Got QuorCommand");
         intptr_t command = event.GetParam(0);
         if (command == 0)

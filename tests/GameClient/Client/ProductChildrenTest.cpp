@@ -67,12 +67,10 @@ TEST_F(ProductChildren, ClosingTheWindowWhileWaitingToStartQuits)
     ASSERT_EQ(Run(), 0);
     // No progress dialog to cancel in this build: the window's close is the way out.
     m_client->Close();
-    EXPECT_EQ(xProtected(
-                  []
-                  {
-                      for (int i = 0; i < 10; ++i)
-                          PumpOneMessage();
-                  }),
+    EXPECT_EQ(xProtected([] {
+                  for (int i = 0; i < 10; ++i)
+                      PumpOneMessage();
+              }),
               cQuitCode);
     EXPECT_TRUE(trace.Contains("GameClient: Window closed while starting; quitting."));
 }
