@@ -1,4 +1,9 @@
-// The application object the main loop creates.
-#include "GameClient/ShowApplication.h"
+// The application object the main loop creates: the game client with the product's children.
+#include "GameClient/Client/GameClient.h"
+#include "GameClient/Client/ProductChildFactory.h"
 
-xApplication* xCreateApplication() { return xNew ShowApplication(); }
+xApplication* xCreateApplication()
+{
+    static ProductChildFactory factory;
+    return GameClient::Create(factory);
+}

@@ -1,0 +1,66 @@
+// The product's children: each creation below makes the real class once it exists in the program.
+#include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Game/QuorGameService.h"
+#include "GameClient/Resource/ResourceService.h"
+
+namespace
+{
+ResourceService* Resources(EventHandler* pResources) { return static_cast<ResourceService*>(pResources); }
+} // namespace
+
+EventHandler* ProductChildFactory::CreateResourceService(EventHandler* pParent)
+{
+    return xNew ResourceService(pParent);
+}
+EventHandler* ProductChildFactory::CreateAnimateService(EventHandler*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler*, const char*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateLogonClient(EventHandler*, const char*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateFileUpdateService(EventHandler*, const char*) { return nullptr; }
+// The game service keeps its own player database and starts and stops it with itself.
+EventHandler* ProductChildFactory::CreatePlayerDB(EventHandler*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateGameService(EventHandler* pParent, SessionDataProvider& data)
+{
+    QuorGameService::SetSessionDataProvider(&data);
+    QuorGameService* pGame = xNew QuorGameService(pParent, true);
+    pGame->Initialize();
+    return pGame;
+}
+EventHandler* ProductChildFactory::CreateSoundService(EventHandler*, bool) { return nullptr; }
+EventHandler* ProductChildFactory::CreateKeyboardService(EventHandler*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateMouseService(EventHandler*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateUIManager(EventHandler*, const HandlerRect&) { return nullptr; }
+ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify, void*) { return nullptr; }
+
+void ProductChildFactory::RegisterResourceFiles(EventHandler* pResources, EventHandler* pController)
+{
+    Resources(pResources)->AddControllerResources(pController);
+}
+
+// Downloaded replacements are put in place now; those of the program itself come back to the controller.
+void ProductChildFactory::LoadResourceFiles(EventHandler* pResources)
+{
+    Resources(pResources)->ApplyPendingUpdates();
+}
+
+void ProductChildFactory::UnlockResource(EventHandler* pResources, int32_t handle, EventHandler* pUser)
+{
+    Resources(pResources)->Unlock(handle, pUser);
+}
+
+std::string ProductChildFactory::ResourceFileName(EventHandler* pResources, int32_t handle)
+{
+    return Resources(pResources)->GetName(handle);
+}
+
+std::string ProductChildFactory::ResourceUpdatePath(EventHandler* pResources, int32_t handle)
+{
+    return Resources(pResources)->GetUpdatePath(handle);
+}
+void ProductChildFactory::ResetAnimateService(EventHandler*) {}
+void ProductChildFactory::EndGameSession(EventHandler*) { QuorGameService::LogSessionEnd(); }
+void ProductChildFactory::UninitializeGameService(EventHandler*)
+{
+    QuorGameService::SetSessionDataProvider(nullptr);
+}
+void ProductChildFactory::UninitializePlayerDB(EventHandler*) {}
+bool ProductChildFactory::LoadLanguageFilter(EventHandler*, int32_t) { return false; }

@@ -1,0 +1,32 @@
+// The product's children of the game client. Only children that exist in this build are made; for the
+// others the factory returns nullptr and the game client writes what it waits for.
+#pragma once
+#include "GameClient/Client/ClientChildFactory.h"
+
+class ProductChildFactory : public ClientChildFactory
+{
+public:
+    EventHandler* CreateResourceService(EventHandler* pParent) override;
+    EventHandler* CreateAnimateService(EventHandler* pParent) override;
+    EventHandler* CreateDispatchClient(EventHandler* pParent, const char* userAgent) override;
+    EventHandler* CreateLogonClient(EventHandler* pParent, const char* userAgent) override;
+    EventHandler* CreateFileUpdateService(EventHandler* pParent, const char* userAgent) override;
+    EventHandler* CreatePlayerDB(EventHandler* pParent) override;
+    EventHandler* CreateGameService(EventHandler* pParent, SessionDataProvider& data) override;
+    EventHandler* CreateSoundService(EventHandler* pParent, bool silent) override;
+    EventHandler* CreateKeyboardService(EventHandler* pParent) override;
+    EventHandler* CreateMouseService(EventHandler* pParent) override;
+    EventHandler* CreateUIManager(EventHandler* pParent, const HandlerRect& bounds) override;
+    ClientProgress* CreateProgressDialog(ProgressNotify notify, void* context) override;
+
+    void RegisterResourceFiles(EventHandler* pResources, EventHandler* pController) override;
+    void LoadResourceFiles(EventHandler* pResources) override;
+    void UnlockResource(EventHandler* pResources, int32_t handle, EventHandler* pUser) override;
+    std::string ResourceFileName(EventHandler* pResources, int32_t handle) override;
+    std::string ResourceUpdatePath(EventHandler* pResources, int32_t handle) override;
+    void ResetAnimateService(EventHandler* pAnimate) override;
+    void EndGameSession(EventHandler* pGameService) override;
+    void UninitializeGameService(EventHandler* pGameService) override;
+    void UninitializePlayerDB(EventHandler* pPlayerDB) override;
+    bool LoadLanguageFilter(EventHandler* pResources, int32_t resourceId) override;
+};
