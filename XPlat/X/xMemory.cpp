@@ -259,11 +259,19 @@ void xMemUnregister(void* block, int kind, const char* file, unsigned line)
 
 void xMemRename(void* oldBlock, int kind, void* newBlock)
 {
+    xMemRenameAddress(reinterpret_cast<uintptr_t>(oldBlock), kind, newBlock);
+}
+
+void xMemRenameAddress(uintptr_t oldAddress, int kind, void* newBlock)
+{
     if (!sTracking)
         return;
-    long index = FindRecord(oldBlock, kind);
-    if (index >= 0)
-        sTable[index].address = newBlock;
+    for (long i = sCount - 1; i >= 0; --i)
+        if (reinterpret_cast<uintptr_t>(sTable[i].address) == oldAddress && sTable[i].kind == kind)
+        {
+            sTable[i].address = newBlock;
+            return;
+        }
 }
 
 size_t xMemSizeOf(void* block, int, const char*, unsigned)

@@ -22,6 +22,8 @@ void xMemFree(void* block, int kind, const char* file, unsigned line);
 void xMemRegister(void* block, int kind, const char* name, unsigned line, uint32_t size, int code = 0);
 void xMemUnregister(void* block, int kind, const char* file, unsigned line);
 void xMemRename(void* oldBlock, int kind, void* newBlock);
+// The same by the old block's address value (for blocks that realloc has already moved).
+void xMemRenameAddress(uintptr_t oldAddress, int kind, void* newBlock);
 size_t xMemSizeOf(void* block, int kind, const char* file, unsigned line);
 void xMemDump(int kind);
 // The end report: returns the number of undeleted objects and turns tracking off.

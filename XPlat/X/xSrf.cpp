@@ -490,6 +490,6 @@ void xSrfResizeResourceAt(void** block, uint32_t newSize)
     }
     static_cast<unsigned char*>(moved)[newSize] = 0;
     if (reinterpret_cast<uintptr_t>(moved) != oldAddress)
-        xMemRename(reinterpret_cast<void*>(oldAddress), eResourceObject, moved);
+        xMemRenameAddress(oldAddress, eResourceObject, moved);
     *block = moved;
 }

@@ -3,6 +3,7 @@
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
 #include <functional>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -94,9 +95,8 @@ TEST(SrfDamagedFile, WithoutAProtectedRegionTheCodeIsStoredAndNothingIsAdded)
 TEST(SrfDamagedFile, EmbeddedImageMayBeFollowedByOtherBytesButAStandAloneFileMayNot)
 {
     Bytes image = OneResource(1);
-    Bytes outer(100, 0xEE);
-    outer.insert(outer.end(), image.begin(), image.end());
-    outer.resize(outer.size() + 50, 0xEE);
+    Bytes outer(100 + image.size() + 50, 0xEE);
+    std::copy(image.begin(), image.end(), outer.begin() + 100);
 
     xSrf srf("Embedded");
     ASSERT_EQ(AddImage(srf, 0, outer, 100), 0);

@@ -3,6 +3,7 @@
 #include "SrfFixture.h"
 #include "SrfTestFolder.h"
 #include "XPlat/X/xFile.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -69,9 +70,9 @@ TEST(SrfFile, ImageEmbeddedAtABaseOffsetIsReadInPlace)
 {
     SrfTestFolder folder;
     Bytes image = ChatBox();
-    Bytes outer(4099, 'x');
-    outer.insert(outer.end(), image.begin(), image.end());
-    outer.resize(outer.size() + 7, 'y');
+    Bytes outer(4099 + image.size() + 7, 'y');
+    std::fill(outer.begin(), outer.begin() + 4099, 'x');
+    std::copy(image.begin(), image.end(), outer.begin() + 4099);
     folder.Put("Ads/Ad.bin", outer);
     xSrf srf("Embedded");
     ASSERT_EQ(AddFile(srf, 0, "Ads\\Ad.bin", 4099), 0);
