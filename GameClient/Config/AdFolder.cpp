@@ -1,6 +1,5 @@
 // Setting up the ad folder.
 #include "GameClient/Config/AdFolder.h"
-#include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRegistry.h"
@@ -46,18 +45,19 @@ std::string GetAdPath(const char* programFolder)
     if (Exists(registered))
         return registered;
     std::string folder = std::string(programFolder ? programFolder : xGetProgramFolder()) + "Ads";
-    xReportHere("Ad folder not found in registry.  Trying to find or create an ad folder:\n%s",
-                folder.c_str());
+    // The first run of every installation gets here: a trace line, not the assertion dialog.
+    xTrace("Attention: Ad folder not found in registry.  Trying to find or create an ad folder:\n%s",
+           folder.c_str());
     if (!IsFolderOrCreate(folder))
     {
-        xReportHere("Cannot find or create the ad folder:\n%s.", folder.c_str());
+        xTrace("ERROR: Cannot find or create the ad folder:\n%s.", folder.c_str());
         xThrow(7);
         return folder;
     }
     xRegKey key = 0;
     if (xRegCreateKey(xHKEY_LOCAL_MACHINE, cJoviumKey, &key, nullptr) != xERROR_SUCCESS)
     {
-        xReportHere("ERROR: Cannot create an ad path registry entry.");
+        xTrace("ERROR: Cannot create an ad path registry entry.");
         return folder;
     }
     if (xRegSetString(key, "Ad Path", folder.c_str()) != xERROR_SUCCESS)

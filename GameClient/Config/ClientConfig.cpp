@@ -1,14 +1,14 @@
 // Reading Quor.ini's table of values, in the table's order, with their defaults.
 #include "GameClient/Config/ClientConfig.h"
+#include "XPlat/X/xTrace.h"
 #include "GameClient/Config/ConfigFile.h"
-#include "XPlat/X/xAssert.h"
 
 namespace
 {
 void Require(bool present, const char* key)
 {
     if (!present)
-        xReportHere("ERROR: Must specify [GameRoom] %s = <...> in Quor.ini", key);
+        xTrace("ERROR: Must specify [GameRoom] %s = <...> in Quor.ini", key);
 }
 } // namespace
 

@@ -143,7 +143,8 @@ TEST_F(ConfigFile, GotoGameRoomReportsEachMissingRequiredValue)
     long failures = xAssertFailureCount();
     ClientConfig c;
     c.Read();
-    EXPECT_EQ(xAssertFailureCount() - failures, 6);
+    // Quor.ini's own faults are trace lines, never the assertion dialog.
+    EXPECT_EQ(xAssertFailureCount(), failures);
     for (const char* key :
          {"UserName", "GameRoomName", "ServerName", "ServerPort", "ChannelName", "ZireZirNickname"})
         EXPECT_TRUE(

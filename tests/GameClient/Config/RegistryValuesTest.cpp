@@ -32,18 +32,20 @@ void SetValue(const char* keyPath, const char* name, const std::string& text)
 
 using RegistryValues = ConfigTestFolder;
 
-TEST_F(RegistryValues, AnExistingAdsFolderIsRecordedWithOneReport)
+TEST_F(RegistryValues, AnExistingAdsFolderIsRecordedWithOneTraceLineAndNoDialog)
 {
     std::filesystem::create_directories(Folder() + "Ads");
     TraceCapture trace;
     long failures = xAssertFailureCount();
+    const char* line = "Attention: Ad folder not found in registry.  Trying to find or create an ad folder:";
     EXPECT_EQ(GetAdPath(Folder().c_str()), Folder() + "Ads");
-    EXPECT_EQ(xAssertFailureCount() - failures, 1);
-    EXPECT_TRUE(trace.Contains("Ad folder not found in registry.  Trying to find or create an ad folder:"));
+    EXPECT_TRUE(trace.Contains(line));
     EXPECT_EQ(RegisteredAdPath(), Folder() + "Ads");
     // The next start finds it in the registry without a report.
+    trace.Clear();
     EXPECT_EQ(GetAdPath(Folder().c_str()), Folder() + "Ads");
-    EXPECT_EQ(xAssertFailureCount() - failures, 1);
+    EXPECT_FALSE(trace.Contains(line));
+    EXPECT_EQ(xAssertFailureCount(), failures);
 }
 
 TEST_F(RegistryValues, TheRegisteredFolderWinsAndAStaleOneIsReplaced)
@@ -65,7 +67,7 @@ TEST_F(RegistryValues, AnImpossibleAdFolderRaisesCode7)
     TraceCapture trace;
     int16_t code = xProtected([&] { GetAdPath(Folder().c_str()); });
     EXPECT_EQ(code, 7);
-    EXPECT_TRUE(trace.Contains("Cannot find or create the ad folder:"));
+    EXPECT_TRUE(trace.Contains("ERROR: Cannot find or create the ad folder:"));
     EXPECT_EQ(RegisteredAdPath(), "<no key>");
 }
 
