@@ -11,6 +11,7 @@ namespace
 {
 char sModulePath[2 * PATH_MAX + 2] = "";
 char sFolder[PATH_MAX + 1] = "";
+char sExecutable[PATH_MAX + 1] = "";
 bool sReady = false;
 
 void Resolve(const char* overrideFolder)
@@ -21,6 +22,7 @@ void Resolve(const char* overrideFolder)
         std::snprintf(exe, sizeof exe, "%s", "./Quorumatic");
     else
         exe[n] = '\0';
+    std::snprintf(sExecutable, sizeof sExecutable, "%s", exe);
     const char* slash = std::strrchr(exe, '/');
     const char* name = slash ? slash + 1 : exe;
     if (!overrideFolder || !*overrideFolder)
@@ -59,4 +61,11 @@ const char* xGetProgramFolder()
     if (!sReady)
         Resolve(nullptr);
     return sFolder;
+}
+
+const char* xGetExecutablePath()
+{
+    if (!sReady)
+        Resolve(nullptr);
+    return sExecutable;
 }

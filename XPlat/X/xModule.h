@@ -136,6 +136,8 @@ void xFlushKeys();
 // The program file's full path (following the program-folder option) and its folder (with a trailing '/').
 const char* xGetModulePath();
 const char* xGetProgramFolder();
+// The running executable's own path, whatever the program folder is.
+const char* xGetExecutablePath();
 
 // Opens and closes the show window (640x480); false when the platform cannot make one.
 bool xOpenShowWindow(const char* title);

@@ -2,6 +2,7 @@
 #include "ConfigTestFolder.h"
 #include "GameClient/Config/ProgramIdentity.h"
 #include "TraceCapture.h"
+#include "XPlat/Linux/xPaths.h"
 
 using Identity = ConfigTestFolder;
 
@@ -49,4 +50,17 @@ TEST_F(Identity, AFileWithoutRecordGivesZerosAndAShortBanner)
     EXPECT_FALSE(trace.Contains("Comments:"));
     EXPECT_FALSE(trace.Contains("SpecialBuild:"));
     EXPECT_EQ(trace.Lines().size(), 6u);
+}
+
+TEST_F(Identity, ReadsTheRunningProgramWhenTheProgramFolderHasNoProgramFile)
+{
+    // The test folder becomes the program folder; it holds no program file.
+    xPathsSetProgramFolder(Folder().c_str());
+    ProgramIdentity id;
+    bool found = id.ReadVersion(nullptr);
+    std::string programPath = id.ProgramPath();
+    xPathsSetProgramFolder(nullptr);
+    ASSERT_TRUE(found);
+    EXPECT_STREQ(id.Version().Format(), "1.1.0.106");
+    EXPECT_NE(programPath.find("quor-config-"), std::string::npos) << programPath;
 }
