@@ -180,20 +180,7 @@ bool QuorMessageConverter::ConvertNotPlaying(const QuorWords& words, const char*
             TraceNotPlaying(text, sender);
             return false;
         }
-        if (words.Is(0, "start_list"))
-        {
-            out.SetType(ET_QuorListStart);
-            out.SetParam(0, kind);
-            out.SetParam(1, UShort(words.Long(2)));
-            return true;
-        }
-        if (words.Is(0, "end_list"))
-        {
-            out.SetType(ET_QuorListEnd);
-            out.SetParam(0, kind);
-            return true;
-        }
-        return ListItemFields(words, kind, out);
+        return ListMessage(words, kind, out);
     }
     if (words.Is(0, "player_found"))
     {
@@ -256,8 +243,22 @@ bool QuorMessageConverter::CurrentState(const QuorWords& words, const char* /*te
     return true;
 }
 
-bool QuorMessageConverter::ListItemFields(const QuorWords& words, int32_t kind, Event& out)
+bool QuorMessageConverter::ListMessage(const QuorWords& words, int32_t kind, Event& out)
 {
+    // A list's start and end carry only its kind (and the start its length); items carry their fields.
+    if (words.Is(0, "start_list"))
+    {
+        out.SetType(ET_QuorListStart);
+        out.SetParam(0, kind);
+        out.SetParam(1, UShort(words.Long(2)));
+        return true;
+    }
+    if (words.Is(0, "end_list"))
+    {
+        out.SetType(ET_QuorListEnd);
+        out.SetParam(0, kind);
+        return true;
+    }
     out.SetType(ET_QuorListItem);
     out.SetParam(0, kind);
     out.SetParam(1, UShort(words.Long(2)));
@@ -493,20 +494,7 @@ bool QuorMessageConverter::ConvertPlaying(const QuorWords& words, const char* te
             CannotConvert(words);
             return false;
         }
-        if (words.Is(0, "start_list"))
-        {
-            out.SetType(ET_QuorListStart);
-            out.SetParam(0, kind);
-            out.SetParam(1, UShort(words.Long(2)));
-            return true;
-        }
-        if (words.Is(0, "end_list"))
-        {
-            out.SetType(ET_QuorListEnd);
-            out.SetParam(0, kind);
-            return true;
-        }
-        return ListItemFields(words, kind, out);
+        return ListMessage(words, kind, out);
     }
     if (words.Is(0, "player"))
     {

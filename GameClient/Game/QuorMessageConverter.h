@@ -28,7 +28,7 @@ private:
     bool ConvertNotPlaying(const QuorWords& words, const char* text, const char* sender, Event& out);
     bool ConvertPlaying(const QuorWords& words, const char* text, const char* sender, bool isPrivate,
                         Event& out);
-    bool ListItemFields(const QuorWords& words, int32_t kind, Event& out);
+    bool ListMessage(const QuorWords& words, int32_t kind, Event& out);
     bool CurrentState(const QuorWords& words, const char* text, Event& out);
     void CannotConvert(const QuorWords& words);
     void StoreRound(int32_t round);
