@@ -129,6 +129,18 @@ bool Event::IndexIsValid(int16_t sParamIndex) const
     return below && above;
 }
 
+bool Event::SlotHasType(int16_t sParamIndex, int32_t paramType) const
+{
+    if (!IndexIsValid(sParamIndex))
+        return false;
+    if (m_apParams[sParamIndex].paramType != paramType)
+    {
+        xReportHere("ERROR: Event::GetParam() - Parameter type mismatch.");
+        return false;
+    }
+    return true;
+}
+
 bool Event::PrepareSlot(int16_t sParamIndex)
 {
     if (!IndexIsValid(sParamIndex))
@@ -215,40 +227,25 @@ void Event::SetParam(int16_t sParamIndex, const void* pData, uint16_t length)
 void Event::GetParam(int16_t sParamIndex, int16_t& value) const
 {
     value = 0;
-    if (!IndexIsValid(sParamIndex))
+    if (!SlotHasType(sParamIndex, ePTShort))
         return;
-    if (m_apParams[sParamIndex].paramType != ePTShort)
-    {
-        xReportHere("ERROR: Event::GetParam() - Parameter type mismatch.");
-        return;
-    }
     value = static_cast<int16_t>(m_apParams[sParamIndex].value);
 }
 
 void Event::GetParam(int16_t sParamIndex, uint16_t& value) const
 {
     value = 0;
-    if (!IndexIsValid(sParamIndex))
+    if (!SlotHasType(sParamIndex, ePTUShort))
         return;
-    if (m_apParams[sParamIndex].paramType != ePTUShort)
-    {
-        xReportHere("ERROR: Event::GetParam() - Parameter type mismatch.");
-        return;
-    }
     value = static_cast<uint16_t>(m_apParams[sParamIndex].value);
 }
 
 void Event::GetParam(int16_t sParamIndex, std::string& text) const
 {
     text.clear();
-    if (!IndexIsValid(sParamIndex))
+    if (!SlotHasType(sParamIndex, ePTString))
         return;
     const Param& p = m_apParams[sParamIndex];
-    if (p.paramType != ePTString)
-    {
-        xReportHere("ERROR: Event::GetParam() - Parameter type mismatch.");
-        return;
-    }
     const char* stored = m_payload + p.value;
     text.assign(stored, BoundedLength(stored, p.length));
 }
@@ -258,14 +255,9 @@ void Event::GetParam(int16_t sParamIndex, char* pBuffer, int capacity) const
     if (!xVerify(pBuffer && capacity > 0))
         return;
     pBuffer[0] = '\0';
-    if (!IndexIsValid(sParamIndex))
+    if (!SlotHasType(sParamIndex, ePTString))
         return;
     const Param& p = m_apParams[sParamIndex];
-    if (p.paramType != ePTString)
-    {
-        xReportHere("ERROR: Event::GetParam() - Parameter type mismatch.");
-        return;
-    }
     const char* stored = m_payload + p.value;
     size_t n = BoundedLength(stored, p.length);
     if (n > static_cast<size_t>(capacity - 1))
@@ -276,14 +268,9 @@ void Event::GetParam(int16_t sParamIndex, char* pBuffer, int capacity) const
 
 void Event::GetParam(int16_t sParamIndex, void* pBuffer, int length) const
 {
-    if (!IndexIsValid(sParamIndex))
+    if (!SlotHasType(sParamIndex, ePTData))
         return;
     const Param& p = m_apParams[sParamIndex];
-    if (p.paramType != ePTData)
-    {
-        xReportHere("ERROR: Event::GetParam() - Parameter type mismatch.");
-        return;
-    }
     if (length != p.length)
     {
         xReportHere("ERROR: Event::GetParam() - Buffer is wrong size.");

@@ -102,6 +102,8 @@ private:
     void TakeNewSerial();
     void BuildName() const;
     bool IndexIsValid(int16_t sParamIndex) const;
+    // Valid index holding a parameter of this type; reports a mismatch.
+    bool SlotHasType(int16_t sParamIndex, int32_t paramType) const;
     bool PrepareSlot(int16_t sParamIndex);
     void SetValue(int16_t sParamIndex, int32_t paramType, uint32_t value);
     bool ReserveBytes(int16_t sParamIndex, size_t length, int32_t paramType, uint32_t& offset);
