@@ -112,6 +112,17 @@ long SetValue(xRegKey key, const char* name, const xRegValue& value)
     return xRegSave(store) ? xERROR_SUCCESS : xERROR_ACCESS_DENIED;
 }
 
+// Copies text into buffer cut to its size, always ending with NUL; says whether all of it fitted.
+long CopyCut(const char* text, size_t length, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return xERROR_MORE_DATA;
+    size_t n = length < size - 1 ? length : size - 1;
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    return n == length ? xERROR_SUCCESS : xERROR_MORE_DATA;
+}
+
 bool IsBelow(const std::string& path, const std::string& ancestor)
 {
     return path.size() > ancestor.size() + 1 && path[ancestor.size()] == '\\' &&
@@ -196,12 +207,7 @@ long xRegQueryString(xRegKey key, const char* name, char* buffer, size_t size, s
     size_t length = std::strlen(v->text.c_str());
     if (needed)
         *needed = length + 1;
-    if (!buffer || size == 0)
-        return xERROR_MORE_DATA;
-    size_t n = length < size - 1 ? length : size - 1;
-    std::memcpy(buffer, v->text.data(), n);
-    buffer[n] = '\0';
-    return n == length ? xERROR_SUCCESS : xERROR_MORE_DATA;
+    return CopyCut(v->text.data(), length, buffer, size);
 }
 
 long xRegQueryNumber(xRegKey key, const char* name, uint32_t* value)
@@ -287,13 +293,7 @@ long xRegEnumKey(xRegKey key, uint32_t index, char* name, size_t size)
     std::sort(children.begin(), children.end(),
               [](const std::string& a, const std::string& b)
               { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-    const std::string& child = children[index];
-    if (!name || size == 0)
-        return xERROR_MORE_DATA;
-    size_t n = child.size() < size - 1 ? child.size() : size - 1;
-    std::memcpy(name, child.data(), n);
-    name[n] = '\0';
-    return n == child.size() ? xERROR_SUCCESS : xERROR_MORE_DATA;
+    return CopyCut(children[index].data(), children[index].size(), name, size);
 }
 
 long xRegDeleteKey(xRegKey parent, const char* subKey)

@@ -1,5 +1,8 @@
 // Test kit for the game room session.
 #include "GameTestKit.h"
+#include "XPlat/Linux/xLoopPoll.h"
+#include "XPlat/Linux/xPump.h"
+#include "XPlat/X/xExcept.h"
 #include <cstring>
 
 void RecordingHooks::LookupPlayerName(const char* nickname, char* out, size_t size)
@@ -58,10 +61,6 @@ std::string DescribeParams(const Event& event)
     }
     return out;
 }
-
-#include "XPlat/Linux/xLoopPoll.h"
-#include "XPlat/Linux/xPump.h"
-#include "XPlat/X/xExcept.h"
 
 int16_t RecordingUser::Handle(Event& event)
 {
