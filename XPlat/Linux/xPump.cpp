@@ -249,7 +249,6 @@ bool xPumpTake(xMessage* out, bool inputToo)
     return false;
 }
 
-bool xPumpHasMessages() { return !sQueue.empty(); }
 void xPumpClear() { sQueue.clear(); }
 void xPumpInject(const xMessage& message) { sQueue.push_back(message); }
 void xPumpSetTraceFocusQuery(xPumpFocusQuery query) { sTraceHasFocus = query; }

@@ -13,7 +13,6 @@ bool xPumpTake(xMessage* out, bool inputToo);
 void xPumpDispatch(const xMessage& message);
 // Calls the message's window procedure only (no quit, close or key-buffer rules).
 intptr_t xPumpDeliver(const xMessage& message);
-bool xPumpHasMessages();
 void xPumpClear();
 void xPumpInject(const xMessage& message);
 void xPumpInstallSignalHandlers();

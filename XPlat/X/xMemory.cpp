@@ -349,13 +349,11 @@ long xMemPeak()
 }
 
 long xMemObjectCount() { return sCount; }
-unsigned long xMemBytesTracked() { return sBytes; }
 void xMemSetFailureTarget(long target)
 {
     sFailureTarget = target;
     sAllocCounter = 0;
 }
-long xMemGetFailureTarget() { return sFailureTarget; }
 
 void* xObject::operator new(size_t size) { return xObject::operator new(size, nullptr, 0); }
 void* xObject::operator new(size_t size, const char* file, int line)

@@ -28,11 +28,10 @@ size_t xMemSizeOf(void* block, int kind, const char* file, unsigned line);
 void xMemDump(int kind);
 // The end report: returns the number of undeleted objects and turns tracking off.
 long xMemPeak();
-// Objects and bytes tracked now.
+// Objects tracked now.
 long xMemObjectCount();
-unsigned long xMemBytesTracked();
+// The allocation count at which an allocation fails (0: none); restarts the count.
 void xMemSetFailureTarget(long target);
-long xMemGetFailureTarget();
 
 // Zero-filled memory straight from the system heap (the start-up reserve).
 void* xMemAllocDirect(size_t bytes);
