@@ -271,8 +271,25 @@ void GameClient::TearDownShow()
     m_pPlayerDB = nullptr;
 }
 
+void GameClient::RequestShutdown()
+{
+    // One shutdown chain at a time: a second request (Exit during New Room, a rejection after Exit) only
+    // adds its flag, which the end of the chain reads.
+    if (m_bShutdownRequested)
+        return;
+    m_bShutdownRequested = true;
+    PostTo(this, ET_Shutdown);
+}
+
+bool GameClient::InRoom() const
+{
+    // Logged onto the room while the introduction still runs: the player may leave as while playing.
+    return m_state == eClientLoggingOn && m_flags.loggedOntoRoom;
+}
+
 void GameClient::RebuildShow()
 {
+    m_bShutdownRequested = false;
     TearDownShow();
     if (m_pAnimate)
         m_factory.ResetAnimateService(m_pAnimate);
@@ -299,7 +316,7 @@ void GameClient::OnProgressNotice(ProgressNotice notice)
         return;
     }
     if (m_state == eClientChoosing || m_state == eClientPlaying)
-        PostTo(this, ET_Shutdown);
+        RequestShutdown();
     else
         PostTo(this, ET_ProgressShutdown);
 }
@@ -455,21 +472,21 @@ int16_t GameClient::Handle(Event& event)
         xThrow(cQuitCode);
         return 0;
     case ET_ControlPanelExit:
-        if (m_state == eClientChoosing || m_state == eClientPlaying)
+        if (m_state == eClientChoosing || m_state == eClientPlaying || InRoom())
         {
             xTrace("**** GameClient: Got Exit from control panel. ****");
             m_flags.exitRequested = 1;
-            PostTo(this, ET_Shutdown);
+            RequestShutdown();
         }
         else
             ReportBadState();
         return 0;
     case ET_ControlPanelNewRoom:
-        if (m_state == eClientPlaying)
+        if (m_state == eClientPlaying || InRoom())
         {
             xTrace("**** GameClient: Got Choose New Room from control panel. ****");
             m_flags.newRoomRequested = 1;
-            PostTo(this, ET_Shutdown);
+            RequestShutdown();
         }
         else
             ReportBadState();
@@ -542,13 +559,13 @@ int16_t GameClient::Handle(Event& event)
         xTrace("GameClient: Got QuorCommand");
         intptr_t command = event.GetParam(0);
         if (command == 0)
-            PostTo(this, ET_Shutdown);
+            RequestShutdown();
         else if (command == 1)
         {
             xReportHere(
                 "Attention: Client was just asked to Join Another Game Room,\n           but it doesn't "
                 "know how to do that yet!");
-            PostTo(this, ET_Shutdown);
+            RequestShutdown();
         }
         else if (command == 2)
             PostTo(this, ET_ControlPanelNewRoom);
@@ -628,6 +645,12 @@ void GameClient::HandleStartPlaying()
 {
     if (!m_flags.loggedOntoRoom || !m_flags.introductionDone)
         return;
+    // The player left (or was sent away) while the introduction still ran.
+    if (m_bShutdownRequested)
+    {
+        xTrace("GameClient: The session is ending; play does not start.");
+        return;
+    }
     m_state = eClientPlaying;
     if (!m_flags.newRoomRequested)
         xTrace("**** GameClient: Start Playing. ****");
@@ -678,20 +701,28 @@ void GameClient::RejectedLogon(const Event& event)
     std::string reason;
     if (event.GetParamType(0) == ePTString)
         event.GetParam(0, reason);
-    if (m_state == eClientLoggingOn && reason.find(cAlreadyLoggedOn) == std::string::npos)
+    // The room's session reads a rejection until play has really started, which may be after the state
+    // has become "playing"; it is handled as during the room logon.
+    bool roomLogon = m_state == eClientLoggingOn || m_state == eClientPlaying;
+    if (roomLogon && m_bShutdownRequested)
+    {
+        xTrace("GameClient: Rejection while the session is already ending: \"%s\".", reason.c_str());
+        return;
+    }
+    if (roomLogon && reason.find(cAlreadyLoggedOn) == std::string::npos)
     {
         // The server's text is shown as it stands, never read as a format.
         xErrorBox("Game Room", "%s", reason.c_str());
         m_flags.newRoomRequested = 1;
-        PostTo(this, ET_Shutdown);
+        RequestShutdown();
         return;
     }
-    if (m_state == eClientLoggingOn || m_state == eClientChoosing)
+    if (roomLogon || m_state == eClientChoosing)
     {
         m_flags.logonRejected = 1;
         if (!reason.empty())
             m_rejectionText = reason;
-        PostTo(this, ET_Shutdown);
+        RequestShutdown();
         return;
     }
     xTrace("GameClient: Bad state.");

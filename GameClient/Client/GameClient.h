@@ -98,6 +98,9 @@ private:
     void BuildShow();
     void TearDownShow();
     void RebuildShow();
+    // Starts the shutdown chain unless it already runs.
+    void RequestShutdown();
+    bool InRoom() const;
     void Play();
     void UpdateAndRestart();
     void RejectedLogon(const Event& event);
@@ -157,6 +160,8 @@ private:
     std::string m_sponsorAdText;
     int32_t m_state = eClientCreated;
     ClientFlags m_flags;
+    // A shutdown chain runs; cleared when the show is built again.
+    bool m_bShutdownRequested = false;
 };
 
 // The one game client; reported when there is none.

@@ -78,17 +78,14 @@ std::string QuorCommandFormatter::ListSyncAcknowledge()
 std::string QuorCommandFormatter::Answer(uint32_t milliseconds, const char* ownNickname, int round,
                                          const char* text)
 {
+    // Nicknames are at most 63 characters, so the words before the phrase always leave room for it.
+    std::string head = Bounded("%s %s %d %.63s %d \"", "response", "answer", static_cast<int>(milliseconds),
+                               Safe(ownNickname), round);
     std::string answer = ReplaceQuotes(text);
-    char buf[2 * cMaxLine];
-    std::snprintf(buf, sizeof buf, "%s %s %d %s %d \"%s\"", "response", "answer",
-                  static_cast<int>(milliseconds), Safe(ownNickname), round, answer.c_str());
-    // The ZireZir reads 512 characters; a cut answer still ends with its closing quote.
-    if (std::strlen(buf) >= cMaxLine - 1)
-    {
-        buf[cMaxLine - 1] = '"';
-        buf[cMaxLine] = '\0';
-    }
-    return buf;
+    size_t room = cMaxAnswerCommand - 1 - head.size();
+    if (answer.size() > room)
+        answer.resize(room);
+    return head + answer + "\"";
 }
 
 std::string QuorCommandFormatter::Vote(const char* authorNickname, int round)

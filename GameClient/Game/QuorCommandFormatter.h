@@ -11,6 +11,9 @@ class QuorCommandFormatter
 public:
     // Longest command line the ZireZir reads.
     static constexpr size_t cMaxLine = 512;
+    // Longest answer command: the IRC line around it ("PRIVMSG <bot> :") and the prefix the server adds
+    // when it relays the line to the ZireZir must still fit one IRC line of 512 characters.
+    static constexpr size_t cMaxAnswerCommand = 400;
 
     // Copies at most size - 1 characters; each double quote becomes two apostrophes (stopping when fewer
     // than three places remain); always terminates.
@@ -22,7 +25,8 @@ public:
     static std::string StartPlay();
     static std::string Logoff(const char* ownNickname);
     static std::string ListSyncAcknowledge();
-    // A line of 511 characters or more is cut to 512 with a double quote as the 512th.
+    // The answer phrase is cut so that the whole command fits cMaxAnswerCommand and still ends with its
+    // closing quote.
     static std::string Answer(uint32_t milliseconds, const char* ownNickname, int round, const char* text);
     static std::string Vote(const char* authorNickname, int round);
     static std::string Category(int categoryNumber, int round);

@@ -116,7 +116,6 @@ void QuorGameService::InitializeMaster()
     m_pPlayerDB = xNew PlayerDBService(this, true);
     m_pPlayerDB->Initialize();
     sState.Reset();
-    m_pIRC->GetNickname(m_ownNickname, sizeof m_ownNickname);
 }
 
 // Accessors
@@ -129,7 +128,7 @@ const char* QuorGameService::GetBotNickname(char* buffer, size_t size)
 const char* QuorGameService::GetNickname(char* buffer, size_t size)
 {
     QuorGameService* pMaster = Master();
-    return CopyOut(pMaster ? pMaster->m_ownNickname : "", buffer, size);
+    return CopyOut(pMaster ? pMaster->OwnNickname() : "", buffer, size);
 }
 
 const char* QuorGameService::GetOwnPlayerName(char* buffer, size_t size)
@@ -268,6 +267,13 @@ void QuorGameService::SendRecord(int type, const std::string& further)
 
 const char* QuorGameService::OwnNickname()
 {
+    // The IRC client replaces a generated nickname that the server finds taken: read it afresh each time.
+    QuorGameService* pMaster = Master();
+    IRCClient* pIRC = pMaster ? pMaster->m_pIRC : nullptr;
+    if (pIRC)
+        pIRC->GetNickname(m_ownNickname, sizeof m_ownNickname);
+    else
+        m_ownNickname[0] = '\0';
     return m_ownNickname;
 }
 
@@ -556,7 +562,7 @@ void QuorGameService::OnLogonAccepted(const Event& event)
     xTrace("QuorGameService: Received Logon Accepted from server.");
     xTrace("    Server version  = %s", TextParam(event, 0).c_str());
     xTrace("    Logon message   = \"%s\"", TextParam(event, 1).c_str());
-    PlayerDBService::AddPlayer(m_ownNickname, 0,
+    PlayerDBService::AddPlayer(OwnNickname(), 0,
                                sProvider && sProvider->GetUserName() ? sProvider->GetUserName() : "");
     Event done(ET_LogOntoGameRoomDone);
     PostToUsers(done);
@@ -582,7 +588,7 @@ void QuorGameService::OnLogOff()
         SendRecord(10, UsageLogRecord::Join({sState.gameSerial, 2}));
         sState.gameInProgress = 0;
     }
-    SendToBot(QuorCommandFormatter::Logoff(m_ownNickname));
+    SendToBot(QuorCommandFormatter::Logoff(OwnNickname()));
     // Before the current state arrived the ZireZir does not count the player in: done at once.
     if (!sState.playing)
         PostTo(this, ET_LogOffOfGameRoomDone);
@@ -630,7 +636,7 @@ void QuorGameService::OnResponse(const Event& event)
     case 1:
     {
         std::string answer = TextParam(event, 3);
-        SendToBot(QuorCommandFormatter::Answer(static_cast<uint32_t>(event.GetParam(1)), m_ownNickname,
+        SendToBot(QuorCommandFormatter::Answer(static_cast<uint32_t>(event.GetParam(1)), OwnNickname(),
                                                static_cast<uint16_t>(event.GetParam(2)), answer.c_str()));
         if (sState.answeredThisRound)
         {
@@ -686,7 +692,7 @@ void QuorGameService::OnChatOut(const Event& event)
         xTrace("ERROR: I'm sorry, I don't know how to chat like that yet.");
         return;
     }
-    if (QuorWords::SameText(target, m_ownNickname))
+    if (QuorWords::SameText(target, OwnNickname()))
         return;
     if (std::strcmp(target, "ip0") == 0)
     {

@@ -106,5 +106,6 @@ private:
     TimerEventHandler* m_pTimer = nullptr;
     PlayerDBService* m_pPlayerDB = nullptr;
     QuorMessageConverter m_converter;
+    // Where OwnNickname copies the IRC client's current nickname; never read without refreshing it.
     char m_ownNickname[64] = "";
 };

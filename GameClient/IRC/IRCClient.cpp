@@ -5,6 +5,7 @@
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xExcept.h"
+#include "XPlat/X/xRand.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xToken.h"
 #include "XPlat/X/xTrace.h"
@@ -55,7 +56,8 @@ void IRCClient::Init(const IRCSettings& settings)
     m_settings.userName[sizeof m_settings.userName - 1] = '\0';
     m_settings.fullName[sizeof m_settings.fullName - 1] = '\0';
     m_settings.channel[sizeof m_settings.channel - 1] = '\0';
-    if (!m_settings.nickname[0])
+    m_nicknameGenerated = !m_settings.nickname[0];
+    if (m_nicknameGenerated)
         GenerateNickname(m_settings.nickname, sizeof m_settings.nickname);
     m_pTimer = xNew TimerEventHandler(this);
     SetName("IRCClient");
@@ -71,10 +73,11 @@ const char* IRCClient::GetNickname(char* buffer, size_t size)
 
 void IRCClient::GenerateNickname(char* buffer, size_t size)
 {
-    // The local host's address as one number: a.b.c.d gives a*2^24 + b*2^16 + c*2^8 + d. Without an
-    // address the loopback address stands in.
+    // The machine's address as one number: a.b.c.d gives a*2^24 + b*2^16 + c*2^8 + d. A network
+    // interface's address comes first, as the host name often resolves to a loopback address on every
+    // machine alike; without either the loopback address stands in.
     uint8_t a[4] = {127, 0, 0, 1};
-    if (!xSockGetLocalHostAddress(a))
+    if (!xSockGetInterfaceAddress(a) && !xSockGetLocalHostAddress(a))
     {
         a[0] = 127, a[1] = 0, a[2] = 0, a[3] = 1;
     }
@@ -82,6 +85,25 @@ void IRCClient::GenerateNickname(char* buffer, size_t size)
                            (static_cast<unsigned long>(a[1]) << 16) |
                            (static_cast<unsigned long>(a[2]) << 8) | a[3];
     std::snprintf(buffer, size, "ip%lu", number);
+}
+
+bool IRCClient::RetryNickname(uint16_t replyNumber)
+{
+    // Players behind different routers share private addresses, and a restarted client finds its old
+    // connection still holding the nickname: a taken generated nickname is normal, not a failure.
+    if (replyNumber != 433 || m_state != eLoggingOn || !m_nicknameGenerated ||
+        m_nicknameRetries >= cMaxNicknameRetries)
+        return false;
+    ++m_nicknameRetries;
+    char taken[sizeof m_settings.nickname];
+    std::snprintf(taken, sizeof taken, "%s", m_settings.nickname);
+    // Any non-zero number: "ip0" means no player.
+    unsigned long number = 1ul + xRand(0xFFFFFFFFu);
+    std::snprintf(m_settings.nickname, sizeof m_settings.nickname, "ip%lu", number);
+    xTrace("Attention: IRCClient: Nickname %s is taken; trying %s.", taken, m_settings.nickname);
+    m_pQueue->SendFormatted("NICK %s", m_settings.nickname);
+    RestartTimer();
+    return true;
 }
 
 bool IRCClient::IsBusy()
@@ -336,6 +358,7 @@ void IRCClient::OnLogOnServer(Event& event)
         event.GetParam(0, server, sizeof server);
         event.GetParam(1, port);
         m_state = eLoggingOn;
+        m_nicknameRetries = 0;
         m_pQueue->Connect(server, port);
         std::snprintf(m_settings.serverName, sizeof m_settings.serverName, "%s", server);
         m_settings.serverPort = port;
@@ -450,6 +473,8 @@ void IRCClient::OnServerMessage(Event& event)
         uint16_t number = 0;
         char text[xIRCQueue::cMaxLine + 1];
         event.GetParam(2, number);
+        if (RetryNickname(number))
+            return;
         event.GetParam(3, text, sizeof text);
         xTrace("Attention: IRCClient received an Error Reply #%d:\n             \"%s\"", number, text);
         xThrow(cFailureCode);

@@ -42,6 +42,9 @@ public:
     static constexpr uint32_t cPhaseTimeoutMs = 60000;
     // Server lines digested in one pass: a burst of hundreds must not overflow the parent's queue.
     static constexpr int cMaxLinesPerPass = 32;
+    // A generated nickname that the server finds taken while logging on is replaced by a random one at
+    // most this many times.
+    static constexpr int cMaxNicknameRetries = 3;
 
     explicit IRCClient(EventHandler* pParent);
     ~IRCClient() override;
@@ -56,6 +59,7 @@ public:
     // Fills an ET_IRCMessage from a client message line; returns its type, or 0 when there is none.
     virtual uint32_t ParseMessage(const char* line, Event& event);
     virtual bool IsBusy();
+    // "ip" and the machine's IPv4 address as one number.
     virtual void GenerateNickname(char* buffer, size_t size);
 
     State GetState() const { return m_state; }
@@ -68,6 +72,7 @@ private:
     void RestartTimer();
     void CheckPhaseTimeout();
     bool SameServer(const Event& request) const;
+    bool RetryNickname(uint16_t replyNumber);
 
     void OnStartup();
     void OnShutdown(Event& event);
@@ -85,4 +90,6 @@ private:
     TimerEventHandler* m_pTimer = nullptr;
     State m_state = eShutDown;
     int16_t m_connected = 0;
+    bool m_nicknameGenerated = false;
+    int m_nicknameRetries = 0;
 };

@@ -136,6 +136,9 @@ int16_t xSockGetError();
 // The local host's IPv4 address (network order), as a lookup of its own name gives it; false when the
 // name cannot be looked up without a name server.
 bool xSockGetLocalHostAddress(uint8_t address[4]);
+// The first IPv4 address (network order) of a network interface that is up and not the loopback; false
+// when there is none.
+bool xSockGetInterfaceAddress(uint8_t address[4]);
 
 // Splits scheme://site:port/path. Each output may be null; site and path are cut to fit their sizes and
 // always terminated; the port comes out in network byte order (and is left alone when there is no "//").

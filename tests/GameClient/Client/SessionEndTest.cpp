@@ -201,7 +201,7 @@ TEST_F(ClientFixture, RejectionInTheChooserReturnsToTheLogon)
 TEST_F(ClientFixture, RejectionOutsideTheRoomLogonIsAnInternalError)
 {
     TraceCapture trace;
-    AdvanceTo(5);
+    AdvanceTo(2);
     Event rejected(ET_QuorLogonRejected);
     rejected.SetParam(0, "late");
     EXPECT_EQ(From(m_factory.game, rejected), 7);
@@ -236,3 +236,163 @@ TEST_P(LogonEnds, CancelledOrFailedLogonQuits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LogonEnds, ::testing::Values(ET_LogonCanceled, ET_LogonFailed));
+
+namespace
+{
+// How the player leaves while the introduction runs.
+enum class Leave
+{
+    CloseWindow,
+    Exit,
+    NewRoom,
+};
+struct LeaveCase
+{
+    Leave how;
+    bool loggedOntoRoom;
+};
+
+class LeaveDuringIntroduction : public ClientFixture, public ::testing::WithParamInterface<LeaveCase>
+{
+};
+} // namespace
+
+TEST_P(LeaveDuringIntroduction, ActsAsWhilePlayingOnceTheRoomLogonSucceeded)
+{
+    const LeaveCase& c = GetParam();
+    TraceCapture trace;
+    AdvanceTo(4);
+    ASSERT_EQ(IntroductionPlayed(), 0);
+    if (c.loggedOntoRoom)
+    {
+        ASSERT_EQ(From(m_factory.game, ET_LogOntoGameRoomDone), 0);
+    }
+    ASSERT_EQ(m_client->GetState(), eClientLoggingOn) << "the introduction still runs";
+    if (c.how == Leave::CloseWindow)
+    {
+        m_client->Close();
+        ASSERT_EQ(Run(), 0);
+    }
+    else
+    {
+        ASSERT_EQ(From(m_factory.ui, c.how == Leave::Exit ? ET_ControlPanelExit : ET_ControlPanelNewRoom), 0);
+    }
+    if (!c.loggedOntoRoom)
+    {
+        EXPECT_EQ(m_factory.playerDB->Count(ET_Shutdown), 0) << "nothing to leave before the room logon";
+        EXPECT_EQ(m_client->Flags().exitRequested, 0);
+        EXPECT_EQ(m_client->Flags().newRoomRequested, 0);
+        return;
+    }
+    bool exits = c.how != Leave::NewRoom;
+    EXPECT_TRUE(trace.Contains(exits ? "**** GameClient: Got Exit from control panel. ****"
+                                     : "**** GameClient: Got Choose New Room from control panel. ****"));
+    EXPECT_EQ(m_factory.playerDB->Count(ET_Shutdown), 1);
+    // The introduction ends while the session shuts down: play must not start.
+    ASSERT_EQ(From(m_factory.ui, ET_IntroductionDone), 0);
+    EXPECT_EQ(m_factory.game->Count(ET_StartPlaying), 0);
+    EXPECT_EQ(m_client->GetState(), eClientLoggingOn);
+    // A second request during the shutdown starts no second chain.
+    ASSERT_EQ(From(m_factory.ui, ET_ControlPanelExit), 0);
+    EXPECT_EQ(m_factory.playerDB->Count(ET_Shutdown), 1);
+    if (exits)
+    {
+        EXPECT_EQ(m_factory.Calls("EndGameSession"), 1);
+        EXPECT_EQ(AnswerShutdownChain(), cQuitCode);
+        return;
+    }
+    // Exit during New Room's shutdown wins: the program quits.
+    EXPECT_EQ(AnswerShutdownChain(), cQuitCode);
+}
+
+TEST_F(ClientFixture, NewRoomDuringTheIntroductionReturnsToTheChooserAndPlaysLater)
+{
+    AdvanceTo(4);
+    ASSERT_EQ(IntroductionPlayed(), 0);
+    ASSERT_EQ(From(m_factory.game, ET_LogOntoGameRoomDone), 0);
+    ASSERT_EQ(From(m_factory.ui, ET_ControlPanelNewRoom), 0);
+    ASSERT_EQ(AnswerShutdownChain(), 0);
+    ASSERT_EQ(AnswerStartupChain(), 0);
+    EXPECT_EQ(m_client->GetState(), eClientChoosing);
+    ASSERT_EQ(RoomChosenThenClosed(true), 0);
+    // The introduction was cut short, so it plays again; play starts once both are done.
+    EXPECT_EQ(m_factory.ui->Count(ET_PlayInstructions), 1);
+    ASSERT_EQ(From(m_factory.game, ET_LogOntoGameRoomDone), 0);
+    EXPECT_EQ(m_factory.game->Count(ET_StartPlaying), 0);
+    ASSERT_EQ(IntroductionPlayed(), 0);
+    ASSERT_EQ(From(m_factory.ui, ET_IntroductionDone), 0);
+    EXPECT_EQ(m_client->GetState(), eClientPlaying);
+    EXPECT_EQ(m_factory.game->Count(ET_StartPlaying), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeaveDuringIntroduction,
+                         ::testing::Values(LeaveCase{Leave::CloseWindow, true}, LeaveCase{Leave::Exit, true},
+                                           LeaveCase{Leave::NewRoom, true},
+                                           LeaveCase{Leave::CloseWindow, false},
+                                           LeaveCase{Leave::Exit, false}, LeaveCase{Leave::NewRoom, false}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                             const char* how[] = {"CloseWindow", "Exit", "NewRoom"};
+                             return std::string(how[static_cast<int>(info.param.how)]) +
+                                    (info.param.loggedOntoRoom ? "AfterTheRoomLogon" : "BeforeTheRoomLogon");
+                         });
+
+namespace
+{
+struct RejectionCase
+{
+    bool introductionDone; // the state has become "playing", the room's session not yet
+    const char* reason;
+    const char* box;
+};
+
+class RejectionAfterTheRoomLogon : public ClientFixture, public ::testing::WithParamInterface<RejectionCase>
+{
+};
+} // namespace
+
+TEST_P(RejectionAfterTheRoomLogon, IsHandledAsDuringTheRoomLogon)
+{
+    const RejectionCase& c = GetParam();
+    TraceCapture trace;
+    AdvanceTo(4);
+    ASSERT_EQ(IntroductionPlayed(), 0);
+    ASSERT_EQ(From(m_factory.game, ET_LogOntoGameRoomDone), 0);
+    if (c.introductionDone)
+    {
+        ASSERT_EQ(From(m_factory.ui, ET_IntroductionDone), 0);
+    }
+    ASSERT_EQ(m_client->GetState(), c.introductionDone ? eClientPlaying : eClientLoggingOn);
+    // What the room's host program's "command leave_game_room" becomes before play has started.
+    Event rejected(ET_QuorLogonRejected);
+    rejected.SetParam(0, c.reason);
+    ASSERT_EQ(From(m_factory.game, rejected), 0) << "never the internal error";
+    EXPECT_FALSE(trace.Contains("GameClient: Bad state."));
+    EXPECT_EQ(m_factory.playerDB->Count(ET_Shutdown), 1);
+    ASSERT_EQ(AnswerShutdownChain(), 0);
+    EXPECT_TRUE(trace.Contains(std::string("Message box \"") + c.box + "\": " + c.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectionAfterTheRoomLogon,
+    ::testing::Values(RejectionCase{false, "Room closed", "Game Room"},
+                      RejectionCase{true, "Room closed", "Game Room"},
+                      RejectionCase{false, "Wordsmith is already logged on", "Can Not Logon"},
+                      RejectionCase{true, "Wordsmith is already logged on", "Can Not Logon"}),
+    [](const ::testing::TestParamInfo<RejectionCase>& info) {
+        return std::string(info.param.introductionDone ? "IntroductionDone" : "IntroductionRunning") +
+               (std::string(info.param.box) == "Game Room" ? "OtherReason" : "AlreadyLoggedOn");
+    });
+
+TEST_F(ClientFixture, RejectionAfterExitDuringTheIntroductionStartsNoSecondShutdown)
+{
+    TraceCapture trace;
+    AdvanceTo(4);
+    ASSERT_EQ(From(m_factory.game, ET_LogOntoGameRoomDone), 0);
+    ASSERT_EQ(From(m_factory.ui, ET_ControlPanelExit), 0);
+    Event rejected(ET_QuorLogonRejected);
+    rejected.SetParam(0, "Room closed");
+    ASSERT_EQ(From(m_factory.game, rejected), 0);
+    EXPECT_FALSE(trace.Contains("Message box"));
+    EXPECT_EQ(m_factory.playerDB->Count(ET_Shutdown), 1);
+    EXPECT_EQ(AnswerShutdownChain(), cQuitCode);
+}

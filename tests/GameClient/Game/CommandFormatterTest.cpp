@@ -57,34 +57,47 @@ TEST(CommandFormatter, CommandsWordForWord)
 
 TEST(CommandFormatter, LongLinesAreCut)
 {
-    // "response answer 1 ip1 1 \"" is 25 characters; the closing quote makes a 26th.
-    const std::string prefix = "response answer 1 ip1 1 \"";
-    struct
-    {
-        size_t answerLength;
-        std::string expected;
-    } cases[] = {
-        {484, prefix + std::string(484, 'a') + "\""},   // 510: untouched
-        {485, prefix + std::string(485, 'a') + "\"\""}, // 511: the 512th becomes a quote
-        {486, prefix + std::string(486, 'a') + "\""},   // 512: the last character is a quote
-        {700, prefix + std::string(486, 'a') + "\""},   // cut to 512 with its quote
-    };
-    for (const auto& c : cases)
-    {
-        std::string line =
-            QuorCommandFormatter::Answer(1, "ip1", 1, std::string(c.answerLength, 'a').c_str());
-        EXPECT_EQ(line, c.expected) << c.answerLength;
-        EXPECT_LE(line.size(), 512u);
-    }
     EXPECT_EQ(QuorCommandFormatter::Chat(std::string(600, 'c').c_str()).size(), 512u);
     EXPECT_EQ(
         QuorCommandFormatter::Logon(std::string(600, 'u').c_str(), "p", 1, VersionNumber(1, 0, 0, 1), 1, 1)
             .size(),
         512u);
-    // Quotes that double an answer's length are cut at the line bound too.
-    std::string quoted = QuorCommandFormatter::Answer(1, "ip1", 1, std::string(400, '"').c_str());
-    EXPECT_EQ(quoted.size(), 512u);
-    EXPECT_EQ(quoted.back(), '"');
+}
+
+TEST(CommandFormatter, LongAnswersAreCutToFourHundredWithTheirClosingQuote)
+{
+    // "response answer 1 ip1 1 \"" is 25 characters; the closing quote makes a 26th.
+    const std::string prefix = "response answer 1 ip1 1 \"";
+    const std::string nick63(63, 'n');
+    const std::string longPrefix = "response answer 2147483647 " + nick63 + " 65535 \"";
+    struct
+    {
+        std::string nick;
+        uint32_t milliseconds;
+        int round;
+        std::string answer;
+        std::string expected;
+    } cases[] = {
+        {"ip1", 1, 1, std::string(373, 'a'), prefix + std::string(373, 'a') + "\""}, // 399: untouched
+        {"ip1", 1, 1, std::string(374, 'a'), prefix + std::string(374, 'a') + "\""}, // 400: untouched
+        {"ip1", 1, 1, std::string(375, 'a'), prefix + std::string(374, 'a') + "\""}, // 401: one cut
+        {"ip1", 1, 1, std::string(512, 'a'), prefix + std::string(374, 'a') + "\""},
+        // Each double quote becomes two apostrophes before the cut.
+        {"ip1", 1, 1, std::string(400, '"'), prefix + std::string(374, '\'') + "\""},
+        {"ip1", 1, 1, std::string(372, 'a') + "\"", prefix + std::string(372, 'a') + "''\""},
+        {"ip1", 1, 1, std::string(373, 'a') + "\"", prefix + std::string(373, 'a') + "'\""},
+        // The longest words before the phrase still leave it room.
+        {nick63, 2147483647u, 65535, std::string(512, 'b'),
+         longPrefix + std::string(400 - longPrefix.size() - 1, 'b') + "\""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string line =
+            QuorCommandFormatter::Answer(c.milliseconds, c.nick.c_str(), c.round, c.answer.c_str());
+        EXPECT_EQ(line, c.expected) << c.answer.size();
+        EXPECT_LE(line.size(), QuorCommandFormatter::cMaxAnswerCommand);
+        EXPECT_EQ(line.back(), '"');
+    }
 }
 
 TEST(CommandFormatter, UsageLogRecordsAreCommaSeparated)

@@ -297,6 +297,30 @@ TEST_F(RoomSession, OneWholeRound)
     EXPECT_EQ(root.Last(ET_QuorStartScores), "UI10000 T'bob' US3 T'amy' US1");
 }
 
+TEST_F(RoomSession, LongestAnswerReachesTheZireZirWhole)
+{
+    ASSERT_TRUE(Play());
+    Bot("start_comp_round 60000 50000 7 QRM \"Famous Places\"");
+    ASSERT_TRUE(RootGets(ET_QuorStartComposition));
+    size_t mark = peer.PrivateTexts().size();
+    Event answer(ET_QuorResponse);
+    answer.SetParam(0, int32_t{1});
+    answer.SetParam(1, uint32_t{12345});
+    answer.SetParam(2, uint16_t{7});
+    answer.SetParam(3, std::string(512, 'q'));
+    screen.SendTo(screenSlave, answer);
+    std::string got;
+    ASSERT_TRUE(Run([&] {
+        for (const std::string& text : PrivateSince(mark))
+            if (text.rfind("response answer", 0) == 0)
+                got = text;
+        return !got.empty();
+    }));
+    std::string head = "response answer 12345 " + Nick() + " 7 \"";
+    EXPECT_EQ(got, head + std::string(399 - head.size(), 'q') + "\"");
+    EXPECT_FALSE(trace.Contains("ERROR: xIRCQueue")) << "nothing cut or refused on the way";
+}
+
 TEST_F(RoomSession, CategoryChoiceAndFaceoff)
 {
     ASSERT_TRUE(Play());
@@ -496,6 +520,21 @@ TEST_F(RoomSession, LogOffBeforePlayingCompletesAtOnce)
     EXPECT_EQ(screen.Count(ET_LogOffOfGameRoomDone), 1);
     // The same session can enter a room again.
     ASSERT_TRUE(Run([&] { return QuorGameService::GetState() == 3; }));
+}
+
+TEST_F(RoomSession, TakenNicknameIsReplacedAndTheSessionGoesOnUnderTheNewOne)
+{
+    // Another program on this machine already holds the generated nickname.
+    const std::string generated = Nick();
+    ZireZirPeer other(generated);
+    ASSERT_TRUE(other.Connect(sServer->Port()));
+    ASSERT_TRUE(LogOn()) << code;
+    EXPECT_NE(Nick(), generated);
+    EXPECT_STREQ(QuorGameService::GetOwnPlayerName(), "Wordsmith");
+    root.PostTo(master, ET_LogOffOfGameRoom);
+    ASSERT_TRUE(RootGets(ET_LogOffOfGameRoomDone));
+    EXPECT_EQ(peer.PrivateTexts().back(), "logoff " + Nick() + " \"I got tired\"");
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(RoomSession, ZireZirLeavingEndsTheSession)

@@ -162,6 +162,33 @@ TEST_F(IrcWithServer, TakenNicknameEndsTheSecondSession)
     EXPECT_EQ(a.client.GetState(), IRCClient::eInChannel);
 }
 
+TEST_F(IrcWithServer, TwoGeneratedNicknamesOnOneMachineBothReachTheChannel)
+{
+    // Both clients name the same machine address; the second finds it taken and takes a random one.
+    Player a(&m_root, "");
+    Player b(&m_root, "");
+    ASSERT_EQ(a.Nick(), b.Nick());
+    const std::string generated = a.Nick();
+    ASSERT_TRUE(Joined(a, "twins")) << m_code << sServer->Log();
+    ASSERT_TRUE(Joined(b, "twins")) << m_code << sServer->Log();
+    EXPECT_NE(b.Nick(), generated);
+    EXPECT_NE(a.Nick(), b.Nick());
+    EXPECT_EQ(b.Nick().rfind("ip", 0), 0u);
+    EXPECT_TRUE(
+        m_trace.Contains("Attention: IRCClient: Nickname " + generated + " is taken; trying " + b.Nick()));
+    // The server knows the second client by its new nickname.
+    ASSERT_TRUE(RunUntil(
+        m_root, [&] { return a.Count(eIRCJoin) >= 1; }, &m_code));
+    EXPECT_EQ(a.Last(eIRCJoin)->sender, b.Nick());
+
+    Request(a, ET_Shutdown);
+    Request(b, ET_Shutdown);
+    ASSERT_TRUE(RunUntil(
+        m_root, [&] { return a.parent.Count(ET_ShutdownDone) == 1 && b.parent.Count(ET_ShutdownDone) == 1; },
+        &m_code));
+    EXPECT_EQ(m_code, 0);
+}
+
 TEST(IrcWithPingingServer, ServerPingIsAnsweredAndTheSessionStays)
 {
     Ngircd server;
