@@ -252,6 +252,13 @@ struct LeaveCase
     bool loggedOntoRoom;
 };
 
+std::string LeaveCaseName(const ::testing::TestParamInfo<LeaveCase>& info)
+{
+    const char* how[] = {"CloseWindow", "Exit", "NewRoom"};
+    return std::string(how[static_cast<int>(info.param.how)]) +
+           (info.param.loggedOntoRoom ? "AfterTheRoomLogon" : "BeforeTheRoomLogon");
+}
+
 class LeaveDuringIntroduction : public ClientFixture, public ::testing::WithParamInterface<LeaveCase>
 {
 };
@@ -330,11 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeaveDuringIntroduction,
                                            LeaveCase{Leave::NewRoom, true},
                                            LeaveCase{Leave::CloseWindow, false},
                                            LeaveCase{Leave::Exit, false}, LeaveCase{Leave::NewRoom, false}),
-                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
-                             const char* how[] = {"CloseWindow", "Exit", "NewRoom"};
-                             return std::string(how[static_cast<int>(info.param.how)]) +
-                                    (info.param.loggedOntoRoom ? "AfterTheRoomLogon" : "BeforeTheRoomLogon");
-                         });
+                         LeaveCaseName);
 
 namespace
 {
