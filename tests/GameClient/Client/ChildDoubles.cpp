@@ -20,7 +20,11 @@ int16_t ChildDouble::Handle(Event& event)
 {
     m_received.push_back(event);
     if (m_throwCode != 0 && event.GetType() == m_throwType)
+    {
+        if (m_postBeforeThrow != 0)
+            PostTo(GetParent(), m_postBeforeThrow);
         xThrow(m_throwCode);
+    }
     return 0;
 }
 

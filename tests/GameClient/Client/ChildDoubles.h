@@ -24,6 +24,8 @@ public:
 
     uint32_t m_throwType = 0;
     int16_t m_throwCode = 0;
+    // An event type the child posts to its parent just before it raises its code (0: none).
+    uint32_t m_postBeforeThrow = 0;
 
 private:
     std::vector<Event> m_received;
