@@ -77,7 +77,7 @@ GameClient::GameClient(ClientChildFactory& factory) : EventHandler(nullptr), m_f
 
 void GameClient::Initialize()
 {
-    xRandSeed(xTickCount());
+    xRandSeed(xStartupSeed());
 
     xFileStartup(cMaxOpenFiles);
     m_bFileLayerStarted = true;
