@@ -100,8 +100,10 @@ public:
 
     // A code the next creation of the game service raises (0: none).
     int16_t gameServiceFailure = 0;
-    // Resource files that ask for an update while the resource files load.
+    // Resource files that ask for an update while the resource files load, and the game client's answers.
+    // A negative handle names no file; a handle of 100 or more has no downloaded replacement.
     std::vector<int32_t> updateHandles;
+    std::vector<int16_t> updateAnswers;
     HandlerRect uiBounds = {};
     std::vector<std::string> log;
 

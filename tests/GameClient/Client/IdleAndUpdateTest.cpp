@@ -154,6 +154,31 @@ TEST_F(ClientFixture, UpdateAndRestartStartsTheUpdaterWithEveryPathAndQuits)
     EXPECT_TRUE(m_client->WebPagesSuppressed());
 }
 
+// The resource service keeps an update pending unless the game client answers that it took care of it.
+TEST_F(ClientFixture, ARefusedUpdateRequestIsAnsweredWithZero)
+{
+    TraceCapture trace;
+    m_factory.updateHandles = {-1, 100, 3};
+    AdvanceTo(1);
+    EXPECT_EQ(Dispatched(), cQuitCode);
+    EXPECT_EQ(m_factory.updateAnswers, (std::vector<int16_t>{0, 0, 1}));
+    EXPECT_TRUE(trace.Contains("ERROR: GameClient: No updatable resource file for handle -1."));
+    EXPECT_TRUE(
+        trace.Contains("ERROR: GameClient: No downloaded replacement for resource file File100.srf."));
+    ASSERT_EQ(m_launches.size(), 1u);
+    EXPECT_EQ(m_launches[0].size(), 4u) << "the program and one pair of paths";
+}
+
+TEST_F(ClientFixture, RefusedUpdateRequestsAloneLeaveNothingPending)
+{
+    m_factory.updateHandles = {-2};
+    AdvanceTo(1);
+    EXPECT_EQ(Dispatched(), 0);
+    EXPECT_EQ(m_factory.updateAnswers, (std::vector<int16_t>{0}));
+    EXPECT_FALSE(m_client->Flags().updatePending);
+    EXPECT_TRUE(m_launches.empty());
+}
+
 TEST_F(ClientFixture, UpdaterThatCannotStartIsAnInternalError)
 {
     TraceCapture trace;

@@ -79,6 +79,8 @@ TEST_P(StartSequence, ReachesPlayingInEitherOrder)
     EXPECT_EQ(Text(logonStart, 3), m_client->Settings().Identity().Version().Format());
     EXPECT_EQ(Text(logonStart, 4), "W");
 
+    EXPECT_STREQ(m_client->GetUserName(), "-undefined-") << "no account validated yet";
+    EXPECT_STREQ(m_client->GetPassword(), "-undefined-");
     ASSERT_EQ(LoggedOn(), 0);
     EXPECT_EQ(m_client->GetState(), eClientValidated);
     EXPECT_STREQ(m_client->GetUserName(), "alice");
