@@ -108,6 +108,30 @@ void BM_EventPostDeliver(benchmark::State& state)
     state.counters["vs_baseline"] = baselineNs / oursNs;
 }
 
+// Creating and deleting one handler among many live ones (a screen making and dropping its controls). With
+// argument 1 the handler leaves an event queued at its parent, which must then lose its source; the other
+// handlers hold queued events of their own.
+void BM_HandlerDeleteAmongMany(benchmark::State& state)
+{
+    const bool leavesEvent = state.range(1) != 0;
+    EventHandler root(nullptr);
+    std::vector<std::unique_ptr<EventHandler>> others;
+    for (int64_t i = 0; i < state.range(0); ++i)
+    {
+        others.push_back(std::make_unique<EventHandler>(&root));
+        root.PostTo(others.back().get(), ET_Key);
+    }
+    for (auto _ : state)
+    {
+        auto* pChild = new EventHandler(&root);
+        if (leavesEvent)
+            pChild->PostTo(&root, ET_ShutdownDone);
+        delete pChild;
+        root.ClearQueue();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_EventCopyBaseline(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -121,3 +145,5 @@ void BM_EventCopyBaseline(benchmark::State& state)
 // Arguments: events per pass, and 1 for a full payload.
 BENCHMARK(BM_EventPostDeliver)->Args({10, 0})->Args({100, 0})->Args({180, 0})->Args({180, 1});
 BENCHMARK(BM_EventCopyBaseline)->Arg(10)->Arg(100)->Arg(180);
+// Arguments: other live handlers, and 1 when the deleted handler leaves a queued event behind.
+BENCHMARK(BM_HandlerDeleteAmongMany)->Args({50, 0})->Args({50, 1})->Args({1000, 0})->Args({1000, 1});

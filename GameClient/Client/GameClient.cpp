@@ -68,7 +68,9 @@ GameClient* GameClient::Create(ClientChildFactory& factory)
     return pClient;
 }
 
-GameClient::GameClient(ClientChildFactory& factory) : EventHandler(nullptr), m_factory(factory)
+GameClient::GameClient(ClientChildFactory& factory)
+    : EventHandler(nullptr), m_factory(factory), m_userName(cUndefinedUserName),
+      m_password(cUndefinedUserName)
 {
     SetName("GameClient");
     xAssert(sGame == nullptr);
@@ -77,7 +79,7 @@ GameClient::GameClient(ClientChildFactory& factory) : EventHandler(nullptr), m_f
 
 void GameClient::Initialize()
 {
-    xRandSeed(xTickCount());
+    xRandSeed(xStartupSeed());
 
     xFileStartup(cMaxOpenFiles);
     m_bFileLayerStarted = true;
@@ -411,8 +413,8 @@ int16_t GameClient::Handle(Event& event)
                "****");
         return 0;
     case ET_ResourceUpdateRequest:
-        ResourceUpdateRequest(event);
-        return 1;
+        // 0 tells the resource service that the update was not taken care of and stays pending.
+        return ResourceUpdateRequest(event) ? 1 : 0;
     case ET_ResourceUnlockRequest:
         if (m_state == eClientStarting || m_state == eClientQuitting)
         {
@@ -801,18 +803,25 @@ void GameClient::UpdateAndRestart()
     xThrow(cQuitCode);
 }
 
-void GameClient::ResourceUpdateRequest(const Event& event)
+bool GameClient::ResourceUpdateRequest(const Event& event)
 {
     int32_t handle = static_cast<int32_t>(event.GetParam(0));
     std::string name = m_pResources ? m_factory.ResourceFileName(m_pResources, handle) : std::string();
     if (!IsPlainFileName(name))
     {
         xTrace("ERROR: GameClient: No updatable resource file for handle %d.", handle);
-        return;
+        return false;
+    }
+    std::string update = m_factory.ResourceUpdatePath(m_pResources, handle);
+    if (update.empty())
+    {
+        xTrace("ERROR: GameClient: No downloaded replacement for resource file %s.", name.c_str());
+        return false;
     }
     m_updater.Add(std::string(xGetProgramFolder()) + name);
-    m_updater.Add(m_factory.ResourceUpdatePath(m_pResources, handle));
+    m_updater.Add(update);
     m_flags.updatePending = 1;
+    return true;
 }
 
 void GameClient::SponsorAdFileReady(const Event& event)

@@ -114,7 +114,8 @@ private:
     void ChooseGameRoom();
     void LogOntoGameRoom();
     void SponsorAdFileReady(const Event& event);
-    void ResourceUpdateRequest(const Event& event);
+    // True when the file was added to the updater's command; false when the request was refused.
+    bool ResourceUpdateRequest(const Event& event);
     void ReportBadState();
 
     // Delivery to a child that this build may not have yet: without it, the wait is written to the trace.
@@ -149,6 +150,7 @@ private:
     bool m_bSocketsStarted = false;
     bool m_bShowWindowOpen = false;
 
+    // "-undefined-" until the account is validated.
     std::string m_userName;
     std::string m_password;
     uint32_t m_userSerial = 0;

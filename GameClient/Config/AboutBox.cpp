@@ -14,8 +14,8 @@ void ShowAboutBox(unsigned)
     content.title = "About Quorumatic Vidcast";
     content.clientPath = xGetModulePath();
     int32_t major = 0, minor = 0, release = 0, build = 0;
-    if (!GetFileVersion(content.clientPath.c_str(), &major, &minor, &release, &build, nullptr, 0, nullptr, 0,
-                        nullptr, 0))
+    if (!GetFileVersion(ProgramVersionFile().c_str(), &major, &minor, &release, &build, nullptr, 0, nullptr,
+                        0, nullptr, 0))
     {
         xTrace("Attention: Unable to read file version info.");
         major = minor = release = build = 0;

@@ -2,6 +2,7 @@
 // little memory.
 #include "GameClient/Config/FileVersion.h"
 #include "GameClient/Config/VersionRecord.h"
+#include "XPlat/X/xModule.h"
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -109,4 +110,12 @@ bool GetFileVersion(const char* path, int32_t* major, int32_t* minor, int32_t* r
     if (build)
         *build = parts[3];
     return found;
+}
+
+std::string ProgramVersionFile()
+{
+    VersionRecord probe{};
+    if (ReadVersionRecord(xGetModulePath(), &probe))
+        return xGetModulePath();
+    return xGetExecutablePath();
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Sets major, minor and release to 0, then reads them and the build from the file's version record, and
 // the description, comments and special-build texts (any buffer may be nullptr; each is cut to its size
@@ -13,3 +14,7 @@ bool GetFileVersion(const char* path, int32_t* major, int32_t* minor, int32_t* r
 // Finds the version record in a file; false when there is none.
 struct VersionRecord;
 bool ReadVersionRecord(const char* path, VersionRecord* record);
+
+// The file whose version record describes the running program: the program file, or the running
+// executable when the program file in the program folder (another folder, as with --program-dir) has none.
+std::string ProgramVersionFile();

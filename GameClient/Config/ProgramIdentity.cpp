@@ -1,7 +1,6 @@
 // The program's identity and its start-up banner.
 #include "GameClient/Config/ProgramIdentity.h"
 #include "GameClient/Config/FileVersion.h"
-#include "GameClient/Config/VersionRecord.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xTrace.h"
 #include <cstdio>
@@ -12,10 +11,7 @@ bool ProgramIdentity::ReadVersion(const char* path)
     m_programPath = path ? path : xGetModulePath();
     int32_t major = 0, minor = 0, release = 0, build = 0;
     // With another program folder given, the program file is not there: read the running program itself.
-    std::string versionPath = m_programPath;
-    VersionRecord probe{};
-    if (!path && !ReadVersionRecord(versionPath.c_str(), &probe))
-        versionPath = xGetExecutablePath();
+    std::string versionPath = path ? m_programPath : ProgramVersionFile();
     bool found = GetFileVersion(versionPath.c_str(), &major, &minor, &release, &build, m_description,
                                 sizeof m_description, m_comments, sizeof m_comments, m_specialBuild,
                                 sizeof m_specialBuild);

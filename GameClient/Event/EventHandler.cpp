@@ -11,6 +11,7 @@ namespace
 {
 uint32_t sHandlerSerial = 0;
 long sQueuedTotal = 0;
+EventHandler* sFirstLive = nullptr;
 
 // The one record the delivery passes dequeue into (a Handle must not start another pass).
 Event& DeliveryRecord()
@@ -28,8 +29,12 @@ const char* FullNameOf(const EventHandler* pHandler)
 EventHandler::EventHandler(EventHandler* pParent)
     : m_pParent(pParent), m_pQueue(AllocateQueue(csInitialQueueSize)), m_head(0), m_tail(-1),
       m_capacity(m_pQueue ? csInitialQueueSize : 0), m_count(0), m_active(1), m_visible(1),
-      m_bounds(cScreenRect), m_serial(++sHandlerSerial)
+      m_bounds(cScreenRect), m_serial(++sHandlerSerial), m_queuedFromHere(0), m_pPrevLive(nullptr),
+      m_pNextLive(sFirstLive)
 {
+    if (m_pNextLive)
+        m_pNextLive->m_pPrevLive = this;
+    sFirstLive = this;
     if (m_pParent)
         m_pParent->AddChild(this);
     SetName("");
@@ -37,7 +42,14 @@ EventHandler::EventHandler(EventHandler* pParent)
 
 EventHandler::~EventHandler()
 {
-    sQueuedTotal -= m_count;
+    if (m_pPrevLive)
+        m_pPrevLive->m_pNextLive = m_pNextLive;
+    else
+        sFirstLive = m_pNextLive;
+    if (m_pNextLive)
+        m_pNextLive->m_pPrevLive = m_pPrevLive;
+    EventHandler::ClearQueue();
+    ForgetThisSourceEverywhere();
     FreeQueue(m_pQueue, m_capacity);
     m_pQueue = nullptr;
     m_count = 0;
@@ -52,6 +64,52 @@ EventHandler::~EventHandler()
             if (pChild->m_pParent == this)
                 pChild->m_pParent = nullptr;
     }
+}
+
+void EventHandler::CountQueued(const Event& event)
+{
+    if (EventHandler* pSource = event.GetSource())
+        ++pSource->m_queuedFromHere;
+}
+
+void EventHandler::CountUnqueued(const Event& event)
+{
+    EventHandler* pSource = event.GetSource();
+    if (pSource && pSource->m_queuedFromHere > 0)
+        --pSource->m_queuedFromHere;
+}
+
+uint32_t EventHandler::ForgetSourceOf(Event& event, const EventHandler* pGone)
+{
+    if (event.GetSource() != pGone)
+        return 0;
+    event.SetSource(nullptr);
+    return 1;
+}
+
+uint32_t EventHandler::ForgetSource(const EventHandler* pGone)
+{
+    uint32_t forgotten = 0;
+    for (uint32_t i = 0; i < m_count; ++i)
+        forgotten += ForgetSourceOf(m_pQueue[(m_head + i) % m_capacity], pGone);
+    return forgotten;
+}
+
+// Most handlers go with nothing of theirs queued anywhere, and then this costs nothing. Otherwise the
+// parent, where a child's answers wait, is looked at first, and the walk over the live handlers stops as
+// soon as every event counted has been found.
+void EventHandler::ForgetThisSourceEverywhere()
+{
+    auto forgetIn = [this](EventHandler* pHolder) {
+        uint32_t forgotten = pHolder->ForgetSource(this);
+        m_queuedFromHere = forgotten < m_queuedFromHere ? m_queuedFromHere - forgotten : 0;
+    };
+    if (m_pParent && m_queuedFromHere > 0)
+        forgetIn(m_pParent);
+    for (EventHandler* p = sFirstLive; p && m_queuedFromHere > 0; p = p->m_pNextLive)
+        forgetIn(p);
+    // The event a pass is handling right now may come from this handler too.
+    ForgetSourceOf(DeliveryRecord(), this);
 }
 
 Event* EventHandler::AllocateQueue(uint32_t capacity)
@@ -349,6 +407,7 @@ void EventHandler::QueueBack(const Event& event)
     ++m_count;
     ++sQueuedTotal;
     m_pQueue[m_tail] = event;
+    CountQueued(event);
 }
 
 void EventHandler::QueueFront(const Event& event)
@@ -361,6 +420,7 @@ void EventHandler::QueueFront(const Event& event)
     ++m_count;
     ++sQueuedTotal;
     m_pQueue[m_head] = event;
+    CountQueued(event);
 }
 
 uint32_t EventHandler::Dequeue(Event* pOut)
@@ -368,6 +428,7 @@ uint32_t EventHandler::Dequeue(Event* pOut)
     if (m_count == 0)
         return 0;
     uint32_t type = m_pQueue[m_head].GetType();
+    CountUnqueued(m_pQueue[m_head]);
     if (pOut)
         *pOut = m_pQueue[m_head];
     --m_count;
@@ -378,6 +439,8 @@ uint32_t EventHandler::Dequeue(Event* pOut)
 
 void EventHandler::ClearQueue()
 {
+    for (uint32_t i = 0; i < m_count; ++i)
+        CountUnqueued(m_pQueue[(m_head + i) % m_capacity]);
     sQueuedTotal -= m_count;
     m_count = 0;
     m_head = 0;
@@ -396,16 +459,14 @@ void EventHandler::GrowQueue()
     Event* pQueue = AllocateQueue(capacity);
     if (!pQueue)
         return; // keep the old queue; the caller reports the overflow
-    uint32_t count = m_count;
-    for (uint32_t i = 0; i < count; ++i)
-        Dequeue(&pQueue[i]);
+    // Oldest first; the events stay queued throughout, so the counts of their sources do not change.
+    for (uint32_t i = 0; i < m_count; ++i)
+        pQueue[i] = m_pQueue[(m_head + i) % m_capacity];
     FreeQueue(m_pQueue, m_capacity);
     m_pQueue = pQueue;
     m_capacity = capacity;
     m_head = 0;
-    m_count = count;
-    sQueuedTotal += count;
-    m_tail = static_cast<int32_t>(count) - 1;
+    m_tail = static_cast<int32_t>(m_count) - 1;
 }
 
 void EventHandler::SetName(const char* text)

@@ -79,7 +79,20 @@ public:
     // The earliest due time of a running timer in this tree outside frozen subtrees; false when none runs.
     bool GetNextDueTimeInTree(uint32_t& due) const;
 
+    // Events waiting in any handler's queue whose source is this handler.
+    uint32_t GetQueuedFromHereCount() const { return m_queuedFromHere; }
+
 protected:
+    // Queued events outlive their source: every handler keeps a count of the queued events it sent, and
+    // a handler that goes clears itself as the source of each of them (so no trace reads a deleted
+    // handler and no source check matches a handler later made at the same address). Queues kept outside
+    // the base ring (the deferred events of a screen) count and forget through these too.
+    static void CountQueued(const Event& event);
+    static void CountUnqueued(const Event& event);
+    // Clears pGone as the source of every event queued here; returns how many were cleared.
+    virtual uint32_t ForgetSource(const EventHandler* pGone);
+    static uint32_t ForgetSourceOf(Event& event, const EventHandler* pGone);
+
     virtual bool HasOwnPendingWork(uint32_t now) const;
     virtual bool GetOwnDueTime(uint32_t& due) const;
 
@@ -90,6 +103,7 @@ protected:
     EventHandler* m_pParent;
 
 private:
+    void ForgetThisSourceEverywhere();
     bool MakeRoomInQueue();
     static Event* AllocateQueue(uint32_t capacity);
     static void FreeQueue(Event* pQueue, uint32_t capacity);
@@ -106,4 +120,9 @@ private:
     uint32_t m_serial;
     std::string m_name;
     std::string m_fullName;
+    uint32_t m_queuedFromHere;
+    // Every live handler, attached or not, so that the queues holding events from a deleted handler can be
+    // found without relying on the tree.
+    EventHandler* m_pPrevLive;
+    EventHandler* m_pNextLive;
 };

@@ -11,6 +11,7 @@ MyEventHandler::~MyEventHandler()
         xTrace("~MyEventHandler 0x%08llx temp queue size %d",
                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)),
                static_cast<int>(m_deferred.size()));
+    ClearDeferred();
 }
 
 int16_t MyEventHandler::Post(const Event& event)
@@ -19,7 +20,10 @@ int16_t MyEventHandler::Post(const Event& event)
         return 0;
     TraceDelivery("Post", event, this, event.GetSource());
     if (m_pParent && event.GetSource() == m_pParent)
+    {
         m_deferred.push_back(event);
+        CountQueued(event);
+    }
     else
         QueueBack(event);
     return 0;
@@ -41,6 +45,7 @@ void MyEventHandler::HandleEvents()
         Event stop(ET_IdleStopHandlingEvents);
         QueueFront(stop);
         QueueFront(m_deferred.front());
+        CountUnqueued(m_deferred.front());
         m_deferred.pop_front();
     }
     EventHandler::HandleEvents();
@@ -49,7 +54,22 @@ void MyEventHandler::HandleEvents()
 void MyEventHandler::Flush()
 {
     ClearQueue();
+    ClearDeferred();
+}
+
+void MyEventHandler::ClearDeferred()
+{
+    for (const Event& event : m_deferred)
+        CountUnqueued(event);
     m_deferred.clear();
+}
+
+uint32_t MyEventHandler::ForgetSource(const EventHandler* pGone)
+{
+    uint32_t forgotten = EventHandler::ForgetSource(pGone);
+    for (Event& event : m_deferred)
+        forgotten += ForgetSourceOf(event, pGone);
+    return forgotten;
 }
 
 bool MyEventHandler::HasOwnPendingWork(uint32_t now) const

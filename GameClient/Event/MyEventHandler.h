@@ -23,8 +23,11 @@ public:
 
 protected:
     bool HasOwnPendingWork(uint32_t now) const override;
+    uint32_t ForgetSource(const EventHandler* pGone) override;
 
 private:
+    void ClearDeferred();
+
     // Unbounded on purpose: the parent may post any number of events before the start.
     std::deque<Event> m_deferred;
     int16_t m_started;

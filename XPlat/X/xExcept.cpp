@@ -3,6 +3,8 @@
 #include "XPlat/X/xTrace.h"
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace
 {
@@ -57,6 +59,30 @@ int16_t Leave(Region& region, int16_t code, const char* file, int line)
     if (code > 0 && sTrace)
         xTrace("exception %d caught at line %d in file %s.", code, line, file ? file : "");
     sTrace = region.savedTrace;
+    return code;
+}
+
+int16_t CodeOfForeignException()
+{
+    int16_t code = 7;
+    try
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        xTrace("ERROR: Out of memory (std::bad_alloc).");
+        code = 1;
+    }
+    catch (const std::exception& e)
+    {
+        xTrace("ERROR: Unexpected C++ exception: %s", e.what());
+    }
+    catch (...)
+    {
+        xTrace("ERROR: Unexpected C++ exception of an unknown type.");
+    }
+    sCode = code;
     return code;
 }
 } // namespace xExceptDetail

@@ -39,6 +39,10 @@ struct Region
 };
 void Enter(Region& region);
 int16_t Leave(Region& region, int16_t code, const char* file, int line);
+// For a C++ exception other than a raise, caught by a region: std::bad_alloc is code 1 (not enough
+// memory); anything else is written to the trace log (with its what() when it has one) and is code 7.
+// The code becomes the current code, as a raise would make it.
+int16_t CodeOfForeignException();
 } // namespace xExceptDetail
 
 // Runs body inside a protected region and returns the code it received (0 when it finished normally).
@@ -57,8 +61,8 @@ template <class F> int16_t xProtectedAt(const char* file, int line, F&& body)
     }
     catch (...)
     {
-        // Anything else escaping a region is an internal failure, not a crash.
-        code = 7;
+        // Anything else escaping a region is a failure with a code, not a crash.
+        code = xExceptDetail::CodeOfForeignException();
     }
     return xExceptDetail::Leave(region, code, file, line);
 }

@@ -51,6 +51,21 @@ int SignificantBits(uint32_t n)
 }
 } // namespace
 
+uint32_t xMixSeed(uint64_t wallClockNs, uint32_t processId)
+{
+    // Every bit of the clock reaches every bit of the result (a 64-bit finaliser, folded); the process id
+    // goes through a 32-bit finaliser, which is one-to-one, so at one instant no two ids share a seed.
+    uint64_t t = wallClockNs;
+    t = (t ^ (t >> 30)) * 0xBF58476D1CE4E5B9ull;
+    t = (t ^ (t >> 27)) * 0x94D049BB133111EBull;
+    t ^= t >> 31;
+    uint32_t p = processId;
+    p = (p ^ (p >> 16)) * 0x85EBCA6Bu;
+    p = (p ^ (p >> 13)) * 0xC2B2AE35u;
+    p ^= p >> 16;
+    return static_cast<uint32_t>(t) ^ static_cast<uint32_t>(t >> 32) ^ p;
+}
+
 void xRandSeed(uint32_t x)
 {
     x ^= (x << 16) + (x >> 16);

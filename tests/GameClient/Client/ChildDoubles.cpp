@@ -20,7 +20,11 @@ int16_t ChildDouble::Handle(Event& event)
 {
     m_received.push_back(event);
     if (m_throwCode != 0 && event.GetType() == m_throwType)
+    {
+        if (m_postBeforeThrow != 0)
+            PostTo(GetParent(), m_postBeforeThrow);
         xThrow(m_throwCode);
+    }
     return 0;
 }
 
@@ -138,7 +142,7 @@ void ChildFactoryDouble::LoadResourceFiles(EventHandler* pResources)
     {
         Event request(ET_ResourceUpdateRequest);
         request.SetParam(0, handle);
-        pResources->SendTo(m_pController, request);
+        updateAnswers.push_back(pResources->SendTo(m_pController, request));
     }
 }
 
@@ -148,11 +152,11 @@ void ChildFactoryDouble::UnlockResource(EventHandler*, int32_t handle, EventHand
 }
 std::string ChildFactoryDouble::ResourceFileName(EventHandler*, int32_t handle)
 {
-    return "File" + std::to_string(handle) + ".srf";
+    return handle < 0 ? std::string() : "File" + std::to_string(handle) + ".srf";
 }
 std::string ChildFactoryDouble::ResourceUpdatePath(EventHandler*, int32_t handle)
 {
-    return "/var/tmp/quor updates/File" + std::to_string(handle) + ".srf";
+    return handle >= 100 ? std::string() : "/var/tmp/quor updates/File" + std::to_string(handle) + ".srf";
 }
 void ChildFactoryDouble::ResetAnimateService(EventHandler*) { log.push_back("ResetAnimateService"); }
 void ChildFactoryDouble::EndGameSession(EventHandler*) { log.push_back("EndGameSession"); }

@@ -24,6 +24,8 @@ public:
 
     uint32_t m_throwType = 0;
     int16_t m_throwCode = 0;
+    // An event type the child posts to its parent just before it raises its code (0: none).
+    uint32_t m_postBeforeThrow = 0;
 
 private:
     std::vector<Event> m_received;
@@ -98,8 +100,10 @@ public:
 
     // A code the next creation of the game service raises (0: none).
     int16_t gameServiceFailure = 0;
-    // Resource files that ask for an update while the resource files load.
+    // Resource files that ask for an update while the resource files load, and the game client's answers.
+    // A negative handle names no file; a handle of 100 or more has no downloaded replacement.
     std::vector<int32_t> updateHandles;
+    std::vector<int16_t> updateAnswers;
     HandlerRect uiBounds = {};
     std::vector<std::string> log;
 

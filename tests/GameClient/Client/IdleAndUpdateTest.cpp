@@ -2,6 +2,7 @@
 // restart through the updater program.
 #include "ClientFixture.h"
 #include "TraceCapture.h"
+#include "VerboseTrace.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xGripe.h"
 #include "XPlat/X/xLaunch.h"
@@ -57,6 +58,27 @@ INSTANTIATE_TEST_SUITE_P(Codes, Disconnected,
                          ::testing::Values(DisconnectCase{15, xIDOK}, DisconnectCase{24, xIDOK},
                                            DisconnectCase{25, xIDOK}, DisconnectCase{15, xIDCANCEL},
                                            DisconnectCase{24, xIDTIMEOUT}, DisconnectCase{25, xIDCANCEL}));
+
+// The game service answers its start and loses the connection in the same pass: the answer waits in the
+// game client's queue while OK rebuilds the show, and must not pass for the new game service's answer.
+TEST_F(ClientFixture, AnEventOfTheLostShowHasNoSourceOnceTheShowIsRebuilt)
+{
+    AdvanceTo(5);
+    TraceCapture trace;
+    VerboseTrace verbose;
+    m_factory.game->m_throwType = ET_Timer;
+    m_factory.game->m_throwCode = 24;
+    m_factory.game->m_postBeforeThrow = ET_StartupDone;
+    m_factory.game->QueueBack(Event(ET_Timer));
+    xMessageBoxQueueAnswer(xIDOK);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(m_factory.Calls("Create game"), 2);
+    EXPECT_TRUE(trace.Contains("--To-- " + m_client->GetFullName() + " --From-- <Unknown>"));
+    EXPECT_EQ(m_factory.playerDB->Count(ET_Startup), 0) << "the old answer must not start the new chain";
+    EXPECT_EQ(m_factory.game->Count(ET_Startup), 1);
+    ASSERT_EQ(AnswerStartupChain(), 0);
+    EXPECT_EQ(m_client->GetState(), eClientChoosing);
+}
 
 TEST_F(ClientFixture, OtherCodesReachTheMainLoop)
 {
@@ -130,6 +152,31 @@ TEST_F(ClientFixture, UpdateAndRestartStartsTheUpdaterWithEveryPathAndQuits)
                                         "/var/tmp/quor updates/File3.srf", m_folder + "File4.srf",
                                         "/var/tmp/quor updates/File4.srf"}));
     EXPECT_TRUE(m_client->WebPagesSuppressed());
+}
+
+// The resource service keeps an update pending unless the game client answers that it took care of it.
+TEST_F(ClientFixture, ARefusedUpdateRequestIsAnsweredWithZero)
+{
+    TraceCapture trace;
+    m_factory.updateHandles = {-1, 100, 3};
+    AdvanceTo(1);
+    EXPECT_EQ(Dispatched(), cQuitCode);
+    EXPECT_EQ(m_factory.updateAnswers, (std::vector<int16_t>{0, 0, 1}));
+    EXPECT_TRUE(trace.Contains("ERROR: GameClient: No updatable resource file for handle -1."));
+    EXPECT_TRUE(
+        trace.Contains("ERROR: GameClient: No downloaded replacement for resource file File100.srf."));
+    ASSERT_EQ(m_launches.size(), 1u);
+    EXPECT_EQ(m_launches[0].size(), 4u) << "the program and one pair of paths";
+}
+
+TEST_F(ClientFixture, RefusedUpdateRequestsAloneLeaveNothingPending)
+{
+    m_factory.updateHandles = {-2};
+    AdvanceTo(1);
+    EXPECT_EQ(Dispatched(), 0);
+    EXPECT_EQ(m_factory.updateAnswers, (std::vector<int16_t>{0}));
+    EXPECT_FALSE(m_client->Flags().updatePending);
+    EXPECT_TRUE(m_launches.empty());
 }
 
 TEST_F(ClientFixture, UpdaterThatCannotStartIsAnInternalError)

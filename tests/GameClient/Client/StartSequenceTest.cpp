@@ -1,14 +1,18 @@
 // The normal start of a session: dispatch file, update, logon, services and screens, the room, the
 // introduction and the start of play, with the "either order" pairs in both orders.
 #include "ClientFixture.h"
+#include "FakeClock.h"
 #include "GameClient/Client/ProductChildFactory.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
+#include "XPlat/X/xRand.h"
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -75,6 +79,8 @@ TEST_P(StartSequence, ReachesPlayingInEitherOrder)
     EXPECT_EQ(Text(logonStart, 3), m_client->Settings().Identity().Version().Format());
     EXPECT_EQ(Text(logonStart, 4), "W");
 
+    EXPECT_STREQ(m_client->GetUserName(), "-undefined-") << "no account validated yet";
+    EXPECT_STREQ(m_client->GetPassword(), "-undefined-");
     ASSERT_EQ(LoggedOn(), 0);
     EXPECT_EQ(m_client->GetState(), eClientValidated);
     EXPECT_STREQ(m_client->GetUserName(), "alice");
@@ -275,6 +281,24 @@ TEST_F(ClientFixture, ResourceUnlockRequestsAreHonouredOnlyOutsideTheSession)
     ASSERT_EQ(LoggedOn(), 0);
     ASSERT_EQ(From(m_factory.resources, unlock), 0);
     EXPECT_EQ(m_factory.Calls("UnlockResource 12"), 1);
+}
+
+// The tick count is about 0 at every start-up: it must not decide the numbers a run draws.
+TEST_F(ClientFixture, EachStartDrawsItsOwnRandomNumbers)
+{
+    FakeClock clock(0);
+    auto drawsOfANewClient = [this] {
+        MakeClient();
+        std::vector<uint32_t> draws;
+        for (int i = 0; i < 20; ++i)
+            draws.push_back(xRand(1000000));
+        delete m_client;
+        m_client = nullptr;
+        return draws;
+    };
+    std::vector<uint32_t> first = drawsOfANewClient();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_NE(drawsOfANewClient(), first);
 }
 
 TEST(GameClientAccessor, ReportsWhenThereIsNoGameClient)

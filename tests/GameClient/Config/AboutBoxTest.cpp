@@ -4,6 +4,8 @@
 #include "XPlat/Linux/xPaths.h"
 #include "XPlat/X/xAboutBox.h"
 #include "XPlat/X/xModule.h"
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -40,18 +42,29 @@ TEST_F(AboutBox, ShowsTheProgramsVersionAndOpensOnlyOnce)
     EXPECT_TRUE(xAboutBoxOpen(other));
 }
 
-TEST_F(AboutBox, AProgramFileWithoutVersionShowsZeros)
+// With another program folder (--program-dir) the program file is not there, or is one without a version
+// record: the box shows the running program's version, as the start-up banner does.
+TEST_F(AboutBox, UnderAnotherProgramFolderTheRunningProgramsVersionShows)
 {
     char pattern[] = "/tmp/quor-about-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string saved = xGetProgramFolder();
     xPathsSetProgramFolder(pattern);
-    TraceCapture trace;
-    ShowAboutBox(0);
+    const std::string programFile = xGetModulePath();
+    for (bool withFileWithoutRecord : {false, true})
+    {
+        if (withFileWithoutRecord)
+            std::ofstream(programFile) << "#!/bin/sh\necho not the program\n";
+        TraceCapture trace;
+        ShowAboutBox(0);
+        ASSERT_TRUE(xAboutBoxIsOpen());
+        EXPECT_EQ(xAboutBoxShown().clientPath, programFile);
+        EXPECT_EQ(xAboutBoxShown().clientVersion, "1.1.0") << withFileWithoutRecord;
+        EXPECT_EQ(xAboutBoxShown().clientBuild, "106") << withFileWithoutRecord;
+        EXPECT_FALSE(trace.Contains("Attention: Unable to read file version info."));
+        xAboutBoxClose();
+    }
     xPathsSetProgramFolder(saved.c_str());
-    ASSERT_TRUE(xAboutBoxIsOpen());
-    EXPECT_EQ(xAboutBoxShown().clientVersion, "0.0.0");
-    EXPECT_EQ(xAboutBoxShown().clientBuild, "0");
-    EXPECT_TRUE(trace.Contains("Attention: Unable to read file version info."));
+    std::remove(programFile.c_str());
     rmdir(pattern);
 }

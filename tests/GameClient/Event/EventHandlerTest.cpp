@@ -5,18 +5,12 @@
 #include "GameClient/Event/TimerEventHandler.h"
 #include "RecordingHandler.h"
 #include "TraceCapture.h"
+#include "VerboseTrace.h"
 #include "XPlat/X/xExcept.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-// Turns on the verbose delivery lines for a test's lifetime.
-struct VerboseTrace
-{
-    VerboseTrace() { xTraceGetSettings().verbose = 1; }
-    ~VerboseTrace() { xTraceGetSettings().verbose = 0; }
-};
-
 void PostNumbered(EventHandler& from, EventHandler& to, int count, int first = 0)
 {
     for (int i = first; i < first + count; ++i)

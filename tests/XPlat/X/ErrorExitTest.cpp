@@ -2,6 +2,10 @@
 #include "TraceCapture.h"
 #include "XPlat/X/xExcept.h"
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 TEST(ErrorExit, NestedRegionsResumeInnermostWithCodeAndRestoreOuter)
 {
@@ -53,4 +57,35 @@ TEST(ErrorExit, DetailTextKeepsAtMost250Characters)
     EXPECT_STREQ(xGetExceptionDetail(), " (Srf\\Chat.srf)");
     xSetExceptionDetail(nullptr);
     EXPECT_STREQ(xGetExceptionDetail(), "");
+}
+
+TEST(ErrorExit, OtherCppExceptionsBecomeCodesWithATraceLine)
+{
+    struct Case
+    {
+        const char* name;
+        void (*raise)();
+        int16_t code;
+        const char* line;
+    } cases[] = {
+        {"bad_alloc", [] { throw std::bad_alloc(); }, 1, "ERROR: Out of memory (std::bad_alloc)."},
+        {"bad_array_new_length", [] { throw std::bad_array_new_length(); }, 1,
+         "ERROR: Out of memory (std::bad_alloc)."},
+        {"runtime_error", [] { throw std::runtime_error("disk on fire"); }, 7,
+         "ERROR: Unexpected C++ exception: disk on fire"},
+        {"out_of_range", [] { (void)std::vector<int>().at(3); }, 7, "ERROR: Unexpected C++ exception: "},
+        {"not an exception", [] { throw 42; }, 7, "ERROR: Unexpected C++ exception of an unknown type."},
+    };
+    for (const Case& c : cases)
+    {
+        TraceCapture trace;
+        xSetErrorCode(0);
+        int16_t outer = xProtected([&] { EXPECT_EQ(xProtected(c.raise), c.code) << c.name; });
+        EXPECT_EQ(outer, 0) << c.name << ": only the innermost region sees it";
+        EXPECT_EQ(xGetErrorCode(), c.code) << c.name;
+        EXPECT_TRUE(trace.Contains(c.line)) << c.name;
+        EXPECT_TRUE(trace.Contains("exception " + std::to_string(c.code) + " caught at line")) << c.name;
+        EXPECT_EQ(xProtectedDepth(), 0);
+    }
+    xSetErrorCode(0);
 }

@@ -64,3 +64,37 @@ TEST(Rand, ZeroAndLargeSmallRangesAreReported)
     EXPECT_LT(xRandSmall(256), 256u);
     EXPECT_EQ(xAssertFailureCount(), before + 2);
 }
+
+TEST(Rand, StartupSeedsTellProcessesAndMomentsApart)
+{
+    const uint64_t instant = 1798761600ull * 1000000000ull; // 2027-01-01, in nanoseconds
+    // Every process id at one instant has its own seed.
+    std::set<uint32_t> byProcess;
+    for (uint32_t pid = 1; pid <= 40000; ++pid)
+        byProcess.insert(xMixSeed(instant, pid));
+    EXPECT_EQ(byProcess.size(), 40000u);
+    // One process id started again a microsecond or a second later.
+    std::set<uint32_t> byMicrosecond, bySecond;
+    for (uint64_t k = 0; k < 20000; ++k)
+    {
+        byMicrosecond.insert(xMixSeed(instant + k * 1000, 4242));
+        bySecond.insert(xMixSeed(instant + k * 1000000000ull, 4242));
+    }
+    EXPECT_EQ(byMicrosecond.size(), 20000u);
+    EXPECT_EQ(bySecond.size(), 20000u);
+
+    // Neighbouring processes draw unrelated sequences, not shifted or mostly equal ones.
+    auto draws = [](uint32_t seed) {
+        xRandSeed(seed);
+        std::vector<uint32_t> v;
+        for (int i = 0; i < 50; ++i)
+            v.push_back(xRand(1000));
+        return v;
+    };
+    std::vector<uint32_t> a = draws(xMixSeed(instant, 1000));
+    std::vector<uint32_t> b = draws(xMixSeed(instant, 1001));
+    int same = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        same += a[i] == b[i];
+    EXPECT_LT(same, 5);
+}
