@@ -540,9 +540,8 @@ int16_t GameClient::Handle(Event& event)
             PostTo(this, ET_Shutdown);
         else if (command == 1)
         {
-            xReportHere(
-                "Attention: Client was just asked to Join Another Game Room,\n           but it doesn't "
-                "know how to do that yet!");
+            xTrace("Attention: Client was just asked to Join Another Game Room,\n           but it doesn't "
+                   "know how to do that yet!");
             PostTo(this, ET_Shutdown);
         }
         else if (command == 2)
