@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stream->m_consumed += used;
         produced += stream->m_available;
     }
-    if (produced > samples)
+    // A sound ends exactly when its data does: the count it gives is what its data produces.
+    if (produced != samples)
         abort();
     return 0;
 }

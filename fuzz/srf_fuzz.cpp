@@ -1,5 +1,7 @@
 // Fuzz target for the SRF reader: add the input as an in-memory SRF image, then list it and load every
-// entry. Nothing may crash, and a loaded resource is never larger than the image it came from.
+// entry. Nothing may crash, a loaded resource is never larger than the image it came from, and damaged
+// entries are trace lines and codes, never a report (a box).
+#include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xSrf.h"
 #include <cstdint>
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         xSrfEntryInfo entry{};
         if (!srf.GetEntry(0, n, entry))
             std::abort();
+        long reports = xAssertFailureCount();
         void* block = nullptr;
         int16_t code =
             xProtected([&] { block = srf.GetResource(entry.type, entry.id, 0, __FILE__, __LINE__); });
@@ -32,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         char* text = nullptr;
         xProtected([&] { text = srf.GetString(entry.type, entry.id, 0, __FILE__, __LINE__); });
         xSrfReleaseResource(text, __FILE__, __LINE__);
+        if (xAssertFailureCount() != reports)
+            std::abort();
         srf.CountResources(entry.type, cSrfAllFiles);
     }
     return 0;

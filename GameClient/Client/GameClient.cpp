@@ -12,6 +12,7 @@
 #include "XPlat/X/xFile.h"
 #include "XPlat/X/xGripe.h"
 #include "XPlat/X/xModule.h"
+#include "XPlat/X/xPlainFileName.h"
 #include "XPlat/X/xRand.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xTrace.h"
@@ -34,12 +35,6 @@ constexpr const char* cLogonPlatform = "W";
 constexpr const char* cAlreadyLoggedOn = "is already logged on";
 
 bool IsConnectionFailure(int16_t code) { return code == 15 || code == 24 || code == 25; }
-
-// A file name from the server must stay inside the ad folder.
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
 
 void NoteMissing(const EventHandler* pChild, const char* childName)
 {
@@ -564,9 +559,8 @@ int16_t GameClient::Handle(Event& event)
             RequestShutdown();
         else if (command == 1)
         {
-            xReportHere(
-                "Attention: Client was just asked to Join Another Game Room,\n           but it doesn't "
-                "know how to do that yet!");
+            xTrace("Attention: Client was just asked to Join Another Game Room,\n           but it doesn't "
+                   "know how to do that yet!");
             RequestShutdown();
         }
         else if (command == 2)
@@ -807,7 +801,7 @@ bool GameClient::ResourceUpdateRequest(const Event& event)
 {
     int32_t handle = static_cast<int32_t>(event.GetParam(0));
     std::string name = m_pResources ? m_factory.ResourceFileName(m_pResources, handle) : std::string();
-    if (!IsPlainFileName(name))
+    if (!xIsPlainFileName(name))
     {
         xTrace("ERROR: GameClient: No updatable resource file for handle %d.", handle);
         return false;
@@ -829,7 +823,7 @@ void GameClient::SponsorAdFileReady(const Event& event)
     std::string name;
     if (event.GetParamType(0) == ePTString)
         event.GetParam(0, name);
-    if (IsPlainFileName(name))
+    if (xIsPlainFileName(name))
     {
         const std::string& folder = m_settings.AdFolder();
         bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');

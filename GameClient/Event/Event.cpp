@@ -200,7 +200,8 @@ void Event::SetParam(int16_t sParamIndex, const char* pText, uint16_t length)
 {
     if (!xVerify(pText))
         return;
-    size_t textBytes = std::strlen(pText) + 1;
+    // With a length the source may be a fixed field without NUL: look at no more than length bytes.
+    size_t textBytes = (length == 0 ? std::strlen(pText) : BoundedLength(pText, length)) + 1;
     size_t wanted = length == 0 ? textBytes : length;
     uint32_t offset = 0;
     if (!ReserveBytes(sParamIndex, wanted, ePTString, offset))

@@ -6,7 +6,6 @@
 #include "GameClient/Game/QuorSessionState.h"
 #include "GameClient/Game/QuorWords.h"
 #include "GameClient/Game/UsageLogRecord.h"
-#include "XPlat/X/xAssert.h"
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xTrace.h"
@@ -38,15 +37,9 @@ const StateName cStateNames[] = {
 
 constexpr int32_t cPrestartGame = 11;
 
-int16_t Short(int32_t v)
-{
-    return static_cast<int16_t>(v);
-}
+int16_t Short(int32_t v) { return static_cast<int16_t>(v); }
 
-uint16_t UShort(int32_t v)
-{
-    return static_cast<uint16_t>(v);
-}
+uint16_t UShort(int32_t v) { return static_cast<uint16_t>(v); }
 
 bool ListKindReadWhileNotPlaying(int32_t kind)
 {
@@ -83,15 +76,9 @@ void QuorMessageConverter::CannotConvert(const QuorWords& words)
     xTrace("ERROR: Can't convert the Quor Message \"%s %s\" to an event.", words.Text(0), words.Text(1));
 }
 
-void QuorMessageConverter::StoreRound(int32_t round)
-{
-    m_state.roundNumber = round;
-}
+void QuorMessageConverter::StoreRound(int32_t round) { m_state.roundNumber = round; }
 
-void QuorMessageConverter::SetPhase(uint32_t d, uint32_t a)
-{
-    m_state.SetPhase(d, a, xTickCount());
-}
+void QuorMessageConverter::SetPhase(uint32_t d, uint32_t a) { m_state.SetPhase(d, a, xTickCount()); }
 
 void QuorMessageConverter::FillRoomBlock(const QuorWords& words, int s, uint8_t* pBlock)
 {
@@ -269,8 +256,7 @@ bool QuorMessageConverter::ListMessage(const QuorWords& words, int32_t kind, Eve
         out.SetParam(2, words.Text(3));
         out.SetParam(3, words.Text(4));
         break;
-    case eListTypeScore:
-    {
+    case eListTypeScore: {
         int16_t score = Short(words.Long(4));
         out.SetParam(2, words.Text(3));
         out.SetParam(3, score);
@@ -306,8 +292,7 @@ bool QuorMessageConverter::ListMessage(const QuorWords& words, int32_t kind, Eve
         out.SetParam(4, Short(words.Long(5)));
         out.SetParam(5, Short(words.Long(6)));
         break;
-    case eListTypeBot:
-    {
+    case eListTypeBot: {
         uint8_t block[GameRoomInfo::cBlockSize];
         FillRoomBlock(words, 3, block);
         out.SetParam(2, block, static_cast<uint16_t>(sizeof block));
@@ -530,7 +515,8 @@ bool QuorMessageConverter::ConvertPlaying(const QuorWords& words, const char* te
         out.SetType(ET_QuorCommand);
         if (action == 1)
         {
-            xReportHere("%s", "QuorGameService: Hey, I don't want to deal with this JoinGameRoom Command");
+            // Server data: a trace line, never a box (a box would stop the delivery pass and its PINGs).
+            xTrace("Attention: QuorGameService: Hey, I don't want to deal with this JoinGameRoom Command");
             GameRoomInfo unfilled;
             out.SetParam(0, action);
             out.SetParam(1, unfilled.Bytes(), static_cast<uint16_t>(GameRoomInfo::cSize));

@@ -407,6 +407,7 @@ bool ResourceService::GetSrfVersion(const char* path, VersionNumber& version)
         return false;
     xSrf* srf = xNew xSrf("GetSrfVersion");
     bool added = false;
+    bool damaged = false;
     char* text = nullptr;
     int16_t code = xProtected([&] {
         xSetExceptionTrace(0);
@@ -421,7 +422,9 @@ bool ResourceService::GetSrfVersion(const char* path, VersionNumber& version)
     });
     if (code != 0)
     {
-        bool expected = code == 3 || code == 6 || code == 12003 || code == 12004 || code == 12006;
+        // A damaged entry (4) makes the file unusable, like one that cannot be added at all.
+        damaged = code == 4;
+        bool expected = damaged || code == 3 || code == 6 || code == 12003 || code == 12004 || code == 12006;
         if (!expected)
         {
             xSrfReleaseResource(text, __FILE__, __LINE__);
@@ -432,13 +435,13 @@ bool ResourceService::GetSrfVersion(const char* path, VersionNumber& version)
             return false;
         }
         xTrace("Attention: SRF file \"%s\" %s.", path,
-               added ? "has no version number" : "is not valid or does not exist");
+               added && !damaged ? "has no version number" : "is not valid or does not exist");
         version = invalid;
     }
     xSrfReleaseResource(text, __FILE__, __LINE__);
     srf->RemoveFile(0);
     delete srf;
-    return added;
+    return added && !damaged;
 }
 
 bool ResourceService::IsValidSrf(const char* path)

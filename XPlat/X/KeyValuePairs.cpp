@@ -14,17 +14,10 @@ bool IsKeyChar(char c)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// An optional sign and at least one digit, nothing else.
-bool IsNumberText(const std::string& text)
-{
-    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    if (i == text.size())
-        return false;
-    for (; i < text.size(); ++i)
-        if (!IsDigit(text[i]))
-            return false;
-    return true;
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// What ends an unquoted value: the pair separators and the line ends.
+bool IsSeparator(char c) { return c == '&' || c == ';' || c == '\r' || c == '\n'; }
 
 // The decimal form of a number text of any length: no '+', no leading zeros, no "-0".
 std::string DecimalForm(const std::string& text)
@@ -41,10 +34,11 @@ std::string DecimalForm(const std::string& text)
 
 std::string TrimSpaces(const std::string& text)
 {
-    size_t b = text.find_first_not_of(' ');
+    const char* cSpaces = " \t\r\n\v\f";
+    size_t b = text.find_first_not_of(cSpaces);
     if (b == std::string::npos)
         return "";
-    return text.substr(b, text.find_last_not_of(' ') - b + 1);
+    return text.substr(b, text.find_last_not_of(cSpaces) - b + 1);
 }
 } // namespace
 
@@ -64,11 +58,11 @@ bool KeyValuePairs::Parse(const char* text)
         while (p < end && IsKeyChar(*p))
             ++p;
         std::string key(keyStart, p);
-        while (p < end && *p == ' ')
+        while (p < end && (*p == ' ' || *p == '\t'))
             ++p;
         if (p < end && *p == '=')
             ++p;
-        while (p < end && *p == ' ')
+        while (p < end && (*p == ' ' || *p == '\t'))
             ++p;
         if (p == end)
         {
@@ -86,14 +80,23 @@ bool KeyValuePairs::Parse(const char* text)
                 ++p;
             continue;
         }
+        // A number ends at white space, a separator or the end, and parsing goes on right after it, so
+        // answers with pairs on separate lines or separated by spaces keep their later pairs.
+        const char* digits = (*p == '-' || *p == '+') ? p + 1 : p;
+        const char* numberEnd = digits;
+        while (numberEnd < end && IsDigit(*numberEnd))
+            ++numberEnd;
+        if (numberEnd > digits && (numberEnd == end || IsSpace(*numberEnd) || IsSeparator(*numberEnd)))
+        {
+            Set(key, DecimalForm(std::string(p, numberEnd)), eKindNumber);
+            p = numberEnd;
+            continue;
+        }
+        // Any other value (a name such as 2Fast, words with spaces) runs to the next separator.
         const char* valueStart = p;
-        while (p < end && *p != '&' && *p != ';')
+        while (p < end && !IsSeparator(*p))
             ++p;
-        std::string value = TrimSpaces(std::string(valueStart, p));
-        if (IsNumberText(value))
-            Set(key, DecimalForm(value), eKindNumber);
-        else
-            Set(key, value, eKindString);
+        Set(key, TrimSpaces(std::string(valueStart, p)), eKindString);
     }
     return true;
 }

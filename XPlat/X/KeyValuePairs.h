@@ -17,6 +17,9 @@ class KeyValuePairs : public xObject
     };
 
     // Adds every pair found in text; false when a key had no value (the rest of the text is skipped).
+    // A value is a double-quoted text, a number (an optional sign and digits followed by white space, a
+    // separator or the end; parsing goes on right after it), or else a text running to the next '&', ';',
+    // CR or LF, trimmed of white space (so 2Fast is a text).
     bool Parse(const char* text);
     void SetString(const char* key, const char* value);
     void SetNumber(const char* key, long value);

@@ -398,8 +398,10 @@ void xSockURLSplit(const char* url, char* site, size_t siteSize, char* path, siz
     }
     const char* rest = slashes + 2;
     const char* slash = std::strchr(rest, '/');
-    // The first ':' after the "//" separates the port, even when it lies in the path.
+    // A ':' separates the port only inside the site part; one in the path is part of the path.
     const char* colon = std::strchr(rest, ':');
+    if (colon && slash && colon > slash)
+        colon = nullptr;
     const char* siteEnd = colon ? colon : slash ? slash : rest + std::strlen(rest);
     CopyBounded(site, siteSize, rest, static_cast<size_t>(siteEnd - rest));
     if (slash)

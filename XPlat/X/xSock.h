@@ -140,6 +140,7 @@ bool xSockGetLocalHostAddress(uint8_t address[4]);
 // when there is none.
 bool xSockGetInterfaceAddress(uint8_t address[4]);
 
-// Splits scheme://site:port/path. Each output may be null; site and path are cut to fit their sizes and
-// always terminated; the port comes out in network byte order (and is left alone when there is no "//").
+// Splits scheme://site:port/path; only a ':' before the first '/' starts the port (one in the path is
+// part of the path). Each output may be null; site and path are cut to fit their sizes and always
+// terminated; the port comes out in network byte order (and is left alone when there is no "//").
 void xSockURLSplit(const char* url, char* site, size_t siteSize, char* path, size_t pathSize, uint16_t* port);

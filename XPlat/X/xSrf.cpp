@@ -35,6 +35,14 @@ uint32_t BigEndian32(const unsigned char* p)
 
 void CopyCut(char* to, size_t toSize, const char* from) { std::snprintf(to, toSize, "%s", from ? from : ""); }
 
+// Code 4 for a damaged resource, naming its file in the detail text (not a name left from an earlier
+// failure).
+void RaiseDamaged(const char* fileName)
+{
+    xSetExceptionDetail(fileName);
+    xThrow(4);
+}
+
 // "%c%c%c%c %ld": how a resource is named in messages.
 void DescribeResource(char* text, size_t size, xSrfType type, int32_t id)
 {
@@ -389,28 +397,32 @@ void* xSrf::GetResource(xSrfType type, int32_t id, int16_t fileIndex, const char
         return nullptr;
     }
 
+    // Everything checked below comes from the file: a fault is a trace line and code 4 with the file's
+    // name as the detail, never a box (a box would stop the show's delivery pass).
     bool version2 = f->version == 2;
     uint32_t byteCount = version2 ? e.sizeOnDisk : e.size;
-    // Entries come from the file: their data must lie inside the image before anything is allocated.
+    // The data must lie inside the image before anything is allocated.
     if (uint64_t(e.offset) + byteCount > f->totalSize)
     {
         xTrace("ERROR: xSrf: resource %s lies outside %s.", text, f->name);
-        xThrow(4);
+        RaiseDamaged(f->name);
         return nullptr;
     }
     if (version2 && e.sizeOnDisk != e.size)
     {
         // A stored (compressed) form; there is no decompressor, so it is refused before allocating.
         if (e.sizeOnDisk > e.size)
-            xReportHere("Compressed data should be smaller than uncompressed data.");
+            xTrace("ERROR: Compressed data should be smaller than uncompressed data. (%s in %s)", text,
+                   f->name);
         if (e.sizeOnDisk < 2)
-            xReportHere("We need at least 1 byte of comrpessed data.");
+            xTrace("ERROR: We need at least 1 byte of comrpessed data. (%s in %s)", text, f->name);
         unsigned char method = 0;
         if (e.sizeOnDisk >= 1 && xSrfSeek(*f, uint64_t(f->baseOffset) + e.offset) &&
             xSrfRead(*f, &method, 1) == 1 && method != 1)
-            xReportHere("Only 1 compression format defined.");
-        xReportHere("No comrpesion fomrats");
-        xThrow(4);
+            xTrace("ERROR: Only 1 compression format defined. (%s in %s has method %u)", text, f->name,
+                   static_cast<unsigned>(method));
+        xTrace("ERROR: No comrpesion fomrats (%s in %s)", text, f->name);
+        RaiseDamaged(f->name);
         return nullptr;
     }
 
@@ -432,13 +444,13 @@ void* xSrf::GetResource(xSrfType type, int32_t id, int16_t fileIndex, const char
         if (!xSrfSeek(*f, uint64_t(f->baseOffset) + e.offset))
         {
             xTrace("ERROR: xSrf: cannot reach resource %s in %s.", text, f->name);
-            xThrow(4);
+            RaiseDamaged(f->name);
         }
         uint32_t got = ReadChunked(*f, block, byteCount, e.offset);
         if (got != byteCount)
         {
             xTrace("ERROR: xSrf: short read of resource %s in %s.", text, f->name);
-            xThrow(4);
+            RaiseDamaged(f->name);
         }
     });
     if (code)
@@ -460,8 +472,9 @@ char* xSrf::GetString(xSrfType type, int32_t id, int16_t fileIndex, const char* 
     Entry e{};
     if (FindEntry(type, id, fileIndex, &f, e))
         size = e.size;
+    // The block's own NUL pad keeps such a text safe to read; it is the file's fault, not the program's.
     if (!std::memchr(text, 0, size))
-        xReportHere("String resource not null terminated!!");
+        xTrace("Attention: String resource not null terminated!! (%s)", f ? f->name : "");
     xSrfMacRomanToWindows(text, size);
     return text;
 }

@@ -74,6 +74,22 @@ uint32_t RecogniseLayerII(const uint8_t* data, uint32_t size, SoundStream* strea
     return samples;
 }
 
+// Samples the speech frames in `length` bytes give: each whole frame is 240 samples at 8000 Hz, and
+// the resampler, starting at phase 0, makes ceil(441 n / 160) samples of n.
+uint64_t SpeechSamplesInData(const uint8_t* frames, uint32_t length)
+{
+    uint64_t count = 0;
+    for (uint32_t pos = 0; pos < length;)
+    {
+        uint32_t step = cSpeechStep[frames[pos] & 3];
+        if (step > length - pos)
+            break;
+        ++count;
+        pos += step;
+    }
+    return (uint64_t(2 * 441 * cSpeechFrameSamples / 160) * count + 1) / 2;
+}
+
 uint32_t RecogniseSpeech(const uint8_t* data, uint32_t size, SoundStream* stream)
 {
     if (size < cTsDataOffset)
@@ -81,6 +97,11 @@ uint32_t RecogniseSpeech(const uint8_t* data, uint32_t size, SoundStream* stream
     uint32_t samples = BigEndian32(data + 2);
     uint32_t length = BigEndian32(data + 6);
     if (samples == 0 || !Fits(cTsDataOffset, length, size))
+        return 0;
+    // A sound ends when its data does: a declared count beyond what the frames give is cut to it.
+    samples =
+        static_cast<uint32_t>(std::min<uint64_t>(samples, SpeechSamplesInData(data + cTsDataOffset, length)));
+    if (samples == 0)
         return 0;
     if (stream)
     {
@@ -272,8 +293,7 @@ uint32_t DecodePiece(SoundStream& s, uint32_t bytesLeft)
         ImaAdpcm::DecodeBlock(p, s.m_decodeBuffer);
         s.m_available = LimitToSamplesLeft(s, cImaBlockSamples);
         return cImaBlockBytes;
-    case eSoundPcm:
-    {
+    case eSoundPcm: {
         uint32_t used = std::min(bytesLeft, cPcmPieceBytes);
         uint32_t n = used / 2;
         for (uint32_t i = 0; i < n; ++i)
@@ -285,8 +305,7 @@ uint32_t DecodePiece(SoundStream& s, uint32_t bytesLeft)
         return DecodeLayerII(s, p, bytesLeft);
     case eSoundSpeech:
         return DecodeSpeech(s, p, bytesLeft);
-    case eSoundSilence:
-    {
+    case eSoundSilence: {
         uint32_t used = std::min(bytesLeft, cPcmPieceBytes);
         uint32_t n = used / 2;
         std::fill(s.m_decodeBuffer, s.m_decodeBuffer + n, 0);

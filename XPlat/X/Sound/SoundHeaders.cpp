@@ -175,21 +175,18 @@ void QueueSoundHeader(SoundHeader* header, int channel, uint16_t progressScale, 
     int result = MixerQueue(channel, header);
     if (result == eQueueOk)
         return;
-    if (result == eQueueBadData)
-    {
-        // The sound's own bytes are at fault (a damaged or unknown format): skip it, keep the show going.
-        xTrace("ERROR: Sound data is corrupt or wrong sampling rate or wrong format");
-        TraceResource(h);
-        h.m_loopsLeft = 0;
-        h.m_progress = progressScale;
-        h.m_done = 1;
-        return;
-    }
-    const char* text = result == eQueueFull      ? "Sound queue is full"
+    // A sound that cannot be queued (damaged data, a channel already holding 64 sounds) is skipped and
+    // reported done, so whoever waits for it goes on: a sound never stops the game.
+    const char* text = result == eQueueBadData
+                           ? "Sound data is corrupt or wrong sampling rate or wrong format"
+                       : result == eQueueFull    ? "Sound queue is full"
                        : result == eQueueNoLoops ? "Loop count is zero"
                                                  : "Weird sound error";
-    xReportHere("%s", text);
-    xThrow(7);
+    xTrace("ERROR: %s", text);
+    TraceResource(h);
+    h.m_loopsLeft = 0;
+    h.m_progress = progressScale;
+    h.m_done = 1;
 }
 
 void StopSoundChannel(int channelNumber)

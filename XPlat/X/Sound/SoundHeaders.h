@@ -19,8 +19,9 @@ SoundHeader* SoundHeaderAt(int index);
 // (a missing resource raises 6).
 SoundHeader* LoadSoundHeader(xSrf* inFile, uint32_t type, int32_t id);
 // Queues the sound on a channel. Loop counts below 1 queue nothing and report the sound done at once;
-// counts above 65535 play 65535 times. Data the mixer cannot read is logged and reported done. A full
-// queue or a channel the mixer refuses raises 7.
+// counts above 65535 play 65535 times. A sound the mixer refuses (data it cannot read, a full queue) is
+// logged as an "ERROR: " line and reported done; nothing here raises. A null or unloaded header or a
+// channel outside 0-3 is the caller's mistake: reported as a failed check, nothing queued.
 void QueueSoundHeader(SoundHeader* header, int channel, uint16_t progressScale, int32_t loopCount,
                       uint8_t purgeMode);
 // Empties the channel's queue (-1: every channel).

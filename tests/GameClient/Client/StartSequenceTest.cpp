@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -228,7 +229,8 @@ TEST_F(ClientFixture, SponsorAdNameFromTheServerStaysInTheAdFolder)
 {
     TraceCapture trace;
     AdvanceTo(4);
-    for (const char* name : {"../../etc/passwd", "sub/ad.mp3", "..", ""})
+    const char* names[] = {"../../etc/passwd", "sub/ad.mp3", "..", "", "..:x", "ad:sub", "a\x01.srf"};
+    for (const char* name : names)
     {
         Event ad(ET_SponsorAdFileReady);
         ad.SetParam(0, name);
@@ -237,7 +239,8 @@ TEST_F(ClientFixture, SponsorAdNameFromTheServerStaysInTheAdFolder)
         EXPECT_EQ(m_client->GetSponsorAdFile(), "") << name;
     }
     EXPECT_TRUE(trace.Contains("ERROR: GameClient: Sponsor ad file name refused: \"../../etc/passwd\"."));
-    EXPECT_EQ(m_factory.ui->Count(ET_InstructionsAllowSkip), 4);
+    EXPECT_TRUE(trace.Contains("ERROR: GameClient: Sponsor ad file name refused: \"..:x\"."));
+    EXPECT_EQ(m_factory.ui->Count(ET_InstructionsAllowSkip), static_cast<int>(std::size(names)));
 }
 
 TEST_F(ClientFixture, EventsForOtherChildrenAreForwarded)

@@ -75,18 +75,22 @@ TEST(EventParams, TextWithExplicitLengthEndsInsideItAndNeverReadsPastTheSource)
         uint16_t length;
         const char* readBack;
         uint16_t storedLength;
+        bool terminated; // false: a fixed field of exactly the text's characters, without NUL
     } cases[] = {
-        {"abcdefg", 5, "abcd", 5},    // cut: the last stored byte becomes NUL
-        {"abcdefg", 0, "abcdefg", 8}, // whole text with its NUL
-        {"ab", 10, "ab", 10},         // shorter source: padded with zeros, not read past
-        {"", 1, "", 1},
+        {"abcdefg", 5, "abcd", 5, true},    // cut: the last stored byte becomes NUL
+        {"abcdefg", 0, "abcdefg", 8, true}, // whole text with its NUL
+        {"ab", 10, "ab", 10, true},         // shorter source: padded with zeros, not read past
+        {"", 1, "", 1, true},
+        {"abcde", 5, "abcd", 5, false}, // field filled to its length: nothing beyond it is read
+        {"x", 1, "", 1, false},
     };
     for (const Case& c : cases)
     {
         Event e(ET_Key);
         // An exact-size heap copy, so reading past it would be caught by the address checker.
-        std::unique_ptr<char[]> source(new char[std::strlen(c.text) + 1]);
-        std::strcpy(source.get(), c.text);
+        size_t size = std::strlen(c.text) + (c.terminated ? 1 : 0);
+        std::unique_ptr<char[]> source(new char[size]);
+        std::memcpy(source.get(), c.text, size);
         e.SetParam(0, source.get(), c.length);
         std::string text;
         e.GetParam(0, text);

@@ -8,6 +8,7 @@
 #include "GameTestKit.h"
 #include "Ngircd.h"
 #include "TraceCapture.h"
+#include "XPlat/X/xAssert.h"
 #include "ZireZirPeer.h"
 #include <chrono>
 #include <gtest/gtest.h>
@@ -471,6 +472,7 @@ TEST_F(RoomSession, ChatInBothDirections)
 TEST_F(RoomSession, CommandsFromTheZireZir)
 {
     ASSERT_TRUE(Play());
+    long reports = xAssertFailureCount();
     const char* lines[] = {"command join_game_room Room pw", "command shutdown", "command leave_game_room"};
     for (const char* line : lines)
         Bot(line);
@@ -480,7 +482,9 @@ TEST_F(RoomSession, CommandsFromTheZireZir)
         if (e.type == ET_QuorCommand)
             got.push_back(e.params);
     EXPECT_EQ(got, (std::vector<std::string>{"L1 D454", "L0", "L2"}));
-    EXPECT_TRUE(trace.Contains("QuorGameService: Hey, I don't want to deal with this JoinGameRoom Command"));
+    EXPECT_TRUE(trace.Contains(
+        "Attention: QuorGameService: Hey, I don't want to deal with this JoinGameRoom Command"));
+    EXPECT_EQ(xAssertFailureCount(), reports) << "server data opens no box";
 }
 
 TEST_F(RoomSession, ShutdownWhilePlayingLogsOffFirst)

@@ -5,6 +5,9 @@
 #include "SrfTestFolder.h"
 #include "SrfWriter.h"
 #include "TraceCapture.h"
+#include "XPlat/X/xAssert.h"
+#include "XPlat/X/xExcept.h"
+#include "XPlat/X/xSrf.h"
 #include <gtest/gtest.h>
 
 TEST(SrfVersion, FileVersionsAndTheirFailures)
@@ -17,6 +20,15 @@ TEST(SrfVersion, FileVersionsAndTheirFailures)
     without.Add(0x6F666634, 10000, {1, 2, 3});
     folder.Put("Srf/NoVer.srf", without.Build());
     folder.Put("Srf/Text.srf", "this is not an SRF file");
+    // Damaged version entries: one whose size runs past the file, one stored compressed.
+    SrfWriter outsideWriter(1);
+    outsideWriter.AddVersionText("1.0");
+    SrfWriter::Bytes outside = outsideWriter.Build();
+    outside[28] = 0x7F; // entry size word (big-endian, bytes 28-31)
+    folder.Put("Srf/Outside.srf", outside);
+    SrfWriter stored(2);
+    stored.AddStored(xSrfMakeType("Ver "), 1, 50, {1, 2, 3});
+    folder.Put("Srf/Stored.srf", stored.Build());
     const VersionNumber invalid(0, 0, 0, -1);
 
     struct VersionCase
@@ -32,20 +44,28 @@ TEST(SrfVersion, FileVersionsAndTheirFailures)
         {"srf\\noVER.srf", true, invalid, "\" has no version number."},
         {"Srf\\Missing.srf", false, invalid, "\" is not valid or does not exist."},
         {"Srf\\Text.srf", false, invalid, "\" is not valid or does not exist."},
+        {"Srf\\Outside.srf", false, invalid, "\" is not valid or does not exist."},
+        {"Srf\\Stored.srf", false, invalid, "\" is not valid or does not exist."},
     };
     for (const VersionCase& c : cases)
     {
         SCOPED_TRACE(c.path);
         TraceCapture trace;
+        long reports = xAssertFailureCount();
         VersionNumber version(9, 9, 9, 9);
-        EXPECT_EQ(ResourceService::GetSrfVersion(c.path.c_str(), version), c.result);
+        bool result = !c.result, valid = !c.result;
+        // Whatever the file holds, the check answers and raises nothing.
+        EXPECT_EQ(xProtected([&] { result = ResourceService::GetSrfVersion(c.path.c_str(), version); }), 0);
+        EXPECT_EQ(result, c.result);
         EXPECT_TRUE(version == c.version) << version.Format();
-        EXPECT_EQ(ResourceService::IsValidSrf(c.path.c_str()), c.result);
+        EXPECT_EQ(xProtected([&] { valid = ResourceService::IsValidSrf(c.path.c_str()); }), 0);
+        EXPECT_EQ(valid, c.result);
         if (*c.trace)
         {
             EXPECT_TRUE(trace.Contains("Attention: SRF file \"" + c.path + c.trace));
         }
-        EXPECT_FALSE(trace.Contains("ERROR"));
+        EXPECT_FALSE(trace.Contains("Something bad happened"));
+        EXPECT_EQ(xAssertFailureCount(), reports);
     }
 }
 

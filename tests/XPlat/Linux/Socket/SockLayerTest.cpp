@@ -237,7 +237,11 @@ TEST(SockURLSplit, SplitsSitePathAndPort)
         {"http://S", "S", "", 0},
         {"/just/a/path", "", "just/a/path", 0xBEEF},
         {"plain", "", "plain", 0xBEEF},
-        {"http://S/dir:80/x", "S/dir", "dir:80/x", 80},
+        {"http://S/dir:80/x", "S", "dir:80/x", 0},
+        {"http://h/a:b", "h", "a:b", 0},
+        {"http://h:81/a:b", "h", "a:b", 81},
+        {"//h:", "h", "", 0},
+        {"http://h:82", "h", "", 82},
         {"", "", "", 0xBEEF},
     };
     for (const UrlCase& c : cases)

@@ -45,6 +45,8 @@ TEST(SoundFormats, RecognitionTable)
     adpcmTag.tag = 2;
     std::vector<uint8_t> shortSpeech = Speech(662, std::vector<uint8_t>(24, 0));
     shortSpeech.pop_back();
+    std::vector<uint8_t> speechTypes(24, 0);
+    speechTypes.insert(speechTypes.end(), {2, 0, 0, 0, 3});
 
     struct Case
     {
@@ -70,6 +72,11 @@ TEST(SoundFormats, RecognitionTable)
         {"XIMA block count that wraps 32 bits", Xima(0x80000000u, std::vector<uint8_t>(340, 0)), 0},
         {"TS", Speech(662, std::vector<uint8_t>(24, 0)), 662},
         {"TS data length beyond the block", shortSpeech, 0},
+        // A declared count is cut to what the frames give: ceil(661.5 per whole frame).
+        {"TS declaring 2^31 samples over one frame", Speech(0x80000000u, std::vector<uint8_t>(24, 0)), 662},
+        {"TS frames of type 0, 2 and 3", Speech(100000, speechTypes), 1985},
+        {"TS declaring fewer than its frames give", Speech(100, std::vector<uint8_t>(48, 0)), 100},
+        {"TS with only part of a frame", Speech(662, std::vector<uint8_t>(23, 0)), 0},
         {"empty", {}, 0},
         {"junk", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0},
     };

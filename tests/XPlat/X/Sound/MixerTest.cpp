@@ -179,6 +179,23 @@ TEST_F(MixerTest, EndTimeOfLongSoundIsComputedIn64Bits)
     EXPECT_EQ(h.m_endTime - h.m_startTime, 90698u + 101u);
 }
 
+TEST_F(MixerTest, SpeechDeclaringMoreSamplesThanItsFramesGiveEndsWithItsData)
+{
+    // 2^31 samples declared over one 24-byte frame: it ends after one frame's 662 samples (30 ms), not
+    // after 27 hours.
+    std::vector<uint8_t> block = Speech(0x80000000u, std::vector<uint8_t>(24, 0));
+    SoundHeader h = MakeHeader(block);
+    ASSERT_EQ(MixerQueue(2, &h), eQueueOk);
+    while (!h.m_done && clock.Now() < 3000)
+    {
+        clock.Advance(40);
+        MixerService(250);
+    }
+    EXPECT_EQ(h.m_done, 1);
+    EXPECT_LT(clock.Now(), 1500u);
+    EXPECT_TRUE(IsChannelIdle(2));
+}
+
 TEST_F(MixerTest, EmptyingAChannelMarksEveryQueuedSoundDone)
 {
     std::vector<uint8_t> w = ConstantWave(100, 50000);

@@ -164,7 +164,7 @@ TEST_F(SoundHeaderTableTest, LoopCountsFromOutsideAreBounded)
     }
 }
 
-TEST_F(SoundHeaderTableTest, FullQueueAndBadArgumentsAreReported)
+TEST_F(SoundHeaderTableTest, FullQueueIsLoggedAndBadArgumentsAreReported)
 {
     std::vector<SoundHeader*> headers;
     for (int i = 0; i < 65; ++i)
@@ -173,16 +173,26 @@ TEST_F(SoundHeaderTableTest, FullQueueAndBadArgumentsAreReported)
         ASSERT_EQ(xProtected([&] { QueueSoundHeader(headers[i], 0, 100, 1, ePurgeFreeHeader); }), 0);
     long failures = xAssertFailureCount();
     TraceCapture trace;
-    EXPECT_EQ(xProtected([&] { QueueSoundHeader(headers[64], 0, 100, 1, ePurgeFreeHeader); }), 7);
-    EXPECT_TRUE(trace.Contains("Sound queue is full"));
-    QueueSoundHeader(nullptr, 0, 100, 1, 0);
+    // The 65th sound on a channel: a trace line and done at once, no report and no code.
+    EXPECT_EQ(xProtected([&] { QueueSoundHeader(headers[64], 0, 100, 1, ePurgeFreeHeader); }), 0);
+    EXPECT_TRUE(trace.Contains("ERROR: Sound queue is full"));
+    EXPECT_EQ(headers[64]->m_done, 1);
+    EXPECT_EQ(headers[64]->m_progress, 100);
+    EXPECT_EQ(xAssertFailureCount(), failures);
+    // The sounds already queued play on.
+    EXPECT_TRUE(PlayUntilDone(headers[0]));
+
+    SoundHeader* other = Load(100);
+    EXPECT_EQ(xProtected([&] { QueueSoundHeader(nullptr, 0, 100, 1, 0); }), 0);
     EXPECT_TRUE(trace.Contains("Null sound pointer"));
-    QueueSoundHeader(headers[64], 4, 100, 1, 0);
+    EXPECT_EQ(xProtected([&] { QueueSoundHeader(other, 4, 100, 1, 0); }), 0);
+    EXPECT_EQ(xProtected([&] { QueueSoundHeader(other, -1, 100, 1, 0); }), 0);
     EXPECT_TRUE(trace.Contains("Bad channel number"));
+    EXPECT_EQ(other->m_queued, 0);
     StopSoundChannel(5);
     EXPECT_TRUE(trace.Contains("channelNumber > -2 && channelNumber < cMaxSoundChannels is NOT TRUE"));
     EXPECT_EQ(xAssertFailureCount(), failures + 4);
-    headers[64]->m_purgeMode = ePurgeFreeHeader;
+    other->m_purgeMode = ePurgeFreeHeader;
 }
 
 TEST_F(SoundHeaderTableTest, FreeingASoundStillPlayingStopsItFirst)

@@ -2,8 +2,8 @@
 #include "SrfFixture.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -76,7 +76,14 @@ TEST(SrfDamagedFile, EachDamageIsRefusedWithItsCode)
             continue;
         }
         ASSERT_EQ(srf.GetNumFiles(), 1);
+        xSetExceptionDetail("an earlier failure");
+        long before = xAssertFailureCount();
         EXPECT_EQ(Load(srf, cText, 5), c.loadCode);
+        EXPECT_EQ(xAssertFailureCount(), before) << "file data opens no box";
+        if (c.loadCode == 4)
+        {
+            EXPECT_STREQ(xGetExceptionDetail(), " (Srf\\Test.srf)");
+        }
     }
 }
 

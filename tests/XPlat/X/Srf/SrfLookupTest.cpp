@@ -85,7 +85,7 @@ TEST(SrfLookup, MissingResourceIsTracedAndRaisesSix)
     EXPECT_EQ(Load(srf, cText, 1, nullptr, 3), 6);
 }
 
-TEST(SrfLookup, VersionTwoStoredFormsAreRefusedWithTheirReports)
+TEST(SrfLookup, VersionTwoStoredFormsAreRefusedWithTraceLinesAndCode4)
 {
     struct StoredCase
     {
@@ -121,10 +121,12 @@ TEST(SrfLookup, VersionTwoStoredFormsAreRefusedWithTheirReports)
 
         TraceCapture trace;
         long before = xAssertFailureCount();
+        xSetExceptionDetail("an earlier failure");
         EXPECT_EQ(Load(srf, cText, 2), 4);
-        EXPECT_EQ(xAssertFailureCount(), before + static_cast<long>(c.reports.size()));
+        EXPECT_EQ(xAssertFailureCount(), before) << "file data opens no box";
+        EXPECT_STREQ(xGetExceptionDetail(), " (Srf\\Test.srf)");
         for (const char* report : c.reports)
-            EXPECT_TRUE(trace.Contains(report)) << report;
+            EXPECT_TRUE(trace.Contains(std::string("ERROR: ") + report)) << report;
         EXPECT_EQ(srf.GetResourceSize(cText, 2), c.loadedSize);
     }
 }

@@ -40,7 +40,7 @@ TEST(SrfString, MacRomanBytesBecomeTheirWindowsCounterparts)
     xSrfReleaseResource(s, __FILE__, __LINE__);
 }
 
-TEST(SrfString, TextWithoutNulIsReportedAndStillEndsSafely)
+TEST(SrfString, TextWithoutNulIsLoggedAndStillEndsSafely)
 {
     SrfWriter writer(1);
     writer.Add(cStr, 1, ToBytes("abc\x80"));
@@ -48,9 +48,11 @@ TEST(SrfString, TextWithoutNulIsReportedAndStillEndsSafely)
     xSrf srf("NoNul");
     ASSERT_EQ(AddImage(srf, 0, image), 0);
     TraceCapture trace;
+    long before = xAssertFailureCount();
     char* s = nullptr;
     ASSERT_EQ(xProtected([&] { s = srf.GetString(cStr, 1, cSrfAllFiles, __FILE__, __LINE__); }), 0);
-    EXPECT_TRUE(trace.Contains("String resource not null terminated!!"));
+    EXPECT_TRUE(trace.Contains("Attention: String resource not null terminated!!"));
+    EXPECT_EQ(xAssertFailureCount(), before) << "file data opens no box";
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(std::string(s), "abc\xC4");
     xSrfReleaseResource(s, __FILE__, __LINE__);

@@ -61,6 +61,39 @@ TEST(KeyValuePairs, ParsesServerAnswersAndQuotedValues)
     }
 }
 
+TEST(KeyValuePairs, AnswerShapesOfTheAccountFormsKeepEveryPair)
+{
+    const std::vector<Pair> logon = {{"Result", "0", true},
+                                     {"PlayerNameOriginal", "Big Bob", false},
+                                     {"PlayerId", "1234", true},
+                                     {"SessionId", "5678", true}};
+    struct Case
+    {
+        const char* text;
+        std::vector<Pair> pairs;
+    } cases[] = {
+        {"Result=0&PlayerId=1234\r\n", {{"Result", "0", true}, {"PlayerId", "1234", true}}},
+        {"Result=0&PlayerNameOriginal=Big Bob&PlayerId=1234&SessionId=5678\r\n", logon},
+        {"Result=0\r\nPlayerNameOriginal=Big Bob\r\nPlayerId=1234\r\nSessionId=5678\r\n", logon},
+        {"Result=0\nPlayerNameOriginal= Big Bob \nPlayerId=1234\nSessionId=5678", logon},
+        {"Result=0 PlayerId=1234 SessionId=5678",
+         {{"Result", "0", true}, {"PlayerId", "1234", true}, {"SessionId", "5678", true}}},
+        {"Result=13\tDetail=17\r\n", {{"Result", "13", true}, {"Detail", "17", true}}},
+        {"Result = 14 ; Detail = -1", {{"Result", "14", true}, {"Detail", "-1", true}}},
+        {"Result=0&PlayerNameOriginal=2Fast&PlayerId=77",
+         {{"Result", "0", true}, {"PlayerNameOriginal", "2Fast", false}, {"PlayerId", "77", true}}},
+        {"Result=0\r\nPlayerNameOriginal=2Fast 4U\r\nPlayerId=77\r\n",
+         {{"Result", "0", true}, {"PlayerNameOriginal", "2Fast 4U", false}, {"PlayerId", "77", true}}},
+        {"PlayerId=12-34&Result=+", {{"PlayerId", "12-34", false}, {"Result", "+", false}}},
+    };
+    for (const Case& c : cases)
+    {
+        KeyValuePairs kv;
+        EXPECT_TRUE(kv.Parse(c.text)) << c.text;
+        EXPECT_EQ(PairsOf(kv), c.pairs) << c.text;
+    }
+}
+
 TEST(KeyValuePairs, KeyWithoutValueAtTheEndIsReported)
 {
     for (const char* text : {"Result", "Result=", "Result=0&Detail = "})
