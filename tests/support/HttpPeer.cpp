@@ -2,10 +2,20 @@
 #include "HttpPeer.h"
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace
+{
+long NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+} // namespace
 
 HttpPeer::HttpPeer()
 {
@@ -63,6 +73,9 @@ bool HttpPeer::TakeRequest(Connection& c)
     c.piece = a.piece;
     c.cutAfter = a.cutAfter;
     c.closeAfter = a.closeAfter;
+    c.firstPiece = a.firstPiece;
+    c.pauseMs = a.pauseAfterFirstMs;
+    c.resumeAt = 0;
     c.answering = true;
     return true;
 }
@@ -84,10 +97,17 @@ void HttpPeer::Serve(Connection& c)
         TakeRequest(c);
     if (!c.answering)
         return;
+    if (c.resumeAt && NowMs() < c.resumeAt)
+        return;
     size_t limit = c.cutAfter < c.out.size() ? c.cutAfter : c.out.size();
     size_t want = limit - c.sent;
     if (c.piece && c.piece < want)
         want = c.piece;
+    if (c.sent == 0 && c.firstPiece && c.firstPiece < want)
+    {
+        want = c.firstPiece;
+        c.resumeAt = NowMs() + c.pauseMs;
+    }
     if (want > 0)
     {
         ssize_t w = send(c.fd, c.out.data() + c.sent, want, MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -18,6 +18,10 @@ struct HttpAnswer
     size_t cutAfter = std::string::npos;
     // Close the connection after the whole answer.
     bool closeAfter = false;
+    // The first write holds at most this many bytes (0: no limit of its own).
+    size_t firstPiece = 0;
+    // Nothing more is written until the first piece has been read by the client (real time, in ms).
+    int pauseAfterFirstMs = 0;
 };
 
 class HttpPeer
@@ -50,6 +54,9 @@ private:
         size_t piece = 0;
         size_t cutAfter = std::string::npos;
         bool closeAfter = false;
+        size_t firstPiece = 0;
+        int pauseMs = 0;
+        long resumeAt = 0;
         bool answering = false;
     };
     void Serve(Connection& c);

@@ -8,3 +8,14 @@ public:
     ~AllocationCounter();
     long Count() const;
 };
+
+// Stops the counting for its lifetime (work of the test's own peers between measured steps).
+class AllocationCounterPause
+{
+public:
+    AllocationCounterPause();
+    ~AllocationCounterPause();
+
+private:
+    bool m_wasArmed;
+};
