@@ -85,7 +85,7 @@ TEST_F(GetRequest, DamagedCompressedStreamsEndWithErrorAloneAndNoFile)
 {
     // Varied content: a damaged stream of zeros can still unpack to the very same zeros.
     std::string content;
-    for (int i = 0; content.size() < (1 << 20); ++i)
+    for (long long i = 0; content.size() < (1 << 20); ++i)
         content += std::to_string(i * 7919 % 100003) + (i % 9 ? "," : "\n");
     std::string good = MakeZipContainer(content);
     std::string flipped = good;
