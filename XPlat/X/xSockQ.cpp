@@ -502,7 +502,7 @@ void OnSocketEvent(Service& s, uint16_t event, uint16_t error)
     }
 }
 
-void OnLookup(Service& s, uint16_t error)
+void OnLookup(Service& s, uint16_t event, uint16_t error)
 {
     s.itsTask = 0;
     if (error != 0)
@@ -511,7 +511,8 @@ void OnLookup(Service& s, uint16_t error)
         s.itsAddrState = eAddrFailed;
         return;
     }
-    xTrace("xSockQ: Asynchronous request completed.  message=%d event=%d(%s)", cLookupMessage, 0, "unknown");
+    xTrace("xSockQ: Asynchronous request completed.  message=%d event=%d(%s)", cLookupMessage, event,
+           EventName(event));
     const xHostEnt* he = reinterpret_cast<const xHostEnt*>(s.lookupBuffer);
     if (!he->addrList || !he->addrList[0])
     {
@@ -537,7 +538,7 @@ void SocketNotify(uint32_t message, uint16_t event, void* userData, uint16_t err
     if (_xSockQ.watchdogArmed)
         _xSockQ.watchdogDeadline = now + _xSockQ.timeoutMs;
     if (message == cLookupMessage)
-        OnLookup(*s, error);
+        OnLookup(*s, event, error);
     else
         OnSocketEvent(*s, event, error);
 }

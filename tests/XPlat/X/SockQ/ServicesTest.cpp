@@ -160,3 +160,15 @@ TEST_F(Services, NothingPendingOnceARequestIsDone)
     uint32_t due = 0;
     EXPECT_FALSE(xSockQGetDueTime(m_queue, &due));
 }
+
+TEST_F(Services, ServiceRefusedThirtyTwoTimesIsGivenUp)
+{
+    Start();
+    std::string refused = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+    ASSERT_NE(xSockQServiceAdd(m_queue, refused.c_str(), cUserAgent), 0u);
+    xSockQRequest r = Get("x");
+    ASSERT_TRUE(RunToEnd(r, nullptr));
+    // The request never had a connection to be sent on; the service ended as unusable.
+    EXPECT_EQ(m_rec.Count(r, eSockQNotifyStart), 0);
+    EXPECT_EQ(m_rec.Last(r)->status.errorCode, eSockQErrNoService);
+}
