@@ -358,3 +358,26 @@ TEST_F(GetRequest, PiecesOfARunningDownloadAllocateNothing)
     ASSERT_TRUE(Run(&peer, [] { return sFinals > 0; }));
     EXPECT_EQ(std::filesystem::file_size(Path("run.bin")), body.size());
 }
+
+TEST_F(GetRequest, AnswersCutShortAreRetriedWithAFreshFileAndEndInOneError)
+{
+    HttpPeer peer;
+    Client();
+    AddPeer(peer);
+    std::string answer = HttpPeer::Ok(std::string(100, 'b'));
+    size_t headers = answer.find("\r\n\r\n") + 4;
+    for (size_t cut : {headers - 3, headers + 40})
+    {
+        SCOPED_TRACE(cut);
+        for (int i = 0; i < 5; ++i)
+            peer.Add(HttpAnswer{answer, 0, cut});
+        m_notices.clear();
+        xSockQRequest id = Get("cut.bin", "cut");
+        // Inside the body the attempt fails only after the grace, which the fake clock brings.
+        ASSERT_TRUE(RunToFinal(&peer, id, cut > headers ? 500 : 0));
+        EXPECT_EQ(Count(eHTTPNotifyStarted), 5);
+        EXPECT_EQ(Count(eHTTPNotifyError), 1);
+        EXPECT_EQ(Count(eHTTPNotifyDone), 0);
+        EXPECT_FALSE(FileExists("cut.bin"));
+    }
+}
