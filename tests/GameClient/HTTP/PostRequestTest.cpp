@@ -2,6 +2,7 @@
 // passwords kept out of the trace.
 #include "HttpClientFixture.h"
 #include "TraceCapture.h"
+#include "XPlat/X/xExcept.h"
 
 class PostRequest : public HttpClientFixture
 {
@@ -55,4 +56,15 @@ TEST_F(PostRequest, CommandTooLongIsAFailureNotification)
     EXPECT_EQ(m_notices[0].type, eHTTPNotifyFailure);
     EXPECT_EQ(m_notices[0].requestType, eHTTPRequestNone);
     EXPECT_EQ(m_notices[0].id, 0u);
+}
+
+TEST_F(PostRequest, InitWithoutTheEngineRaisesTwentySeven)
+{
+    TraceCapture trace;
+    xSockQCleanup();
+    HTTPClient client(&m_root);
+    EXPECT_EQ(xProtected([&] { client.Init("QRM/1.0"); }), HTTPClient::cNoQueueCode);
+    EXPECT_TRUE(trace.Contains(
+        "ERROR: HTTPClient could not create an xSockQ server queue.  Have you called xSockQStartup()?"));
+    xSockQStartup(16, nullptr, 60000, 0);
 }
