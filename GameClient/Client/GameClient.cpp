@@ -15,7 +15,9 @@
 #include "XPlat/X/xPlainFileName.h"
 #include "XPlat/X/xRand.h"
 #include "XPlat/X/xSock.h"
+#include "XPlat/X/xSockQ.h"
 #include "XPlat/X/xTrace.h"
+#include "XPlat/X/xUnzip.h"
 #include <string>
 
 namespace
@@ -25,6 +27,8 @@ GameClient* sGame = nullptr;
 constexpr uint16_t cMaxOpenFiles = 100;
 constexpr uint16_t cSocketVersion = 0x0101;
 constexpr int16_t cMaxSockets = 12;
+constexpr int16_t cMaxHttpQueues = 16;
+constexpr uint32_t cHttpNotificationTimeoutMs = 60000;
 constexpr int16_t cInternalError = 7;
 constexpr int16_t cNoShowWindow = 2;
 constexpr int cProgressSecondsToPlay = 20;
@@ -82,6 +86,10 @@ void GameClient::Initialize()
     xSockStartupInfo socketInfo{};
     xSockStartup(nullptr, cSocketVersion, &socketInfo, cMaxSockets);
     m_bSocketsStarted = true;
+    xSockQStartup(cMaxHttpQueues, nullptr, cHttpNotificationTimeoutMs, 0);
+    m_bHttpStarted = true;
+    xUnzipStartup();
+    m_bZipStarted = true;
 
     m_settings.Load(xGetArg(0));
 
@@ -118,8 +126,12 @@ GameClient::~GameClient()
     delete m_pAnimate;
     delete m_pResources;
     m_pFileUpdate = m_pLogonClient = m_pDispatchClient = m_pAnimate = m_pResources = nullptr;
+    if (m_bHttpStarted)
+        xSockQCleanup();
     if (m_bSocketsStarted)
         xSockCleanup();
+    if (m_bZipStarted)
+        xUnzipCleanup();
     if (m_bFileLayerStarted)
     {
         xFileRemoveFromSearchPath(xFileSpec(xGetProgramFolder()));

@@ -148,6 +148,8 @@ private:
 
     bool m_bFileLayerStarted = false;
     bool m_bSocketsStarted = false;
+    bool m_bHttpStarted = false;
+    bool m_bZipStarted = false;
     bool m_bShowWindowOpen = false;
 
     // "-undefined-" until the account is validated.

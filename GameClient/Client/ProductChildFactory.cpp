@@ -1,6 +1,7 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
 #include "GameClient/Game/QuorGameService.h"
+#include "GameClient/Progress/DialogProgress.h"
 #include "GameClient/Resource/ResourceService.h"
 
 namespace
@@ -29,7 +30,16 @@ EventHandler* ProductChildFactory::CreateSoundService(EventHandler*, bool) { ret
 EventHandler* ProductChildFactory::CreateKeyboardService(EventHandler*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateMouseService(EventHandler*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateUIManager(EventHandler*, const HandlerRect&) { return nullptr; }
-ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify, void*) { return nullptr; }
+ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify notify, void* context)
+{
+    DialogProgress* pProgress = xNew DialogProgress(notify, context);
+    if (!pProgress->IsUp())
+    {
+        delete pProgress;
+        return nullptr;
+    }
+    return pProgress;
+}
 
 void ProductChildFactory::RegisterResourceFiles(EventHandler* pResources, EventHandler* pController)
 {

@@ -45,8 +45,10 @@ public:
         uint32_t due;
     };
 
-    xDialogImpl(xDialog* owner, const char* title, int width, int height, const xControlSpec* controls, int count)
-        : m_owner(owner), m_title(title ? title : ""), m_width(width), m_height(height), m_window(sNextWindow++)
+    xDialogImpl(xDialog* owner, const char* title, int width, int height, const xControlSpec* controls,
+                int count)
+        : m_owner(owner), m_title(title ? title : ""), m_width(width), m_height(height),
+          m_window(sNextWindow++)
     {
         for (int i = 0; i < count; ++i)
         {
@@ -125,7 +127,8 @@ public:
     void Draw() override
     {
         ImGui::SetNextWindowPos(ImVec2(320, 240), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-        ImGui::SetNextWindowSize(ImVec2(static_cast<float>(m_width), static_cast<float>(m_height)), ImGuiCond_Appearing);
+        ImGui::SetNextWindowSize(ImVec2(static_cast<float>(m_width), static_cast<float>(m_height)),
+                                 ImGuiCond_Appearing);
         std::string id = m_title + "##dlg" + std::to_string(m_window);
         bool open = true;
         ImGui::Begin(id.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
@@ -163,8 +166,7 @@ public:
                 if (ImGui::Checkbox(c.text.c_str(), &c.checked))
                     pressed = c.spec.id;
                 break;
-            case eCtlProgress:
-            {
+            case eCtlProgress: {
                 float f = c.range > 0 ? static_cast<float>(c.position) / static_cast<float>(c.range) : 0.0f;
                 ImGui::ProgressBar(f, ImVec2(static_cast<float>(c.spec.width), 0), "");
                 break;
@@ -304,12 +306,18 @@ void xDialog::EndDialog(int result)
 }
 
 xWindow xDialog::Window() const { return m_impl->m_window; }
-void xDialog::SetTitle(const char* title) { m_impl->m_title = title ? title : ""; }
+void xDialog::SetTitle(const char* title)
+{
+    m_impl->m_title = title ? title : "";
+    xShowInvalidate();
+}
 
 void xDialog::SetItemText(int id, const char* text)
 {
     if (xDialogImpl::Control* c = m_impl->Find(id))
     {
+        if (c->text != (text ? text : ""))
+            xShowInvalidate();
         c->text = text ? text : "";
         std::strncpy(c->edit.data(), c->text.c_str(), c->edit.size() - 1);
         c->edit.back() = '\0';
@@ -324,7 +332,8 @@ size_t xDialog::GetItemText(int id, char* buffer, size_t size) const
     xDialogImpl::Control* c = m_impl->Find(id);
     if (!c)
         return 0;
-    const char* src = (c->spec.kind == eCtlEdit || c->spec.kind == eCtlPassword) ? c->edit.data() : c->text.c_str();
+    const char* src =
+        (c->spec.kind == eCtlEdit || c->spec.kind == eCtlPassword) ? c->edit.data() : c->text.c_str();
     size_t len = std::strlen(src);
     if (len > size - 1)
         len = size - 1;
@@ -336,7 +345,10 @@ size_t xDialog::GetItemText(int id, char* buffer, size_t size) const
 void xDialog::SetCheck(int id, bool checked)
 {
     if (xDialogImpl::Control* c = m_impl->Find(id))
+    {
         c->checked = checked;
+        xShowInvalidate();
+    }
 }
 
 bool xDialog::GetCheck(int id) const
@@ -348,13 +360,19 @@ bool xDialog::GetCheck(int id) const
 void xDialog::EnableItem(int id, bool enabled)
 {
     if (xDialogImpl::Control* c = m_impl->Find(id))
+    {
         c->enabled = enabled;
+        xShowInvalidate();
+    }
 }
 
 void xDialog::ShowItem(int id, bool shown)
 {
     if (xDialogImpl::Control* c = m_impl->Find(id))
+    {
         c->shown = shown;
+        xShowInvalidate();
+    }
 }
 
 void xDialog::SetProgress(int id, int position, int range)

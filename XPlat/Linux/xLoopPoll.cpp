@@ -66,15 +66,32 @@ void xPollRemoveTick(xPollTick tick, void* context)
 
 int xPollRun(int timeoutMs)
 {
-    sFds.clear();
+    // The outermost run reuses its scratch lists, so a pass allocates nothing; a run nested in a callback
+    // (a modal box opened from a timer) gets its own.
+    static int sDepth = 0;
+    static std::vector<pollfd> sFired;
+    static std::vector<Tick> sTickCopy;
+    struct Depth
+    {
+        Depth() { ++sDepth; }
+        ~Depth() { --sDepth; }
+    } depth;
+    std::vector<pollfd> localFired;
+    std::vector<Tick> localTicks;
+    std::vector<pollfd>& fired = sDepth == 1 ? sFired : localFired;
+    std::vector<Tick>& ticks = sDepth == 1 ? sTickCopy : localTicks;
+    std::vector<pollfd> localFds;
+    std::vector<pollfd>& fds = sDepth == 1 ? sFds : localFds;
+
+    fds.clear();
     for (const Entry& e : sEntries)
-        sFds.push_back({e.fd, e.events, 0});
-    int ready = poll(sFds.data(), sFds.size(), timeoutMs);
+        fds.push_back({e.fd, e.events, 0});
+    int ready = poll(fds.data(), fds.size(), timeoutMs);
     if (ready > 0)
     {
         // Callbacks may add or remove entries: look each ready descriptor up again before calling.
-        std::vector<pollfd> fired;
-        for (const pollfd& p : sFds)
+        fired.clear();
+        for (const pollfd& p : fds)
             if (p.revents)
                 fired.push_back(p);
         for (const pollfd& p : fired)
@@ -86,7 +103,7 @@ int xPollRun(int timeoutMs)
                     break;
                 }
     }
-    std::vector<Tick> ticks = sTicks;
+    ticks = sTicks;
     for (const Tick& t : ticks)
         t.tick(t.context);
     return ready < 0 ? 0 : ready;

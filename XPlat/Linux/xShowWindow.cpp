@@ -18,6 +18,15 @@ void* sPresenterContext = nullptr;
 std::vector<xGuiSurface*> sSurfaces;
 bool sDirty = true;
 uint32_t sLastFrame = 0;
+// Frames still owed to the overlays after a change: Dear ImGui settles a click or a new window over a few.
+constexpr int cSettleFrames = 3;
+int sFramesOwed = 0;
+
+void Invalidate()
+{
+    sDirty = true;
+    sFramesOwed = cSettleFrames;
+}
 
 void InitImGui()
 {
@@ -96,19 +105,19 @@ void xShowSetPresenter(xShowPresenter presenter, void* context)
     sDirty = true;
 }
 
-void xShowInvalidate() { sDirty = true; }
+void xShowInvalidate() { Invalidate(); }
 
 void xGuiAdd(xGuiSurface* surface)
 {
     InitImGui();
     sSurfaces.push_back(surface);
-    sDirty = true;
+    Invalidate();
 }
 
 void xGuiRemove(xGuiSurface* surface)
 {
     sSurfaces.erase(std::remove(sSurfaces.begin(), sSurfaces.end(), surface), sSurfaces.end());
-    sDirty = true;
+    Invalidate();
 }
 
 bool xGuiHasSurfaces() { return !sSurfaces.empty(); }
@@ -118,7 +127,7 @@ bool xGuiProcessEvent(const SDL_Event& event)
     if (!sImGuiReady)
         return false;
     ImGui_ImplSDL2_ProcessEvent(&event);
-    sDirty = true;
+    Invalidate();
     return true;
 }
 
@@ -148,12 +157,17 @@ void xShowRenderIfDue()
         return;
     uint32_t now = xTickCount();
     bool overlays = !sSurfaces.empty() && sImGuiReady;
-    if (!sDirty && !overlays)
+    bool everyFrame = false;
+    for (xGuiSurface* s : sSurfaces)
+        everyFrame = everyFrame || s->WantsEveryFrame();
+    if (!sDirty && !(overlays && (sFramesOwed > 0 || everyFrame)))
         return;
     if (now - sLastFrame < 16)
         return;
     sLastFrame = now;
     sDirty = false;
+    if (sFramesOwed > 0)
+        --sFramesOwed;
     if (overlays)
     {
         ImGui_ImplSDLRenderer_NewFrame();

@@ -27,6 +27,9 @@ public:
     virtual void Draw() = 0;
     // True when the surface blocks input to the show (modal boxes, dialogs).
     virtual bool IsModal() const { return true; }
+    // True when the surface changes on its own (a live log) and is redrawn every frame; others are redrawn
+    // after input or an invalidation.
+    virtual bool WantsEveryFrame() const { return false; }
 };
 void xGuiAdd(xGuiSurface* surface);
 void xGuiRemove(xGuiSurface* surface);
@@ -36,5 +39,6 @@ bool xGuiProcessEvent(const SDL_Event& event);
 bool xGuiWantsKeyboard();
 bool xGuiWantsMouse();
 
-// Renders a frame if one is due (at most about 60 a second while overlays are up).
+// Renders a frame if one is due: after an invalidation or input (a few frames, so the overlays settle),
+// and every frame (at most about 60 a second) while a surface wants every frame.
 void xShowRenderIfDue();

@@ -31,6 +31,8 @@ xPlatTask sNextTask = 1;
 std::map<xPlatTask, Task> sTasks;
 ares_channel sChannel = nullptr;
 bool sLibraryReady = false;
+bool sFilesOnly = false;
+char sFilesLookup[] = "f";
 
 size_t AlignUp(size_t n) { return (n + alignof(char*) - 1) & ~(alignof(char*) - 1); }
 
@@ -147,7 +149,13 @@ bool EnsureChannel()
     ares_options options{};
     options.sock_state_cb = &OnSocketState;
     options.sock_state_cb_data = nullptr;
-    if (ares_init_options(&sChannel, &options, ARES_OPT_SOCK_STATE_CB) != ARES_SUCCESS)
+    int mask = ARES_OPT_SOCK_STATE_CB;
+    if (sFilesOnly)
+    {
+        options.lookups = sFilesLookup;
+        mask |= ARES_OPT_LOOKUPS;
+    }
+    if (ares_init_options(&sChannel, &options, mask) != ARES_SUCCESS)
     {
         sChannel = nullptr;
         return false;
@@ -219,6 +227,8 @@ int xPlatSockCancelAsyncRequest(xPlatTask task)
     xPlatSockSetLastError(0);
     return 0;
 }
+
+void xPlatLookupSetFilesOnly(bool filesOnly) { sFilesOnly = filesOnly; }
 
 void xPlatLookupCleanup()
 {

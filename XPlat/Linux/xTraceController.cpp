@@ -23,10 +23,12 @@ class TracePanel : public xGuiSurface
 public:
     bool m_open = false;
     bool IsModal() const override { return false; }
+    bool WantsEveryFrame() const override { return true; }
     void Draw() override
     {
         xTraceSettings& s = xTraceGetSettings();
-        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(s.posX), static_cast<float>(s.posY)), ImGuiCond_Appearing);
+        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(s.posX), static_cast<float>(s.posY)),
+                                ImGuiCond_Appearing);
         ImGui::Begin("Trace", &m_open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
         Check("Stay on top", "StayOnTop", s.stayOnTop);
         Check("Verbose", "Verbose", s.verbose);

@@ -19,50 +19,47 @@ const char* SocketErrorText(int code)
 {
     switch (code)
     {
-    case 10014: return "The namelen parameter is incorrect.";
-    case 10022: return "The socket is already bound to an address.";
-    case 10024: return "No more file descriptors are available.";
+    case 10014:
+        return "The namelen parameter is incorrect.";
+    case 10022:
+        return "The socket is already bound to an address.";
+    case 10024:
+        return "No more file descriptors are available.";
     case 10036:
         return "A blocking Windows Sockets 1.1 call is in progress, or the service provider is still "
                "processing "
                "a callback function.";
-    case 10038: return "The descriptor is not a socket.";
-    case 10047: return "Addresses in the specified family cannot be used with this socket.";
-    case 10048: return "The specified address is already in use.";
-    case 10049: return "The specified address is not available from the local machine.";
-    case 10050: return "The network subsystem has failed.";
-    case 10051: return "The network cannot be reached from this host at this time.";
-    case 10054: return "Connection reset by peer.";
-    case 10055: return "No buffer space is available. The socket cannot be connected.";
-    case 10056: return "The socket is already connected.";
-    case 10057: return "The socket is not connected.";
-    case 10060: return "Attempt to connect timed out without establishing a connection.";
-    case 10061: return "The attempt to connect was forcefully rejected.";
-    case 10093: return "A successful WSAStartup must occur before using this function.";
-    case 11001: return "Host not found.  Could not resolve the domain name to an IP address.";
-    default: return "Unknown error";
+    case 10038:
+        return "The descriptor is not a socket.";
+    case 10047:
+        return "Addresses in the specified family cannot be used with this socket.";
+    case 10048:
+        return "The specified address is already in use.";
+    case 10049:
+        return "The specified address is not available from the local machine.";
+    case 10050:
+        return "The network subsystem has failed.";
+    case 10051:
+        return "The network cannot be reached from this host at this time.";
+    case 10054:
+        return "Connection reset by peer.";
+    case 10055:
+        return "No buffer space is available. The socket cannot be connected.";
+    case 10056:
+        return "The socket is already connected.";
+    case 10057:
+        return "The socket is not connected.";
+    case 10060:
+        return "Attempt to connect timed out without establishing a connection.";
+    case 10061:
+        return "The attempt to connect was forcefully rejected.";
+    case 10093:
+        return "A successful WSAStartup must occur before using this function.";
+    case 11001:
+        return "Host not found.  Could not resolve the domain name to an IP address.";
+    default:
+        return "Unknown error";
     }
-}
-
-// A dotted numeric IPv4 address: four decimal parts of 0..255.
-bool ParseDotted(const char* text, uint8_t out[4])
-{
-    const char* p = text;
-    for (int i = 0; i < 4; ++i)
-    {
-        if (*p < '0' || *p > '9')
-            return false;
-        unsigned value = 0;
-        int digits = 0;
-        while (*p >= '0' && *p <= '9' && digits < 4)
-            value = value * 10 + static_cast<unsigned>(*p++ - '0'), ++digits;
-        if (value > 255 || (*p >= '0' && *p <= '9'))
-            return false;
-        out[i] = static_cast<uint8_t>(value);
-        if (i < 3 && *p++ != '.')
-            return false;
-    }
-    return *p == '\0';
 }
 
 uint16_t NetworkOrder(uint16_t port) { return static_cast<uint16_t>((port >> 8) | (port << 8)); }
@@ -110,7 +107,7 @@ int16_t xIRCQueue::Connect(const char* pszIRCServerName, uint16_t usIRCServerPor
     m_serverName[63] = '\0';
 
     xSockAddrIn address{};
-    if (ParseDotted(m_serverName, address.addr))
+    if (xSockParseDotted(m_serverName, address.addr))
     {
         address.family = cXSockFamilyInet;
         address.port = NetworkOrder(m_serverPort);
@@ -201,8 +198,7 @@ void xIRCQueue::XSockNotifyProc(uint32_t userValue, uint16_t event, void* userDa
     }
     switch (q->m_state)
     {
-    case eResolving:
-    {
+    case eResolving: {
         q->m_lookup = 0;
         const xHostEnt* host = reinterpret_cast<const xHostEnt*>(q->m_hostBuffer);
         if (!host->addrList || !host->addrList[0] || host->length != 4)
@@ -251,7 +247,8 @@ void xIRCQueue::XSockNotifyProc(uint32_t userValue, uint16_t event, void* userDa
             sm_pendingError = cFailureCode;
         }
         return;
-    case eClosing: return;
+    case eClosing:
+        return;
     default:
         xReportHere("ERROR: xIRCQueue in bad state.");
         sm_pendingError = cFailureCode;

@@ -414,3 +414,23 @@ void xSockURLSplit(const char* url, char* site, size_t siteSize, char* path, siz
         *port = static_cast<uint16_t>((value >> 8) | (value << 8));
     }
 }
+
+bool xSockParseDotted(const char* text, uint8_t out[4])
+{
+    const char* p = text;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (*p < '0' || *p > '9')
+            return false;
+        unsigned value = 0;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9' && digits < 4)
+            value = value * 10 + static_cast<unsigned>(*p++ - '0'), ++digits;
+        if (value > 255 || (*p >= '0' && *p <= '9'))
+            return false;
+        out[i] = static_cast<uint8_t>(value);
+        if (i < 3 && *p++ != '.')
+            return false;
+    }
+    return *p == '\0';
+}

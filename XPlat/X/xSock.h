@@ -144,3 +144,6 @@ bool xSockGetInterfaceAddress(uint8_t address[4]);
 // part of the path). Each output may be null; site and path are cut to fit their sizes and always
 // terminated; the port comes out in network byte order (and is left alone when there is no "//").
 void xSockURLSplit(const char* url, char* site, size_t siteSize, char* path, size_t pathSize, uint16_t* port);
+
+// A dotted numeric IPv4 address (four decimal parts of 0..255) into network-order bytes.
+bool xSockParseDotted(const char* text, uint8_t out[4]);

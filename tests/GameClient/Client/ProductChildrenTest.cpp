@@ -2,8 +2,10 @@
 // back to the client, which starts the updater with it.
 #include "ClientFixture.h"
 #include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Progress/ProgressDialog.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "TraceCapture.h"
+#include "XPlat/X/xDialog.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
@@ -59,20 +61,23 @@ TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsAndWaitsForTheMissingChildren)
     EXPECT_TRUE(m_launches.empty());
 }
 
-TEST_F(ProductChildren, ClosingTheWindowWhileWaitingToStartQuits)
+TEST_F(ProductChildren, CancelInTheProgressWindowWhileWaitingToStartQuits)
 {
     TraceCapture trace;
     MakeProductClient();
     m_client->Start();
     ASSERT_EQ(Run(), 0);
-    // No progress dialog to cancel in this build: the window's close is the way out.
+    xDialog* progress = ProgressGetDialog();
+    ASSERT_NE(progress, nullptr);
+    // With the progress window up, closing the show window while starting does nothing.
     m_client->Close();
-    EXPECT_EQ(xProtected([] {
-                  for (int i = 0; i < 10; ++i)
-                      PumpOneMessage();
-              }),
-              cQuitCode);
-    EXPECT_TRUE(trace.Contains("GameClient: Window closed while starting; quitting."));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(ProgressGetDialog(), progress);
+    progress->Press(eProgressCancel);
+    EXPECT_EQ(Run(), cQuitCode);
+    EXPECT_TRUE(trace.Contains("GameClient: Progress Dialog canceled."));
+    EXPECT_TRUE(trace.Contains("GameClient: Progress Dialog shutdown done."));
+    EXPECT_EQ(ProgressGetDialog(), nullptr);
 }
 
 TEST_F(ProductChildren, TheRunStartsTheGameClientAndLeavesNoObjectBehind)

@@ -1,8 +1,5 @@
 // Test kit for the game room session.
 #include "GameTestKit.h"
-#include "XPlat/Linux/xLoopPoll.h"
-#include "XPlat/Linux/xPump.h"
-#include "XPlat/X/xExcept.h"
 #include <cstring>
 
 void RecordingHooks::LookupPlayerName(const char* nickname, char* out, size_t size)
@@ -45,8 +42,7 @@ std::string DescribeParams(const Event& event)
         case ePTUInt:
             out += "UI" + std::to_string(static_cast<uint32_t>(v));
             break;
-        case ePTString:
-        {
+        case ePTString: {
             std::string text;
             event.GetParam(i, text);
             out += "T'" + text + "'";
@@ -90,15 +86,4 @@ std::string RecordingUser::Last(uint32_t type) const
         if (it->type == type)
             return it->params;
     return "";
-}
-
-int16_t LoopStep(EventHandler& root, int waitMs)
-{
-    return xProtected([&] {
-        xPollRun(waitMs);
-        xMessage m;
-        while (xPumpTake(&m, false))
-            xPumpDeliver(m);
-        root.HandleEvents();
-    });
 }

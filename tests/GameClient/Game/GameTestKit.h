@@ -4,6 +4,7 @@
 #include "GameClient/Event/Event.h"
 #include "GameClient/Game/QuorSessionHooks.h"
 #include "GameClient/Game/SessionDataProvider.h"
+#include "LoopStep.h"
 #include <string>
 #include <vector>
 
@@ -70,6 +71,3 @@ public:
     // Parameters of the last event of a type ("" when none).
     std::string Last(uint32_t type) const;
 };
-
-// One main-loop step: descriptors, hidden-window messages, one delivery pass; the code raised in it.
-int16_t LoopStep(EventHandler& root, int waitMs = 5);

@@ -55,17 +55,6 @@ int RecordingParent::IndexOf(uint32_t type) const
     return -1;
 }
 
-int16_t LoopStep(EventHandler& root, int waitMs)
-{
-    return xProtected([&] {
-        xPollRun(waitMs);
-        xMessage m;
-        while (xPumpTake(&m, false))
-            xPumpDeliver(m);
-        root.HandleEvents();
-    });
-}
-
 bool RunUntil(EventHandler& root, const std::function<bool()>& done, int16_t* code, int watchdogMs)
 {
     long end = NowMs() + watchdogMs;

@@ -3,6 +3,7 @@
 #pragma once
 #include "GameClient/Event/EventHandler.h"
 #include "GameClient/IRC/IRCClient.h"
+#include "LoopStep.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,9 +28,6 @@ public:
     int IndexOf(uint32_t type) const;
 };
 
-// One main-loop step: descriptors (waiting at most waitMs), hidden-window messages, one delivery pass.
-// Returns the code raised during the step (0 normally).
-int16_t LoopStep(EventHandler& root, int waitMs = 5);
 // Steps until done() or a raised code; false on the watchdog (real time). code gets the raised code.
 bool RunUntil(EventHandler& root, const std::function<bool()>& done, int16_t* code = nullptr,
               int watchdogMs = 8000);

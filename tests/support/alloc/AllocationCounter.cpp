@@ -28,6 +28,9 @@ AllocationCounter::AllocationCounter()
 AllocationCounter::~AllocationCounter() { sArmed = false; }
 long AllocationCounter::Count() const { return sCount; }
 
+AllocationCounterPause::AllocationCounterPause() : m_wasArmed(sArmed) { sArmed = false; }
+AllocationCounterPause::~AllocationCounterPause() { sArmed = m_wasArmed; }
+
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
