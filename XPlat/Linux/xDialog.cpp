@@ -6,8 +6,10 @@
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xGripe.h"
 #include "XPlat/X/xTrace.h"
+#include <algorithm>
 #include <cstring>
 #include <imgui.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,12 @@ public:
         uint32_t period;
         uint32_t due;
     };
+    // A click noted during a frame, run after it: a command, or the title bar's close.
+    struct Pending
+    {
+        bool close;
+        int id;
+    };
 
     xDialogImpl(xDialog* owner, const char* title, int width, int height, const xControlSpec* controls,
                 int count)
@@ -63,6 +71,7 @@ public:
     }
     ~xDialogImpl() override
     {
+        *m_alive = false;
         StopTimers();
         Hide();
     }
@@ -111,17 +120,29 @@ public:
     {
         auto* self = static_cast<xDialogImpl*>(context);
         uint32_t now = xTickCount();
-        // Copy: a timer callback may set or kill timers.
+        // A timer callback may set or kill timers, or delete the dialog: copy, and look each up again.
+        std::shared_ptr<bool> alive = self->m_alive;
         std::vector<Timer> timers = self->m_timers;
         for (const Timer& t : timers)
         {
-            if (!self->m_open || !xTimeHasCome(t.due, now + 1))
+            if (!*alive || !self->m_open)
+                return;
+            Timer* live = self->FindTimer(t.id);
+            if (!live || !xTimeHasCome(live->due, now + 1))
                 continue;
-            for (Timer& live : self->m_timers)
-                if (live.id == t.id)
-                    live.due = now + live.period;
+            // The next firing keeps to the timer's own grid; periods missed while the loop was busy fire
+            // no more than once.
+            live->due += ((now - live->due) / live->period + 1) * live->period;
             self->m_owner->OnTimer(t.id);
         }
+    }
+
+    Timer* FindTimer(int id)
+    {
+        for (Timer& t : m_timers)
+            if (t.id == id)
+                return &t;
+        return nullptr;
     }
 
     void Draw() override
@@ -132,6 +153,10 @@ public:
         std::string id = m_title + "##dlg" + std::to_string(m_window);
         bool open = true;
         ImGui::Begin(id.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+        // Under a box or a nested dialog the dialog shows but takes no input, as an owner window does.
+        bool top = xGuiIsTop(this);
+        if (!top)
+            ImGui::BeginDisabled();
         int pressed = 0;
         for (Control& c : m_controls)
         {
@@ -159,7 +184,7 @@ public:
             case eCtlDefButton:
                 if (ImGui::Button(c.text.c_str(), ImVec2(static_cast<float>(c.spec.width), 0)))
                     pressed = c.spec.id;
-                if (c.spec.kind == eCtlDefButton && c.enabled && ImGui::IsKeyPressed(ImGuiKey_Enter))
+                if (c.spec.kind == eCtlDefButton && c.enabled && top && EnterPressed())
                     pressed = c.spec.id;
                 break;
             case eCtlCheck:
@@ -176,11 +201,59 @@ public:
                 ImGui::EndDisabled();
             ImGui::PopID();
         }
+        if (!pressed && top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) &&
+            CancelEnabled())
+            pressed = xIDCANCEL;
+        if (!top)
+            ImGui::EndDisabled();
         ImGui::End();
         if (pressed)
-            m_owner->OnCommand(pressed);
-        if (!open && m_open)
-            m_owner->OnClose();
+            m_pending.push_back({false, pressed});
+        if (!open && top)
+            m_pending.push_back({true, 0});
+    }
+
+    void AfterFrame() override
+    {
+        if (m_pending.empty())
+            return;
+        // A handler may delete the dialog: the shared flag outlives it.
+        std::shared_ptr<bool> alive = m_alive;
+        std::vector<Pending> pending;
+        pending.swap(m_pending);
+        for (const Pending& p : pending)
+        {
+            if (!*alive || !m_open || m_ended)
+                return;
+            if (p.close)
+                m_owner->OnClose();
+            else
+                m_owner->OnCommand(p.id);
+        }
+    }
+
+    static bool EnterPressed()
+    {
+        return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    }
+
+    // Escape acts as the Cancel button, which a disabled or hidden Cancel button does not allow.
+    bool CancelEnabled()
+    {
+        Control* cancel = Find(xIDCANCEL);
+        return !cancel || (cancel->enabled && cancel->shown);
+    }
+
+    // The end of a modal run, however it ends.
+    void Close()
+    {
+        StopTimers();
+        Hide();
+        m_pending.clear();
+        m_open = false;
+        m_modal = false;
+        m_ended = true;
     }
 
     void PressDefault()
@@ -200,6 +273,8 @@ public:
     xWindow m_window;
     std::vector<Control> m_controls;
     std::vector<Timer> m_timers;
+    std::vector<Pending> m_pending;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_shown = false;
     bool m_ticking = false;
     bool m_open = false;
@@ -221,24 +296,28 @@ xDialog::~xDialog()
 
 int xDialog::DoModal()
 {
-    m_impl->m_open = true;
-    m_impl->m_modal = true;
-    m_impl->m_ended = false;
-    xTrace("Dialog \"%s\" opened.", m_impl->m_title.c_str());
-    if (!OnInit())
-        m_impl->m_ended = true;
-    if (xIsNonInteractive() && !m_impl->m_ended)
+    xDialogImpl& d = *m_impl;
+    d.m_open = true;
+    d.m_modal = true;
+    d.m_ended = false;
+    xTrace("Dialog \"%s\" opened.", d.m_title.c_str());
+    try
     {
-        if (sScript)
-            sScript(this, sScriptContext);
-        if (!m_impl->m_ended)
-            m_impl->PressDefault();
-    }
-    if (!m_impl->m_ended)
-    {
-        m_impl->Show();
-        m_impl->StartTimers();
-        while (!m_impl->m_ended)
+        if (!OnInit())
+            d.m_ended = true;
+        if (xIsNonInteractive() && !d.m_ended)
+        {
+            if (sScript)
+                sScript(this, sScriptContext);
+            if (!d.m_ended)
+                d.PressDefault();
+        }
+        if (!d.m_ended)
+        {
+            d.Show();
+            d.StartTimers();
+        }
+        while (!d.m_ended)
         {
             xPumpCollect();
             xMessage m;
@@ -248,23 +327,28 @@ int xDialog::DoModal()
                 {
                     xPumpInject(m);
                     OnClose();
-                    if (!m_impl->m_ended)
+                    if (!d.m_ended)
                         EndDialog(xIDCANCEL);
                     break;
                 }
                 xPumpDeliver(m);
             }
+            // Commands clicked in a frame run after it, inside this call.
             xShowRenderIfDue();
-            if (!m_impl->m_ended)
+            if (!d.m_ended)
                 xPollRun(10);
         }
     }
-    m_impl->StopTimers();
-    m_impl->Hide();
-    m_impl->m_open = false;
-    m_impl->m_modal = false;
-    xTrace("Dialog \"%s\" closed with %d.", m_impl->m_title.c_str(), m_impl->m_result);
-    return m_impl->m_result;
+    catch (...)
+    {
+        // A code raised by a handler ends the dialog and travels on to the caller's protected region.
+        d.Close();
+        xTrace("Dialog \"%s\" closed by a raised code.", d.m_title.c_str());
+        throw;
+    }
+    d.Close();
+    xTrace("Dialog \"%s\" closed with %d.", d.m_title.c_str(), d.m_result);
+    return d.m_result;
 }
 
 bool xDialog::CreateModeless()
@@ -289,6 +373,7 @@ void xDialog::Destroy()
         return;
     m_impl->StopTimers();
     m_impl->Hide();
+    m_impl->m_pending.clear();
     if (!m_impl->m_modal)
         RemoveModelessDialog(m_impl->m_window);
     m_impl->m_open = false;
@@ -388,6 +473,8 @@ void xDialog::SetProgress(int id, int position, int range)
 bool xDialog::SetTimer(int id, uint32_t milliseconds)
 {
     KillTimer(id);
+    if (milliseconds == 0)
+        milliseconds = 1;
     m_impl->m_timers.push_back({id, milliseconds, xTickCount() + milliseconds});
     if (m_impl->m_open)
         m_impl->StartTimers();

@@ -6,10 +6,13 @@
 #include "XPlat/Linux/xPump.h"
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/Linux/xTraceController.h"
+#include "XPlat/X/xApplication.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
 #include <SDL.h>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +22,22 @@
 namespace
 {
 std::vector<std::string> sArgs;
+
+const char cUsage[] =
+    "usage: Quorumatic [options] [CONFIG.ini]\n"
+    "  --program-dir DIR      folder of the content files, Quor.ini and the trace files (or "
+    "QUOR_PROGRAM_DIR; "
+    "default: the program's own folder)\n"
+    "  --simulate-failure N   the N-th tracked allocation fails (code 1)\n"
+    "  --repeat-failure       with --simulate-failure, each failing run starts again with N + 1\n"
+    "  --help, -h             print this help and exit\n"
+    "  --version              print the program's name and version and exit\n";
+
+int UsageError(const std::string& problem)
+{
+    std::fprintf(stderr, "Quorumatic: %s\n%s", problem.c_str(), cUsage);
+    return 2;
+}
 
 bool HeadlessDriver()
 {
@@ -66,16 +85,47 @@ int xMainEntry(int argc, char** argv)
     const char* programDir = nullptr;
     long failureTarget = 0;
     bool repeat = false;
+    bool optionsDone = false;
+    sArgs.clear();
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--program-dir") == 0 && i + 1 < argc)
+        const char* arg = argv[i];
+        if (optionsDone || arg[0] != '-' || arg[1] == '\0')
+        {
+            sArgs.emplace_back(arg);
+            continue;
+        }
+        bool takesValue =
+            std::strcmp(arg, "--program-dir") == 0 || std::strcmp(arg, "--simulate-failure") == 0;
+        if (takesValue && i + 1 >= argc)
+            return UsageError(std::string("option ") + arg + " needs a value");
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
+        {
+            std::fputs(cUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0)
+        {
+            std::fputs(xProgramVersionText().c_str(), stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "--") == 0)
+            optionsDone = true;
+        else if (std::strcmp(arg, "--program-dir") == 0)
             programDir = argv[++i];
-        else if (std::strcmp(argv[i], "--simulate-failure") == 0 && i + 1 < argc)
-            failureTarget = std::strtol(argv[++i], nullptr, 10);
-        else if (std::strcmp(argv[i], "--repeat-failure") == 0)
+        else if (std::strcmp(arg, "--simulate-failure") == 0)
+        {
+            const char* number = argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            failureTarget = std::strtol(number, &end, 10);
+            if (end == number || *end || errno || failureTarget < 0)
+                return UsageError(std::string("--simulate-failure wants a count, not \"") + number + "\"");
+        }
+        else if (std::strcmp(arg, "--repeat-failure") == 0)
             repeat = true;
         else
-            sArgs.emplace_back(argv[i]);
+            return UsageError(std::string("unknown option ") + arg);
     }
     xPathsSetProgramFolder(programDir);
     xPumpInstallSignalHandlers();

@@ -1,5 +1,7 @@
 // Separator translation and case-insensitive path resolution.
 #include "XPlat/Linux/xFileNames.h"
+#include "XPlat/X/xModule.h"
+#include <cstring>
 #include <dirent.h>
 #include <string.h>
 #include <strings.h>
@@ -52,9 +54,34 @@ std::string xFileTranslateSeparators(const char* name)
     return path;
 }
 
+size_t xFileAbsoluteFolderLength(const char* path)
+{
+    if (!path || path[0] != '/')
+        return 0;
+    const char* folder = xGetProgramFolder();
+    size_t length = std::strlen(folder);
+    if (length > 0 && folder[0] == '/' && folder[length - 1] == '/' &&
+        std::strncmp(path, folder, length) == 0)
+        return length;
+    // Elsewhere: the deepest folder that exists as written.
+    std::string text = path;
+    size_t keep = 1;
+    for (size_t slash = text.find('/', 1); slash != std::string::npos; slash = text.find('/', slash + 1))
+    {
+        struct stat st;
+        if (stat(text.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            break;
+        keep = slash + 1;
+    }
+    return keep;
+}
+
 std::string xFileNativePath(const char* name)
 {
-    std::string path = xFileTranslateSeparators(name);
+    if (!name)
+        name = "";
+    size_t folder = xFileAbsoluteFolderLength(name);
+    std::string path = std::string(name, folder) + xFileTranslateSeparators(name + folder);
     if (path.empty() || Exists(path))
         return path;
     std::vector<std::string> parts;

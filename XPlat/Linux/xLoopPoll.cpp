@@ -1,5 +1,6 @@
 // The registered descriptors and their poll().
 #include "XPlat/Linux/xLoopPoll.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <poll.h>
@@ -18,6 +19,7 @@ struct Tick
 {
     xPollTick tick;
     void* context;
+    bool operator==(const Tick&) const = default;
 };
 std::vector<Entry> sEntries;
 std::vector<Tick> sTicks;
@@ -103,8 +105,10 @@ int xPollRun(int timeoutMs)
                     break;
                 }
     }
+    // A tick may remove others (and delete their context): each is looked up again before it runs.
     ticks = sTicks;
     for (const Tick& t : ticks)
-        t.tick(t.context);
+        if (std::find(sTicks.begin(), sTicks.end(), t) != sTicks.end())
+            t.tick(t.context);
     return ready < 0 ? 0 : ready;
 }

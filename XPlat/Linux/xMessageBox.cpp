@@ -71,13 +71,18 @@ public:
     {
         ImGui::SetNextWindowPos(ImVec2(320, 240), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
         ImGui::SetNextWindowSizeConstraints(ImVec2(240, 0), ImVec2(600, 460));
-        std::string id = m_caption + "##box";
+        // Boxes over boxes may share a caption: each gets its own window.
+        std::string id = m_caption + "##box" + std::to_string(reinterpret_cast<uintptr_t>(this));
         ImGui::Begin(id.c_str(), nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
         ImGui::PushTextWrapPos(560);
         ImGui::TextUnformatted(m_text.c_str());
         ImGui::PopTextWrapPos();
         ImGui::Separator();
+        // A box opened over this one (a failed check while it waits) takes the input until it is answered.
+        bool top = xGuiIsTop(this);
+        if (!top)
+            ImGui::BeginDisabled();
         bool first = true;
         for (const Button& b : ButtonsOf(m_style))
         {
@@ -87,8 +92,11 @@ public:
             if (ImGui::Button(b.label, ImVec2(80, 0)))
                 m_answer = b.answer;
         }
-        if (ImGui::IsKeyPressed(ImGuiKey_Enter))
+        if (top && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
             m_answer = DefaultAnswer(m_style);
+        if (!top)
+            ImGui::EndDisabled();
         ImGui::End();
     }
     std::string m_text;
@@ -127,6 +135,9 @@ bool xIsNonInteractive()
     const char* ci = std::getenv("CI");
     const char* ni = std::getenv("QUOR_NONINTERACTIVE");
     const char* video = std::getenv("SDL_VIDEODRIVER");
+    // QUOR_NONINTERACTIVE=0 draws the boxes even headless (answered by queued input events).
+    if (ni && std::strcmp(ni, "0") == 0)
+        return false;
     if ((ci && std::strcmp(ci, "true") == 0) || (ni && std::strcmp(ni, "1") == 0))
         return true;
     return video && (std::strcmp(video, "dummy") == 0 || std::strcmp(video, "offscreen") == 0);
@@ -168,6 +179,16 @@ int xMessageBox(const char* text, const char* caption, uint32_t style, uint32_t 
 
     BoxSurface surface(text, caption, style);
     xGuiAdd(&surface);
+    // A code raised while the box waits (by a socket's handler) must not leave it registered.
+    struct Registration
+    {
+        BoxSurface* surface;
+        ~Registration()
+        {
+            xGuiRemove(surface);
+            xShowInvalidate();
+        }
+    } registration{&surface};
     uint32_t start = xTickCount();
     while (!surface.m_answer)
     {
@@ -192,7 +213,5 @@ int xMessageBox(const char* text, const char* caption, uint32_t style, uint32_t 
         xShowRenderIfDue();
         xPollRun(10);
     }
-    xGuiRemove(&surface);
-    xShowInvalidate();
     return surface.m_answer;
 }

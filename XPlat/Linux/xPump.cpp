@@ -103,6 +103,25 @@ void Enqueue(uint32_t message, uintptr_t wParam, intptr_t lParam)
     sQueue.push_back({cShowWindowId, message, wParam, lParam});
 }
 
+// One waiting move is enough: a move behind the last waiting mouse message takes the newest position and
+// keys, so a burst of motion cannot hold back the other messages. Buttons keep their place.
+void EnqueueMouseMove(uintptr_t keys, intptr_t point)
+{
+    for (auto it = sQueue.rbegin(); it != sQueue.rend(); ++it)
+    {
+        if (it->window != cShowWindowId || it->message < xWM_MOUSEFIRST || it->message > xWM_MOUSELAST)
+            continue;
+        if (it->message == xWM_MOUSEMOVE)
+        {
+            it->wParam = keys;
+            it->lParam = point;
+            return;
+        }
+        break;
+    }
+    Enqueue(xWM_MOUSEMOVE, keys, point);
+}
+
 void TranslateText(const char* utf8)
 {
     // Characters outside Latin-1 have no code in the show's character set and are dropped.
@@ -168,7 +187,7 @@ void xPumpTranslateEvent(const SDL_Event& event)
     case SDL_MOUSEMOTION:
         if (gui && xGuiWantsMouse())
             break;
-        Enqueue(xWM_MOUSEMOVE, MouseKeyState(), PackPoint(event.motion.x, event.motion.y));
+        EnqueueMouseMove(MouseKeyState(), PackPoint(event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -3,6 +3,7 @@
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
+#include <cfloat>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
@@ -26,6 +27,25 @@ void Invalidate()
 {
     sDirty = true;
     sFramesOwed = cSettleFrames;
+}
+
+// The pointer in the show's 640x480 coordinates as the last mouse event gave it (the renderer scales
+// event positions to the logical size; the ImGui backend reads window pixels, wrong once the window is
+// scaled, and nothing at all without mouse focus).
+bool sPointerKnown = false;
+ImVec2 sPointer;
+
+ImVec2 PointerInShow()
+{
+    if (sPointerKnown)
+        return sPointer;
+    int x, y;
+    if (SDL_GetMouseFocus() != sWindow || !sWindow)
+        return ImVec2(-FLT_MAX, -FLT_MAX);
+    SDL_GetMouseState(&x, &y);
+    float lx, ly;
+    SDL_RenderWindowToLogical(sRenderer, x, y, &lx, &ly);
+    return ImVec2(lx, ly);
 }
 
 void InitImGui()
@@ -110,6 +130,8 @@ void xShowInvalidate() { Invalidate(); }
 void xGuiAdd(xGuiSurface* surface)
 {
     InitImGui();
+    if (sSurfaces.empty())
+        sPointerKnown = false; // the pointer moved unseen while no overlay was up
     sSurfaces.push_back(surface);
     Invalidate();
 }
@@ -122,10 +144,30 @@ void xGuiRemove(xGuiSurface* surface)
 
 bool xGuiHasSurfaces() { return !sSurfaces.empty(); }
 
+bool xGuiIsTop(const xGuiSurface* surface)
+{
+    for (auto it = sSurfaces.rbegin(); it != sSurfaces.rend(); ++it)
+    {
+        if (*it == surface)
+            return true;
+        if ((*it)->IsModal())
+            return false;
+    }
+    return false;
+}
+
 bool xGuiProcessEvent(const SDL_Event& event)
 {
     if (!sImGuiReady)
         return false;
+    if (event.type == SDL_MOUSEMOTION)
+        sPointer = ImVec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+    else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        sPointer = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        sPointerKnown = true;
+    else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE)
+        sPointerKnown = false;
     ImGui_ImplSDL2_ProcessEvent(&event);
     Invalidate();
     return true;
@@ -176,6 +218,7 @@ void xShowRenderIfDue()
         // Overlays live in the show's own 640x480 coordinates, scaled with it.
         io.DisplaySize = ImVec2(static_cast<float>(cShowWidth), static_cast<float>(cShowHeight));
         io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+        io.MousePos = PointerInShow();
         ImGui::NewFrame();
         std::vector<xGuiSurface*> surfaces = sSurfaces;
         for (xGuiSurface* s : surfaces)
@@ -189,4 +232,12 @@ void xShowRenderIfDue()
     if (overlays)
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     SDL_RenderPresent(sRenderer);
+    if (!overlays)
+        return;
+    // The frame is closed: surfaces may now run callbacks that draw frames of their own or raise a code.
+    // One may remove (and delete) others, so each is looked up again before it is called.
+    std::vector<xGuiSurface*> surfaces = sSurfaces;
+    for (xGuiSurface* s : surfaces)
+        if (std::find(sSurfaces.begin(), sSurfaces.end(), s) != sSurfaces.end())
+            s->AfterFrame();
 }

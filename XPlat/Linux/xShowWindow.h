@@ -19,12 +19,15 @@ void xShowSetPresenter(xShowPresenter presenter, void* context);
 // Asks for a new frame at the next opportunity.
 void xShowInvalidate();
 
-// An overlay drawn with Dear ImGui inside each frame while registered.
+// An overlay drawn with Dear ImGui inside each frame while registered. Draw only draws and notes what was
+// clicked; AfterFrame runs once the frame is finished and presented, so that what it calls may open boxes
+// or nested dialogs (which draw frames of their own) or raise a code.
 class xGuiSurface
 {
 public:
     virtual ~xGuiSurface() = default;
     virtual void Draw() = 0;
+    virtual void AfterFrame() {}
     // True when the surface blocks input to the show (modal boxes, dialogs).
     virtual bool IsModal() const { return true; }
     // True when the surface changes on its own (a live log) and is redrawn every frame; others are redrawn
@@ -34,6 +37,8 @@ public:
 void xGuiAdd(xGuiSurface* surface);
 void xGuiRemove(xGuiSurface* surface);
 bool xGuiHasSurfaces();
+// True when no modal surface was added after this one: only the top one takes keys and clicks.
+bool xGuiIsTop(const xGuiSurface* surface);
 // True when ImGui wants the keyboard or mouse of this event.
 bool xGuiProcessEvent(const SDL_Event& event);
 bool xGuiWantsKeyboard();

@@ -1,5 +1,6 @@
 // The single application object the main loop drives (the game client implements it).
 #pragma once
+#include <string>
 
 class xApplication
 {
@@ -21,3 +22,7 @@ void xSetApplication(xApplication* application);
 
 // Creates the program's application object; defined by the game.
 xApplication* xCreateApplication();
+
+// The lines --version prints (the program's name and version, then the texts of its version record), each
+// ended by a newline; defined by the game.
+std::string xProgramVersionText();

@@ -2,6 +2,7 @@
 //   srftool pack <manifest> <output.srf>
 //   srftool list <file.srf>
 //   srftool extract <file.srf> <type> <id> <output>
+//   srftool --help
 // Listing and extraction read through the game's own SRF reader.
 #include "SrfManifest.h"
 #include "SrfWriter.h"
@@ -14,11 +15,14 @@
 
 namespace
 {
+const char cUsage[] = "usage: srftool pack <manifest> <output.srf>\n"
+                      "       srftool list <file.srf>\n"
+                      "       srftool extract <file.srf> <type> <id> <output>\n"
+                      "       srftool --help\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: srftool pack <manifest> <output.srf>\n"
-                         "       srftool list <file.srf>\n"
-                         "       srftool extract <file.srf> <type> <id> <output>\n");
+    std::fputs(cUsage, stderr);
     return 2;
 }
 
@@ -128,6 +132,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     std::string command = argv[1];
+    if ((command == "--help" || command == "-h" || command == "help") && argc == 2)
+    {
+        std::fputs(cUsage, stdout);
+        return 0;
+    }
     if (command == "pack" && argc == 4)
         return Pack(argv[2], argv[3]);
     if (command == "list" && argc == 3)

@@ -93,3 +93,55 @@ TEST(Dialogs, ModelessDialogRegistersAndItsTimersFireFromTheLoop)
     EXPECT_FALSE(dialog.IsOpen());
     EXPECT_EQ(xModuleGet().modelessDialog, 0u);
 }
+
+TEST(Dialogs, TimersKeepTheirPeriodWithoutDriftAndSkipMissedPeriods)
+{
+    FakeClock clock(0);
+    CountDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    dialog.SetTimer(1, 100);
+    // The loop checks every 7 ms: firing late must not push the later firings back.
+    for (int i = 0; i < 1430; ++i)
+    {
+        clock.Advance(7);
+        xPollRun(0);
+    }
+    EXPECT_EQ(clock.Now(), 10010u);
+    EXPECT_EQ(dialog.timers, 100);
+    // A stall of 550 ms fires once; the next firing keeps to the 100 ms grid (10100, 10200, ...).
+    clock.Set(10560);
+    xPollRun(0);
+    EXPECT_EQ(dialog.timers, 101);
+    clock.Set(10599);
+    xPollRun(0);
+    EXPECT_EQ(dialog.timers, 101);
+    clock.Set(10600);
+    xPollRun(0);
+    EXPECT_EQ(dialog.timers, 102);
+    dialog.Press(xIDOK);
+}
+
+TEST(Dialogs, ATimerMayDeleteAnotherDialogWhoseTimerIsDueToo)
+{
+    class Closer : public CountDialog
+    {
+    public:
+        void OnTimer(int) override
+        {
+            delete victim;
+            victim = nullptr;
+        }
+        CountDialog* victim = nullptr;
+    };
+    FakeClock clock(0);
+    Closer closer;
+    ASSERT_TRUE(closer.CreateModeless());
+    closer.victim = new CountDialog;
+    ASSERT_TRUE(closer.victim->CreateModeless());
+    closer.SetTimer(1, 100);
+    closer.victim->SetTimer(1, 100);
+    clock.Advance(100);
+    xPollRun(0);
+    EXPECT_EQ(closer.victim, nullptr);
+    closer.Press(xIDOK);
+}

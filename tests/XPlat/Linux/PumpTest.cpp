@@ -13,10 +13,12 @@
 namespace
 {
 std::vector<uint32_t> gSeen;
+std::vector<intptr_t> gParams;
 
-intptr_t RecordProc(xWindow, uint32_t message, uintptr_t, intptr_t)
+intptr_t RecordProc(xWindow, uint32_t message, uintptr_t, intptr_t lParam)
 {
     gSeen.push_back(message);
+    gParams.push_back(lParam);
     return 0;
 }
 
@@ -49,6 +51,7 @@ protected:
         xPumpClear();
         xFlushKeys();
         gSeen.clear();
+        gParams.clear();
     }
     void TearDown() override
     {
@@ -81,7 +84,23 @@ protected:
         e.motion.y = y;
         SDL_PushEvent(&e);
     }
+    static void PushButton(uint32_t type, int x, int y)
+    {
+        SDL_Event e = {};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
 };
+
+intptr_t Point(int x, int y)
+{
+    return static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x));
+}
 } // namespace
 
 TEST_F(PumpTest, KeyboardBeforeMouseBeforeOtherMessages)
@@ -180,4 +199,36 @@ TEST_F(PumpTest, ModelessRegistrationKeepsTheFirst)
     EXPECT_EQ(xModuleGet().modelessDialog, 7u);
     EXPECT_EQ(RemoveModelessDialog(7), 7u);
     EXPECT_EQ(xModuleGet().modelessDialog, 0u);
+}
+
+TEST_F(PumpTest, MotionBurstBecomesOneMoveAndASocketNotificationFollowsAtOnce)
+{
+    xWindow hidden = xCreateMessageWindow(&RecordProc);
+    ASSERT_NE(hidden, 0u);
+    for (int i = 1; i <= 300; ++i)
+        PushMouseMove(i, i + 1);
+    xPostMessage(hidden, xWM_USER + 7, 0, 0);
+    EXPECT_TRUE(PumpOneMessage());
+    EXPECT_TRUE(PumpOneMessage());
+    EXPECT_EQ(gSeen, (std::vector<uint32_t>{xWM_MOUSEMOVE, xWM_USER + 7}));
+    EXPECT_EQ(gParams.front(), Point(300, 301));
+    xDestroyMessageWindow(hidden);
+}
+
+TEST_F(PumpTest, ButtonsKeepTheirPlaceBetweenCoalescedMoves)
+{
+    for (int i = 0; i < 50; ++i)
+        PushMouseMove(i, 10);
+    PushButton(SDL_MOUSEBUTTONDOWN, 49, 10);
+    for (int i = 0; i < 50; ++i)
+        PushMouseMove(100 + i, 20);
+    PushButton(SDL_MOUSEBUTTONUP, 149, 20);
+    PushMouseMove(7, 8);
+    while (PumpOneMessage())
+    {
+    }
+    EXPECT_EQ(gSeen, (std::vector<uint32_t>{xWM_MOUSEMOVE, xWM_LBUTTONDOWN, xWM_MOUSEMOVE, xWM_LBUTTONUP,
+                                            xWM_MOUSEMOVE}));
+    EXPECT_EQ(gParams, (std::vector<intptr_t>{Point(49, 10), Point(49, 10), Point(149, 20), Point(149, 20),
+                                              Point(7, 8)}));
 }

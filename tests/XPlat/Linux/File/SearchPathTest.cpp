@@ -135,6 +135,47 @@ TEST_F(FileLayerTest, EmptySearchPathUsesTheProgramFolderWhichFollowsTheOption)
     EXPECT_STREQ(xFileGetApplicationFileSpec().c_str(), xGetModulePath());
 }
 
+TEST_F(FileLayerTest, SeparatorsAreTranslatedOnlyInTheGivenNameNeverInTheAbsoluteFolder)
+{
+    // ':' and '\\' are ordinary characters of Linux folder names.
+    Put("Games:1\\Quor/Srf/ChatBox.srf", "chat");
+    Put("Games:1\\Quor/Music/mcomp.SRF", "m");
+    Put("other:dir/Srf/a.txt", "a");
+    xPathsSetProgramFolder(Path("Games:1\\Quor").c_str());
+    const std::string folder = xGetProgramFolder();
+    ASSERT_EQ(folder, Path("Games:1\\Quor") + "/");
+    struct Case
+    {
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {folder + "Srf\\ChatBox.srf", folder + "Srf/ChatBox.srf"},
+        {folder + "Music:MComp.srf", folder + "Music/mcomp.SRF"},
+        {folder + "Srf/New:Sub\\x.txt", folder + "Srf/New/Sub/x.txt"},
+        {Path("other:dir") + "/Srf\\A.TXT", Path("other:dir") + "/Srf/a.txt"},
+        {"Srf:ChatBox.srf", "Srf/ChatBox.srf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(xFileNativePath(c.name.c_str()), c.expected) << c.name;
+
+    // The game's own ways in: the program folder on the search path, and the empty search path.
+    for (bool onPath : {true, false})
+    {
+        xFileResetSearchPath();
+        if (onPath)
+            xFileAddToSearchPath(xFileSpec(folder.c_str()));
+        for (const char* name : {"Srf\\ChatBox.srf", "Srf:ChatBox.srf"})
+        {
+            xFileHandle h = cFileClosed;
+            EXPECT_EQ(xProtected([&] { h = xFileOpen(name, eFileModeRead); }), 0) << name << " " << onPath;
+            EXPECT_EQ(ReadAll(h), "chat");
+            if (h != cFileClosed)
+                xFileClose(h);
+        }
+    }
+    xPathsSetProgramFolder(nullptr);
+}
+
 TEST(FileSpec, ChangeFileSpecReplacesTheNameAndConvertsSeparators)
 {
     struct Case

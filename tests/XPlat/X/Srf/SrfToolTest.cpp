@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -158,4 +159,26 @@ TEST(SrfTool, PackedFileRoundTripsThroughTheReaderAndTheTool)
     EXPECT_EQ(ReadText(dir / "sound.out"), "RIFFish");
     EXPECT_NE(run("extract " + srfPath.string() + " Mn01 4 " + (dir / "x").string() + " 2>/dev/null"), 0);
     EXPECT_NE(run("list " + (dir / "hello.txt").string() + " 2>/dev/null"), 0);
+}
+
+TEST(SrfTool, HelpPrintsTheUsageAndSucceedsWhileMisuseFails)
+{
+    fs::path dir = FreshFolder("srf_help");
+    const std::string tool = SRFTOOL_PATH;
+    auto run = [&](const std::string& args) {
+        int raw = std::system(
+            (tool + " " + args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string()).c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    for (const char* help : {"--help", "-h", "help"})
+    {
+        EXPECT_EQ(run(help), 0) << help;
+        EXPECT_EQ(ReadText(dir / "out").rfind("usage: srftool pack", 0), 0u) << help;
+        EXPECT_EQ(ReadText(dir / "err"), "") << help;
+    }
+    for (const char* misuse : {"", "pack", "--bogus"})
+    {
+        EXPECT_EQ(run(misuse), 2) << misuse;
+        EXPECT_NE(ReadText(dir / "err").find("usage: srftool pack"), std::string::npos) << misuse;
+    }
 }

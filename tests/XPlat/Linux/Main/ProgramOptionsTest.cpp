@@ -1,0 +1,99 @@
+// The program's command line as a user meets it: --help, --version and an unknown option, run on the
+// built program itself.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Outcome RunProgram(const std::string& args)
+{
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quor_options_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    // A program that ignores the option would start the game: cut it short.
+    std::string command = "timeout 60 " + std::string(QUORUMATIC_PATH) + " " + args + " >" +
+                          (dir / "out").string() + " 2>" + (dir / "err").string() + " </dev/null";
+    Outcome o;
+    int raw = std::system(command.c_str());
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = ReadText(dir / "out");
+    o.err = ReadText(dir / "err");
+    std::filesystem::remove_all(dir);
+    return o;
+}
+
+bool HasLineStarting(const std::string& text, const std::string& start)
+{
+    size_t at = 0;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line.compare(first, start.size(), start) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+const char* const cOptions[] = {"--program-dir DIR", "--simulate-failure N", "--repeat-failure", "--help",
+                                "--version"};
+} // namespace
+
+TEST(ProgramOptions, HelpListsEveryOptionOnItsOwnLineAndSucceeds)
+{
+    for (const char* help : {"--help", "-h"})
+    {
+        Outcome o = RunProgram(help);
+        EXPECT_EQ(o.status, 0) << help;
+        EXPECT_EQ(o.err, "") << help;
+        EXPECT_EQ(o.out.rfind("usage: Quorumatic", 0), 0u) << o.out;
+        for (const char* option : cOptions)
+            EXPECT_TRUE(HasLineStarting(o.out, option)) << option << "\n" << o.out;
+    }
+}
+
+TEST(ProgramOptions, VersionPrintsTheNameAndTheVersionRecordAndSucceeds)
+{
+    Outcome o = RunProgram("--version");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out.rfind("Quorumatic 1.1.0.106\n", 0), 0u) << o.out;
+    EXPECT_NE(o.out.find("Quorumatic Vidcast Game Client"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Build 106"), std::string::npos) << o.out;
+}
+
+TEST(ProgramOptions, UnknownOptionOrMissingValuePrintsTheUsageToStderrAndExitsWithTwo)
+{
+    for (const char* args :
+         {"--bogus", "-x", "--program-dir", "--simulate-failure", "--simulate-failure 12x"})
+    {
+        Outcome o = RunProgram(args);
+        EXPECT_EQ(o.status, 2) << args;
+        EXPECT_EQ(o.out, "") << args;
+        EXPECT_NE(o.err.find("usage: Quorumatic"), std::string::npos) << args << "\n" << o.err;
+        EXPECT_TRUE(HasLineStarting(o.err, "--program-dir DIR")) << o.err;
+    }
+}
