@@ -40,7 +40,7 @@ int16_t EventLog::Handle(Event& event)
         break;
     default:
         text = event.GetTypeName(event.GetType());
-        if (event.GetParamType(0) != 0)
+        if (event.GetParamType(0) != ePTNone)
             text += " " + std::to_string(static_cast<long>(event.GetParam(0)));
         break;
     }
