@@ -5,6 +5,8 @@
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xSrf.h"
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -58,6 +60,11 @@ std::vector<std::string> EventLog::Texts() const
 
 void SoundFixture::SetUp()
 {
+    if (!m_realOutput)
+    {
+        m_clock = std::make_unique<FakeClock>(csStart);
+        m_install = std::make_unique<CaptureWaveOut::Install>();
+    }
     m_folder = std::make_unique<SrfTestFolder>();
     for (const DefaultSound& d : cDefaults)
         for (int32_t id = d.first; id <= d.last; ++id)
@@ -73,6 +80,8 @@ void SoundFixture::TearDown()
     m_resources.reset();
     m_folder.reset();
     SoundService::SetNoSoundSetting(0);
+    m_install.reset();
+    m_clock.reset();
 }
 
 void SoundFixture::PutSound(const std::string& file, int32_t id, uint32_t ms)
@@ -116,7 +125,10 @@ void SoundFixture::Run(uint32_t ms, uint32_t step)
 {
     for (uint32_t t = 0; t < ms; t += step)
     {
-        m_clock.Advance(step);
+        if (m_clock)
+            m_clock->Advance(step);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(step));
         m_root.HandleEvents();
     }
 }

@@ -9,6 +9,7 @@
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Sound/SoundService.h"
 #include "SrfTestFolder.h"
+#include "XPlat/X/xClock.h"
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -54,15 +55,17 @@ protected:
     // Loading announces up to 1.6 s of blocking, which the mixer covers with silence queued ahead: lets it
     // play out, so what is played next is heard at once.
     void Settle() { Run(1800); }
-    uint32_t Now() const { return m_clock.Now(); }
+    uint32_t Now() const { return xTickCount(); }
     // Captured samples equal to the value a sound is heard as.
     size_t CountHeard(int32_t id) const;
     // Position (in samples) of the first captured sample heard as the sound, or -1.
     long FirstHeard(int32_t id) const;
     std::vector<int16_t> Captured() const;
 
-    FakeClock m_clock{csStart};
-    CaptureWaveOut::Install m_install;
+    // Set before SetUp: SDL's own output and the real clock instead of the capture and the fake clock.
+    bool m_realOutput = false;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<CaptureWaveOut::Install> m_install;
     std::unique_ptr<SrfTestFolder> m_folder;
     std::unique_ptr<ResourceService> m_resources;
     EventHandler m_root{nullptr};
