@@ -101,7 +101,8 @@ SoundService::~SoundService()
         sm_engineType = eEngineNone;
         return;
     }
-    if (m_pMaster)
+    // A master displaced by a second one is no one's slave.
+    if (m_pMaster && m_pMaster != this)
     {
         std::erase(m_pMaster->m_slaves, this);
         m_pMaster->RemoveChild(this);

@@ -152,8 +152,8 @@ TEST_P(BothEngines, SecondMasterAndTheLoadAfterTheLastSlotAreReported)
     SoundService* second = CreateSoundService(&m_root, 1);
     EXPECT_EQ(xAssertFailureCount(), before + 1);
     EXPECT_TRUE(trace.Contains("ERROR: SoundService master already instantiated."));
-    delete second; // the original master is gone from the class now; make a fresh one
-    m_pMaster = nullptr;
+    delete second; // the class has no master now; make a fresh one
+    StopSound();
     StartSound(Silent());
 
     EventLog user(&m_root);
