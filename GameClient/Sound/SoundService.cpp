@@ -219,6 +219,7 @@ int32_t SoundService::TakeSlot(int32_t index)
     slot->m_loaded = 1;
     slot->m_duration = 0;
     slot->m_pLoader = this;
+    slot->m_lockHandle = -1;
     slot->m_fromReader = 0;
     return index;
 }
@@ -237,15 +238,16 @@ void SoundService::ClearSlot(SoundSlot& slot)
     slot.m_startTime = 0;
     slot.m_endTime = 0;
     slot.m_pLoader = nullptr;
+    slot.m_lockHandle = -1;
     slot.m_fromReader = 0;
 }
 
-int32_t SoundService::FindSoundResource(int32_t id, const char* typeName, bool quiet)
+int32_t SoundService::FindSoundResource(int32_t id, const char* typeName)
 {
     ResourceService* pResources = ResourceService::Get();
     int32_t handle =
         pResources ? pResources->FindResource(ResourceService::IdToName(id).c_str(), typeName) : -1;
-    if (handle < 0 && !quiet)
+    if (handle < 0)
         xTrace("SoundService: Sound resource %ld of type '%s' is not registered; it plays as silence.",
                static_cast<long>(id), typeName ? typeName : "");
     return handle;
@@ -300,6 +302,7 @@ void SoundService::DiscardSound(int32_t index)
     slot->m_loaded = 0;
     slot->m_pHeader = nullptr;
     slot->m_pLoader = nullptr;
+    slot->m_lockHandle = -1;
     slot->m_fromReader = 0;
 }
 
@@ -514,18 +517,13 @@ int16_t SoundService::Handle(Event& event)
             PostTo(m_pParent, event);
         break;
     case ET_ResourceUnlockRequest: {
-        ResourceService* pResources = ResourceService::Get();
         int32_t handle = static_cast<int32_t>(event.GetParam(0));
-        if (!pResources)
-            break;
-        int32_t id = ResourceService::NameToId(pResources->GetName(handle).c_str());
-        std::string type = pResources->GetType(handle);
-        // The slot this instance loaded (another user may hold a sound of the same ID).
+        // The slot whose lock this instance holds (another user may hold a sound of the same ID).
         int32_t index = -1;
         for (int32_t i = 0; i < csMaxSounds && index < 0; ++i)
         {
             const SoundSlot& s = sm_aSlots[i];
-            if (s.m_loaded && s.m_key == id && s.m_pLoader == this && !s.m_fromReader && s.m_typeName == type)
+            if (s.m_loaded && s.m_pLoader == this && s.m_lockHandle == handle)
                 index = i;
         }
         if (index < 0)
@@ -579,12 +577,10 @@ void SoundService::LetGoOfSlots()
             UnloadSound(i);
             continue;
         }
-        int32_t handle =
-            slot.m_fromReader ? -1 : FindSoundResource(slot.m_key, slot.m_typeName.c_str(), true);
-        if (handle >= 0 && pResources)
+        if (slot.m_lockHandle >= 0 && pResources)
         {
-            pResources->LockSrf(handle, sm_pMaster);
-            pResources->UnlockSrf(handle, this);
+            pResources->LockSrf(slot.m_lockHandle, sm_pMaster);
+            pResources->UnlockSrf(slot.m_lockHandle, this);
         }
         slot.m_pLoader = sm_pMaster;
     }

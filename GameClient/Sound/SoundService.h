@@ -86,9 +86,10 @@ protected:
         SoundHeader* m_pHeader = nullptr; // mixer engine
         uint64_t m_startTime = 0;         // silent engine's schedule
         uint64_t m_endTime = 0;
-        // Who loaded it: the resource lock is held in its name; a slot loaded from a caller's reader
-        // holds no lock.
+        // Who loaded it, and the resource it holds locked in the loader's name (-1: none, as for the
+        // silent engine or a sound from a caller's reader).
         SoundService* m_pLoader = nullptr;
+        int32_t m_lockHandle = -1;
         int16_t m_fromReader = 0;
         uint64_t m_playOrder = 0; // when it was queued, among all plays
     };
@@ -118,7 +119,7 @@ protected:
     // starts and ends of one channel come in play order.
     static bool WaitsForEarlierSound(const SoundSlot& slot);
     // Resource handle of a registered sound, or -1 (with a trace line) when the table has none.
-    static int32_t FindSoundResource(int32_t id, const char* typeName, bool quiet);
+    static int32_t FindSoundResource(int32_t id, const char* typeName);
     // Frees a dying instance's slots from it: owners forgotten, loads handed over to the master.
     void LetGoOfSlots();
     // Unloads every slot still loaded (the master, at its end).

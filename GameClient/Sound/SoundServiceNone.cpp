@@ -40,7 +40,7 @@ int32_t SoundServiceNone::LoadSound(int32_t id, const char* typeName, int32_t in
     index = SoundService::LoadSound(id, typeName, index);
     if (index < 0)
         return index;
-    int32_t handle = FindSoundResource(id, typeName, false);
+    int32_t handle = FindSoundResource(id, typeName);
     if (handle < 0)
     {
         sm_aSlots[index].m_missing = 1;

@@ -71,12 +71,13 @@ int32_t SoundServiceX::LoadSound(int32_t id, const char* typeName, int32_t index
     index = SoundService::LoadSound(id, typeName, index);
     if (index < 0)
         return index;
-    int32_t handle = FindSoundResource(id, typeName, false);
+    int32_t handle = FindSoundResource(id, typeName);
     if (handle < 0)
     {
         sm_aSlots[index].m_missing = 1;
         return index;
     }
+    sm_aSlots[index].m_lockHandle = handle;
     LoadHeader(index, ResourceService::Get()->LockSrf(handle, this));
     return index;
 }
@@ -89,10 +90,8 @@ void SoundServiceX::UnloadSound(int32_t index)
         if (slot->m_pHeader)
             FreeSoundHeader(slot->m_pHeader);
         slot->m_pHeader = nullptr;
-        int32_t handle =
-            slot->m_fromReader ? -1 : FindSoundResource(slot->m_key, slot->m_typeName.c_str(), true);
-        if (handle >= 0 && slot->m_pLoader)
-            ResourceService::Get()->UnlockSrf(handle, slot->m_pLoader);
+        if (slot->m_lockHandle >= 0 && slot->m_pLoader && ResourceService::Get())
+            ResourceService::Get()->UnlockSrf(slot->m_lockHandle, slot->m_pLoader);
     }
     SoundService::UnloadSound(index);
 }

@@ -193,7 +193,9 @@ TEST_P(BothEngines, ADeletedUserHearsNothingAndItsSoundsStayForTheOthers)
     int32_t index = slave->LoadSound(2001, "Mn01", -1);
     Settle();
     slave->PlaySound(1, index, 1, 0);
+    long before = xAssertFailureCount();
     delete slave; // while its sound plays
+    EXPECT_EQ(xAssertFailureCount(), before);
     Run(600);
     EXPECT_TRUE(user.m_entries.empty());
     second->PlaySound(1, index, 1, 0);

@@ -52,7 +52,9 @@ class AcrossTheWrap : public SoundTiming, public ::testing::WithParamInterface<b
 };
 
 INSTANTIATE_TEST_SUITE_P(Sound, AcrossTheWrap, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Silent" : "Mixer"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Silent" : "Mixer";
+                         });
 
 TEST_P(AcrossTheWrap, SoundsCarryAcrossTheMillisecondWrap)
 {
@@ -68,8 +70,8 @@ TEST_P(AcrossTheWrap, SoundsCarryAcrossTheMillisecondWrap)
     Run(2600);
     EXPECT_LT(Now(), 10000u) << "the clock wrapped";
     std::string sa = std::to_string(a), sb = std::to_string(b);
-    EXPECT_EQ(user.Texts(), (std::vector<std::string>{"start " + sa, "done " + sa, "start " + sb, "done " + sb,
-                                                      "channel 0"}));
+    EXPECT_EQ(user.Texts(), (std::vector<std::string>{"start " + sa, "done " + sa, "start " + sb,
+                                                      "done " + sb, "channel 0"}));
     uint32_t first = TimeOf(user, "start " + sa);
     EXPECT_NEAR(double(uint32_t(TimeOf(user, "done " + sb) - first)), 2000.0, 200.0);
     slave->UnloadSound(a);
