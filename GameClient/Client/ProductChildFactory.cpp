@@ -3,6 +3,7 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Progress/DialogProgress.h"
 #include "GameClient/Resource/ResourceService.h"
+#include "GameClient/Sound/SoundService.h"
 
 namespace
 {
@@ -26,7 +27,16 @@ EventHandler* ProductChildFactory::CreateGameService(EventHandler* pParent, Sess
     pGame->Initialize();
     return pGame;
 }
-EventHandler* ProductChildFactory::CreateSoundService(EventHandler*, bool) { return nullptr; }
+// Every build of the show chooses the engine again (the master's end resets the choice) and reopens the
+// mixer; the no-sound report is made once per run.
+EventHandler* ProductChildFactory::CreateSoundService(EventHandler* pParent, bool silent)
+{
+    SoundService::SetNoSoundSetting(silent ? 1 : 0);
+    SoundService* pSound = ::CreateSoundService(pParent, 1);
+    if (pSound)
+        pSound->Init();
+    return pSound;
+}
 EventHandler* ProductChildFactory::CreateKeyboardService(EventHandler*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateMouseService(EventHandler*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateUIManager(EventHandler*, const HandlerRect&) { return nullptr; }

@@ -524,6 +524,18 @@ bool IsChannelIdle(int channel)
     return sStreams[channel].m_queueCount == 0;
 }
 
+bool MixerOutputLost() { return sMixer.device && sMixer.device->IsLost(); }
+
+int MixerReopenOutput()
+{
+    if (!sMixer.device)
+        return eMixerNoDevice;
+    sMixer.device->Close();
+    return sMixer.device->Open(sMixer.formatFlag);
+}
+
+uint32_t MixerUnderruns() { return sMixer.device ? sMixer.device->GetUnderruns() : 0; }
+
 bool MixerIsOpen() { return sMixer.device != nullptr; }
 uint32_t MixerFormatFlag() { return sMixer.formatFlag; }
 int MixerLead() { return sMixer.lead; }

@@ -54,6 +54,12 @@ void SetChannelLevel(int level, int channel);
 // Moves the channel's level toward target by step once per buffer (channel outside 0-3: all four).
 void SetChannelLevelRamp(int target, int step, int channel);
 bool IsChannelIdle(int channel);
+// The wave output went away while open (see xWaveOut::IsLost).
+bool MixerOutputLost();
+// Closes and opens the wave output again in the same format; the channels play on from where they are.
+// Returns the open result (a failed attempt leaves the lost output in place).
+int MixerReopenOutput();
+uint32_t MixerUnderruns();
 
 // State for the sound-header table and tests.
 bool MixerIsOpen();

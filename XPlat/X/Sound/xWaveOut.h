@@ -25,6 +25,11 @@ public:
     virtual void Restart() = 0;
     // Drops everything queued; written buffers are marked done.
     virtual void Reset() = 0;
+    // True once the open device has gone away (unplugged, or its driver failed). A lost output goes on
+    // reporting written buffers done at the pace of the clock, so the show keeps its timing.
+    virtual bool IsLost() { return false; }
+    // Writes that found the device with nothing left to play after playback had started.
+    virtual uint32_t GetUnderruns() const { return 0; }
 };
 
 // The platform's wave output (not open yet).

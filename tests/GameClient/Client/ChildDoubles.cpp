@@ -1,5 +1,6 @@
 // Recording doubles of the game client's children.
 #include "ChildDoubles.h"
+#include "GameClient/Client/ProductChildFactory.h"
 #include "XPlat/X/xExcept.h"
 #include <algorithm>
 
@@ -105,6 +106,8 @@ EventHandler* ChildFactoryDouble::CreateGameService(EventHandler* p, SessionData
 EventHandler* ChildFactoryDouble::CreateSoundService(EventHandler* p, bool silent)
 {
     log.push_back(silent ? "Create sound silent" : "Create sound");
+    if (realSound)
+        return realSoundMaster = ProductChildFactory().CreateSoundService(p, silent);
     return new ChildDouble(p, "SoundDouble", &sound);
 }
 EventHandler* ChildFactoryDouble::CreateKeyboardService(EventHandler* p)

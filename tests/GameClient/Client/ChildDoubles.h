@@ -100,6 +100,9 @@ public:
 
     // A code the next creation of the game service raises (0: none).
     int16_t gameServiceFailure = 0;
+    // The product's sound master instead of the double.
+    bool realSound = false;
+    EventHandler* realSoundMaster = nullptr;
     // Resource files that ask for an update while the resource files load, and the game client's answers.
     // A negative handle names no file; a handle of 100 or more has no downloaded replacement.
     std::vector<int32_t> updateHandles;

@@ -4,6 +4,7 @@
 #include "TestStreams.h"
 #include "XPlat/X/Sound/Mixer.h"
 #include "XPlat/X/Sound/SoundHeader.h"
+#include "XPlat/X/Sound/xWaveOut.h"
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
@@ -96,4 +97,28 @@ TEST(SdlWaveOut, DiskDriverCapturesTheMixedSamplesInOrder)
     ASSERT_EQ(played.size(), sweep.size()) << "the device did not play every sample once";
     for (size_t i = 0; i < sweep.size(); ++i)
         ASSERT_EQ(played[i], sweep[i] * 256 >> 9) << "sample " << i;
+}
+
+TEST(SdlWaveOut, AWriteThatFindsNothingLeftToPlayIsAnUnderrun)
+{
+    xWaveOut* out = xCreateWaveOut();
+    ASSERT_EQ(out->Open(cWaveFormat16Mono), 0);
+    std::vector<uint8_t> buffer(cWaveBufferBytes, 0);
+    ASSERT_TRUE(out->Write(0, buffer.data(), cWaveBufferBytes));
+    ASSERT_TRUE(out->Write(1, buffer.data(), cWaveBufferBytes));
+    EXPECT_EQ(out->GetUnderruns(), 0u) << "the second write found the first still queued";
+    // Let the device play everything (the dummy driver drains in real time).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!out->IsDone(1) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(out->IsDone(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(out->Write(2, buffer.data(), cWaveBufferBytes));
+    EXPECT_EQ(out->GetUnderruns(), 1u);
+    EXPECT_FALSE(out->IsLost());
+    out->Reset();
+    ASSERT_TRUE(out->Write(3, buffer.data(), cWaveBufferBytes));
+    EXPECT_EQ(out->GetUnderruns(), 1u) << "a reset starts playback afresh";
+    out->Close();
+    delete out;
 }
