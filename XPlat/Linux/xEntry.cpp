@@ -4,12 +4,15 @@
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
 #include "XPlat/Linux/xPump.h"
+#include "XPlat/Linux/xShowLayout.h"
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/Linux/xTraceController.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
 #include <SDL.h>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,7 +33,8 @@ bool HeadlessDriver()
 int xGetArgCount() { return static_cast<int>(sArgs.size()); }
 const char* xGetArg(int index)
 {
-    return index >= 0 && index < static_cast<int>(sArgs.size()) ? sArgs[static_cast<size_t>(index)].c_str() : nullptr;
+    return index >= 0 && index < static_cast<int>(sArgs.size()) ? sArgs[static_cast<size_t>(index)].c_str()
+                                                                : nullptr;
 }
 
 bool xOpenShowWindow(const char* title) { return xShowWindowCreate(title ? title : "Quorumatic"); }
@@ -66,10 +70,16 @@ int xMainEntry(int argc, char** argv)
     const char* programDir = nullptr;
     long failureTarget = 0;
     bool repeat = false;
+    const char* clientSize = std::getenv("QUOR_CLIENT_SIZE");
+    int scale = 0;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--program-dir") == 0 && i + 1 < argc)
             programDir = argv[++i];
+        else if (std::strcmp(argv[i], "--client-size") == 0 && i + 1 < argc)
+            clientSize = argv[++i];
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            scale = std::max(0, std::min(8, std::atoi(argv[++i])));
         else if (std::strcmp(argv[i], "--simulate-failure") == 0 && i + 1 < argc)
             failureTarget = std::strtol(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--repeat-failure") == 0)
@@ -79,6 +89,10 @@ int xMainEntry(int argc, char** argv)
     }
     xPathsSetProgramFolder(programDir);
     xPumpInstallSignalHandlers();
+    int clientWidth = 0, clientHeight = 0;
+    if (clientSize && *clientSize && !xShowParseClientSize(clientSize, &clientWidth, &clientHeight))
+        std::fprintf(stderr, "Client size %s is not one of 640x480, 800x600, 1024x768.\n", clientSize);
+    xShowSetLayoutOptions(clientWidth, clientHeight, scale);
 
     // Processor and platform checks always pass here. The program folder becomes the current directory.
     if (chdir(xGetProgramFolder()) != 0)

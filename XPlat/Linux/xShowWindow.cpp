@@ -1,11 +1,18 @@
 // Show window, renderer and the ImGui overlay frame.
 #include "XPlat/Linux/xShowWindow.h"
+#include "XPlat/Linux/xScreenPresenter.h"
+#include "XPlat/Linux/xShowLayout.h"
+#include "XPlat/X/Graphics/xScreen.h"
 #include "XPlat/X/xClock.h"
+#include "XPlat/X/xModule.h"
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
+#include <cfloat>
+#include <ctime>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -18,6 +25,7 @@ void* sPresenterContext = nullptr;
 std::vector<xGuiSurface*> sSurfaces;
 bool sDirty = true;
 uint32_t sLastFrame = 0;
+xShowLayout sLayout;
 
 void InitImGui()
 {
@@ -44,8 +52,17 @@ bool xShowWindowCreate(const char* title)
         xTrace("ERROR: SDL video start failed: %s", SDL_GetError());
         return false;
     }
-    sWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cShowWidth, cShowHeight,
-                               SDL_WINDOW_RESIZABLE);
+    // A drag outside the window is ended by the focus loss, not kept by a capture.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    xShowScreenInfo screen;
+    if (!xShowQueryScreen(&screen))
+        screen.desktopWidth = screen.usableWidth = 1024, screen.desktopHeight = screen.usableHeight = 768;
+    sLayout = xShowLayoutFor(screen);
+    int scale = std::max(1, sLayout.scale);
+    uint32_t flags = SDL_WINDOW_RESIZABLE |
+                     (sLayout.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS : 0);
+    sWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               sLayout.clientWidth * scale, sLayout.clientHeight * scale, flags);
     if (!sWindow)
     {
         xTrace("ERROR: SDL window creation failed: %s", SDL_GetError());
@@ -61,8 +78,9 @@ bool xShowWindowCreate(const char* title)
         sWindow = nullptr;
         return false;
     }
-    SDL_RenderSetLogicalSize(sRenderer, cShowWidth, cShowHeight);
-    SDL_RenderSetIntegerScale(sRenderer, SDL_TRUE);
+    // Between two whole multiples the show fills the window with its aspect kept.
+    SDL_RenderSetLogicalSize(sRenderer, sLayout.clientWidth, sLayout.clientHeight);
+    SDL_RenderSetIntegerScale(sRenderer, SDL_FALSE);
     SDL_StartTextInput();
     sDirty = true;
     return true;
@@ -77,6 +95,7 @@ void xShowWindowDestroy()
         ImGui::DestroyContext();
         sImGuiReady = false;
     }
+    xScreenDropTexture();
     if (sRenderer)
         SDL_DestroyRenderer(sRenderer);
     if (sWindow)
@@ -85,7 +104,49 @@ void xShowWindowDestroy()
     sWindow = nullptr;
 }
 
+int xShowWidth() { return sLayout.clientWidth; }
+int xShowHeight() { return sLayout.clientHeight; }
+
 bool xShowWindowExists() { return sWindow != nullptr; }
+
+bool xShowIsFullScreen()
+{
+    return sWindow && (SDL_GetWindowFlags(sWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void xShowToggleFullScreen()
+{
+    if (!sWindow)
+        return;
+    bool full = xShowIsFullScreen();
+    SDL_SetWindowFullscreen(sWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    xTrace("Show window: %s.", full ? "window" : "full screen");
+    xScreenExposed();
+}
+
+SDL_Rect xShowViewport()
+{
+    SDL_Rect view = {0, 0, sLayout.clientWidth, sLayout.clientHeight};
+    if (!sRenderer)
+        return view;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(sRenderer, &sx, &sy);
+    SDL_RenderGetViewport(sRenderer, &view);
+    return {static_cast<int>(view.x * sx), static_cast<int>(view.y * sy), static_cast<int>(view.w * sx),
+            static_cast<int>(view.h * sy)};
+}
+
+void xShowSnapshotToProgramFolder()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "Quor-%Y%m%d-%H%M%S.png", &local);
+    std::string path = std::string(xGetProgramFolder()) + name;
+    if (xScreenSnapshot(path.c_str()))
+        xTrace("Show window: snapshot %s written.", path.c_str());
+}
 SDL_Window* xShowSDLWindow() { return sWindow; }
 SDL_Renderer* xShowSDLRenderer() { return sRenderer; }
 
@@ -159,8 +220,16 @@ void xShowRenderIfDue()
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGuiIO& io = ImGui::GetIO();
-        // Overlays live in the show's own 640x480 coordinates, scaled with it.
-        io.DisplaySize = ImVec2(static_cast<float>(cShowWidth), static_cast<float>(cShowHeight));
+        // Overlays live in the show's own coordinates, scaled with it: the pointer comes in window pixels.
+        if (io.MousePos.x > -FLT_MAX / 2 && io.MousePos.y > -FLT_MAX / 2)
+        {
+            float x = 0, y = 0;
+            SDL_RenderWindowToLogical(sRenderer, static_cast<int>(io.MousePos.x),
+                                      static_cast<int>(io.MousePos.y), &x, &y);
+            io.MousePos = ImVec2(x, y);
+        }
+        io.DisplaySize =
+            ImVec2(static_cast<float>(sLayout.clientWidth), static_cast<float>(sLayout.clientHeight));
         io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
         ImGui::NewFrame();
         std::vector<xGuiSurface*> surfaces = sSurfaces;
