@@ -118,22 +118,29 @@ void xShowToggleFullScreen()
 {
     if (!sWindow)
         return;
+    // The window comes back at the size it had, whatever the platform restores.
+    static int sWindowedWidth = 0, sWindowedHeight = 0;
     bool full = xShowIsFullScreen();
+    if (!full)
+        SDL_GetWindowSize(sWindow, &sWindowedWidth, &sWindowedHeight);
     SDL_SetWindowFullscreen(sWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full && sWindowedWidth > 0 && sWindowedHeight > 0)
+        SDL_SetWindowSize(sWindow, sWindowedWidth, sWindowedHeight);
     xTrace("Show window: %s.", full ? "window" : "full screen");
     xScreenExposed();
 }
 
 SDL_Rect xShowViewport()
 {
-    SDL_Rect view = {0, 0, sLayout.clientWidth, sLayout.clientHeight};
-    if (!sRenderer)
-        return view;
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(sRenderer, &sx, &sy);
-    SDL_RenderGetViewport(sRenderer, &view);
-    return {static_cast<int>(view.x * sx), static_cast<int>(view.y * sy), static_cast<int>(view.w * sx),
-            static_cast<int>(view.h * sy)};
+    int width = sLayout.clientWidth, height = sLayout.clientHeight;
+    if (sWindow)
+        SDL_GetWindowSize(sWindow, &width, &height);
+    // The show keeps its aspect and is centred: the larger whole-or-fractional scale that fits.
+    double scale = std::min(static_cast<double>(width) / sLayout.clientWidth,
+                            static_cast<double>(height) / sLayout.clientHeight);
+    int w = static_cast<int>(sLayout.clientWidth * scale + 0.5);
+    int h = static_cast<int>(sLayout.clientHeight * scale + 0.5);
+    return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
 void xShowSnapshotToProgramFolder()
