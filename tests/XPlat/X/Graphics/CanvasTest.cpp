@@ -5,6 +5,7 @@
 #include "TraceCapture.h"
 #include "XPlat/X/Graphics/WinStretchCanvas.h"
 #include "XPlat/X/xAssert.h"
+#include "XPlat/X/xExcept.h"
 #include <vector>
 
 namespace
@@ -214,4 +215,18 @@ TEST_F(Canvas, RowWriterScalesRowsAsTheyArrive)
         EXPECT_LT(guard, 100);
     }
     EXPECT_EQ(Golden("canvas_rows", dst, m_screen->GetPaletteTable()), "");
+}
+
+TEST_F(Canvas, PenAndBrushCreationCountsForTheFailureSimulation)
+{
+    WinMixCanvas c;
+    c.Init(m_screen, 8, 8);
+    c.Open();
+    TraceCapture trace;
+    xMemSetFailureTarget(2); // the brush made after the pen
+    int16_t code = xProtected([&] { c.SetColor({255, 0, 0, 0}); });
+    xMemSetFailureTarget(0);
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(trace.Contains("Allocation failed: GDI:"));
+    c.Close();
 }
