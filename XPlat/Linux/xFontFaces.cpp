@@ -370,6 +370,19 @@ void xFontResetRegistry()
                  sFaces.end());
 }
 
+int xFontAddedFaceCount()
+{
+    return static_cast<int>(std::count_if(sFaces.begin(), sFaces.end(), [](const Face& f) { return !f.system; }));
+}
+
+const char* xFontAddedFaceName(int index)
+{
+    for (const Face& f : sFaces)
+        if (!f.system && index-- == 0)
+            return f.names.empty() ? "" : f.names.front().c_str();
+    return nullptr;
+}
+
 int xFontCreate(const char* faceName, int pixelSize, bool italic)
 {
     const Face* face = FindFace(faceName, italic);

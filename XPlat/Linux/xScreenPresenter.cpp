@@ -119,7 +119,7 @@ void xScreenDropTexture()
     sTextureRenderer = nullptr;
 }
 
-void xScreenPresent(SDL_Renderer* renderer, void*)
+void xScreenConvertPending(SDL_Renderer* renderer)
 {
     if (!sRows || !sPalette || !renderer)
         return;
@@ -149,7 +149,13 @@ void xScreenPresent(SDL_Renderer* renderer, void*)
             Convert(sRects[i]);
     sWholePending = false;
     sRectCount = 0;
-    SDL_RenderCopy(renderer, sTexture, nullptr, nullptr);
+}
+
+void xScreenPresent(SDL_Renderer* renderer, void*)
+{
+    xScreenConvertPending(renderer);
+    if (sTexture && sTextureRenderer == renderer)
+        SDL_RenderCopy(renderer, sTexture, nullptr, nullptr);
 }
 
 bool xScreenSnapshot(const char* path)

@@ -9,6 +9,8 @@ constexpr int cMaxRecordedRects = 100;
 void xScreenExposed();
 // How many times the whole picture has been converted (for tests and the benchmark).
 long xScreenFullConversions();
+// Converts what is pending into the texture (made on renderer when there is none yet).
+void xScreenConvertPending(SDL_Renderer* renderer);
 // Converts what is pending and copies the picture to the renderer (the presenter installed by attach).
 void xScreenPresent(SDL_Renderer* renderer, void* context);
 // Forgets the texture (the renderer is going away).

@@ -5,6 +5,7 @@
 #include "XPlat/X/Graphics/xScreen.h"
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xModule.h"
+#include "XPlat/X/xRegistry.h"
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
 #include <cfloat>
@@ -26,6 +27,32 @@ std::vector<xGuiSurface*> sSurfaces;
 bool sDirty = true;
 uint32_t sLastFrame = 0;
 xShowLayout sLayout;
+int sWindowedWidth = 0;
+int sWindowedHeight = 0;
+
+// The player's choice between the window and full screen, kept for the next run.
+constexpr const char* cShowKey = "Software\\Quillwave\\Jovium\\Quorumatic\\Show";
+constexpr const char* cFullScreenValue = "FullScreen";
+
+bool StoredFullScreen()
+{
+    xRegKey key = 0;
+    if (xRegOpenKey(xHKEY_CURRENT_USER, cShowKey, &key) != xERROR_SUCCESS)
+        return false;
+    uint32_t value = 0;
+    bool on = xRegQueryNumber(key, cFullScreenValue, &value) == xERROR_SUCCESS && value == 1;
+    xRegCloseKey(key);
+    return on;
+}
+
+void StoreFullScreen(bool on)
+{
+    xRegKey key = 0;
+    if (xRegCreateKey(xHKEY_CURRENT_USER, cShowKey, &key, nullptr) != xERROR_SUCCESS)
+        return;
+    xRegSetNumber(key, cFullScreenValue, on ? 1 : 0);
+    xRegCloseKey(key);
+}
 
 void InitImGui()
 {
@@ -59,8 +86,13 @@ bool xShowWindowCreate(const char* title)
         screen.desktopWidth = screen.usableWidth = 1024, screen.desktopHeight = screen.usableHeight = 768;
     sLayout = xShowLayoutFor(screen);
     int scale = std::max(1, sLayout.scale);
-    uint32_t flags = SDL_WINDOW_RESIZABLE |
-                     (sLayout.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS : 0);
+    uint32_t flags = SDL_WINDOW_RESIZABLE;
+    if (sLayout.fullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    else if (StoredFullScreen())
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sWindowedWidth = sLayout.clientWidth * scale;
+    sWindowedHeight = sLayout.clientHeight * scale;
     sWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                sLayout.clientWidth * scale, sLayout.clientHeight * scale, flags);
     if (!sWindow)
@@ -119,13 +151,13 @@ void xShowToggleFullScreen()
     if (!sWindow)
         return;
     // The window comes back at the size it had, whatever the platform restores.
-    static int sWindowedWidth = 0, sWindowedHeight = 0;
     bool full = xShowIsFullScreen();
     if (!full)
         SDL_GetWindowSize(sWindow, &sWindowedWidth, &sWindowedHeight);
     SDL_SetWindowFullscreen(sWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (full && sWindowedWidth > 0 && sWindowedHeight > 0)
         SDL_SetWindowSize(sWindow, sWindowedWidth, sWindowedHeight);
+    StoreFullScreen(!full);
     xTrace("Show window: %s.", full ? "window" : "full screen");
     xScreenExposed();
 }

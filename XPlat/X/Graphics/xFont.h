@@ -19,6 +19,9 @@ int xFontRegisterFile(const char* path);
 int xFontRegisterMemory(const uint8_t* data, size_t size);
 // Forgets every face added from files or memory (the system faces come back on the next use).
 void xFontResetRegistry();
+// The faces added from files or memory, in order: how many, and the first name of each.
+int xFontAddedFaceCount();
+const char* xFontAddedFaceName(int index);
 
 // A font of the named face with pixelSize pixels per em, italic when asked (an oblique slant when the
 // face has no italic). Returns 0 when no face has that name or it cannot be sized.

@@ -40,6 +40,11 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+        // The full-screen choice is kept in the registry: a store of this test's own.
+        std::string config = ::testing::TempDir() + "show-window-config";
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         xShowSetLayoutOptions(0, 0, 0);
         xShowSetTestScreen(nullptr);
     }
@@ -208,12 +213,19 @@ TEST_F(ShowWindow, FullScreenFillsWithAspectKeptAndComesBack)
     SDL_PumpEvents();
     xShowToggleFullScreen();
     EXPECT_TRUE(xShowIsFullScreen());
+    // The choice is remembered for the next window.
+    xShowWindowDestroy();
+    ASSERT_TRUE(xOpenShowWindow("Quorumatic"));
+    EXPECT_TRUE(xShowIsFullScreen());
     xShowToggleFullScreen();
     EXPECT_FALSE(xShowIsFullScreen());
     int w = 0, h = 0;
     SDL_GetWindowSize(xShowSDLWindow(), &w, &h);
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);
+    xShowWindowDestroy();
+    ASSERT_TRUE(xOpenShowWindow("Quorumatic"));
+    EXPECT_FALSE(xShowIsFullScreen());
 }
 
 TEST_F(ShowWindow, PumpTurnsClicksFocusAndExposeIntoMessages)
