@@ -45,5 +45,8 @@ bool xGuiProcessEvent(const SDL_Event& event);
 bool xGuiWantsKeyboard();
 bool xGuiWantsMouse();
 
+// Where the open message box drew button index, in show coordinates; false when none is drawn.
+bool xMessageBoxButtonRect(int index, SDL_FRect* rect);
+
 // Renders a frame if one is due (at most about 60 a second while overlays are up).
 void xShowRenderIfDue();
