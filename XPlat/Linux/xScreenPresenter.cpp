@@ -15,6 +15,9 @@ int sHeight = 0;
 const xPaletteTable* sPalette = nullptr;
 SDL_Texture* sTexture = nullptr;
 SDL_Renderer* sTextureRenderer = nullptr;
+// The picture at the whole multiple below the window's scale, smoothed from there to the window.
+SDL_Texture* sScaled = nullptr;
+int sScaledFactor = 0;
 uint32_t sTable[256];
 xRect sRects[cMaxRecordedRects];
 int sRectCount = 0;
@@ -115,7 +118,11 @@ void xScreenDropTexture()
 {
     if (sTexture)
         SDL_DestroyTexture(sTexture);
+    if (sScaled)
+        SDL_DestroyTexture(sScaled);
     sTexture = nullptr;
+    sScaled = nullptr;
+    sScaledFactor = 0;
     sTextureRenderer = nullptr;
 }
 
@@ -134,6 +141,7 @@ void xScreenConvertPending(SDL_Renderer* renderer)
             xTrace("ERROR: SDL texture creation failed: %s", SDL_GetError());
             return;
         }
+        SDL_SetTextureScaleMode(sTexture, SDL_ScaleModeNearest);
         sTextureRenderer = renderer;
         sWholePending = true;
     }
@@ -151,10 +159,47 @@ void xScreenConvertPending(SDL_Renderer* renderer)
     sRectCount = 0;
 }
 
+namespace
+{
+// Between two whole multiples the show is scaled by the one below with nearest pixels, then smoothly by
+// the rest; at a whole multiple it is copied with nearest pixels only.
+bool CopyThroughWholeMultiple(SDL_Renderer* renderer)
+{
+    SDL_Rect view = xShowViewport();
+    if (sWidth <= 0 || view.w <= 0)
+        return false;
+    int factor = view.w / sWidth;
+    if (factor < 1 || view.w == factor * sWidth)
+        return false;
+    if (sScaled && sScaledFactor != factor)
+    {
+        SDL_DestroyTexture(sScaled);
+        sScaled = nullptr;
+    }
+    if (!sScaled)
+    {
+        sScaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    sWidth * factor, sHeight * factor);
+        if (!sScaled)
+            return false;
+        SDL_SetTextureScaleMode(sScaled, SDL_ScaleModeLinear);
+        sScaledFactor = factor;
+    }
+    if (SDL_SetRenderTarget(renderer, sScaled) != 0)
+        return false;
+    SDL_RenderCopy(renderer, sTexture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, sScaled, nullptr, nullptr);
+    return true;
+}
+} // namespace
+
 void xScreenPresent(SDL_Renderer* renderer, void*)
 {
     xScreenConvertPending(renderer);
-    if (sTexture && sTextureRenderer == renderer)
+    if (!sTexture || sTextureRenderer != renderer)
+        return;
+    if (!CopyThroughWholeMultiple(renderer))
         SDL_RenderCopy(renderer, sTexture, nullptr, nullptr);
 }
 

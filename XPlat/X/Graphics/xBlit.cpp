@@ -30,13 +30,27 @@ inline void PutPixel(uint8_t* d, uint8_t s, int kind, uint8_t colorIndex, const 
 
 void CopyRow(uint8_t* d, const uint8_t* s, int n, int kind, uint8_t colorIndex, const uint8_t* table)
 {
-    if (kind == eBlitCopy)
+    // One loop per kind: rows are the inner loop of every sprite drawn.
+    switch (kind)
     {
+    case eBlitCopy:
         std::memmove(d, s, static_cast<size_t>(n));
-        return;
+        break;
+    case eBlitTransparent:
+        for (int i = 0; i < n; ++i)
+            if (s[i])
+                d[i] = s[i];
+        break;
+    case eBlitColorKey:
+        for (int i = 0; i < n; ++i)
+            if (s[i])
+                d[i] = colorIndex;
+        break;
+    default:
+        for (int i = 0; i < n; ++i)
+            d[i] = table[s[i] * 256 + d[i]];
+        break;
     }
-    for (int i = 0; i < n; ++i)
-        PutPixel(d + i, s[i], kind, colorIndex, table);
 }
 
 // Source index along one axis for destination step i of a destination length dn over a source length sn.

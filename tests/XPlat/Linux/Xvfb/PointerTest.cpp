@@ -183,6 +183,26 @@ TEST_F(RealPointer, ClicksLandInShowCoordinatesInAResizedWindow)
     SDL_Rect view = xShowViewport();
     EXPECT_EQ(view.h, 700);
     EXPECT_GT(view.x, 0); // letterboxed at the sides
+    // Between whole multiples the show still fills its place: left half red, right half blue.
+    m_screen->Open();
+    m_screen->SetColor({255, 0, 0, 0});
+    m_screen->FillRect({0, 0, 400, 600});
+    m_screen->SetColor({0, 0, 255, 0});
+    m_screen->FillRect({400, 0, 800, 600});
+    m_screen->Close();
+    Settle();
+    SDL_Renderer* renderer = xShowSDLRenderer();
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    auto pixelAt = [&](int x, int y) {
+        uint32_t pixel = 0;
+        SDL_Rect one = {x, y, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        return pixel & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixelAt(view.x + view.w / 4, view.y + view.h / 2), 0xFF0000u);
+    EXPECT_EQ(pixelAt(view.x + view.w * 3 / 4, view.y + view.h / 2), 0x0000FFu);
+    EXPECT_EQ(pixelAt(view.x / 2, view.y + view.h / 2), 0x000000u); // the letterbox
+    SDL_RenderSetLogicalSize(renderer, xShowWidth(), xShowHeight());
     ExpectBoxClosedByClick();
     ExpectShowRectangleHit();
 }
