@@ -105,12 +105,7 @@ void WinScreenCanvas::ShowRect(const xRect& r)
         xScreenShowRect(r);
 }
 
-bool WinScreenCanvas::SaveSnapshot(const char* path)
-{
-    if (!m_rowTable)
-        return false;
-    return xWriteIndexedPNG(path, m_rowTable, m_bounds.Width(), m_bounds.Height(), m_palette.Platform());
-}
+bool WinScreenCanvas::SaveSnapshot(const char* path) { return xCanvasSavePNG(this, path); }
 
 void WinScreenCanvas::CopyTo(const xRect& srcRect, xCanvas* dst, const xRect& dstRect)
 {

@@ -17,6 +17,12 @@ void xScreenShowRect(const xRect& r);
 // The palette changed: the whole picture is converted again.
 void xScreenPaletteChanged();
 
+class xCanvas;
+
+// Writes a canvas's picture as an indexed PNG with the palette its colours index; false (after an
+// "ERROR:" line) for a canvas without a picture or when the file cannot be written.
+bool xCanvasSavePNG(xCanvas* canvas, const char* path);
+
 // Writes an indexed PNG (PLTE = palette) through a temporary file renamed into place. False, after an
 // "ERROR:" trace line and with no file left behind, when it cannot.
 bool xWriteIndexedPNG(const char* path, uint8_t* const* rows, int width, int height,

@@ -4,6 +4,7 @@
 #include "ScreenFixture.h"
 #include "TraceCapture.h"
 #include "XPlat/X/Graphics/WinStretchCanvas.h"
+#include "XPlat/X/Graphics/xScreen.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include <vector>
@@ -229,4 +230,27 @@ TEST_F(Canvas, PenAndBrushCreationCountsForTheFailureSimulation)
     EXPECT_EQ(code, 2);
     EXPECT_TRUE(trace.Contains("Allocation failed: GDI:"));
     c.Close();
+}
+
+TEST_F(Canvas, OffscreenSnapshotRoundTrip)
+{
+    WinStretchCanvas c;
+    c.Init(m_screen, 20, 10);
+    PaintSource(c);
+    std::string path = ::testing::TempDir() + "offscreen-snapshot.png";
+    ASSERT_TRUE(xCanvasSavePNG(&c, path.c_str()));
+    std::string pixels;
+    int w = 0, h = 0;
+    uint8_t palette[256][3];
+    ASSERT_TRUE(ReadIndexedPNG(path, pixels, w, h, palette));
+    ASSERT_EQ(w, 20);
+    ASSERT_EQ(h, 10);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(static_cast<uint8_t>(pixels[static_cast<size_t>(y * w + x)]), Pixel(c, x, y));
+    std::remove(path.c_str());
+    WinStretchCanvas empty;
+    TraceCapture trace;
+    EXPECT_FALSE(xCanvasSavePNG(&empty, path.c_str()));
+    EXPECT_TRUE(trace.Contains("ERROR: Snapshot of a canvas that has no picture."));
 }
