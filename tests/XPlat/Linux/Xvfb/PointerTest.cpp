@@ -101,6 +101,8 @@ protected:
             GTEST_SKIP() << "Xvfb could not start";
         setenv("DISPLAY", m_server->Display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        // The software renderer: the GL drivers of the X server leave blocks the leak checker reports.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
         // Boxes must wait for the pointer here.
         unsetenv("QUOR_NONINTERACTIVE");
         unsetenv("CI");
