@@ -143,6 +143,25 @@ TEST_F(Keyboard, KeysReachTheHolderOrAreLostWithALine)
     EXPECT_TRUE(trace.Contains("KeyboardService::SetFocusPrev() has not been implemented"));
 }
 
+TEST_F(Keyboard, FullMasterQueueLosesTheKeyWithABeepInsteadOfOverflowing)
+{
+    Send(slaves[0], ET_KeySetFocus);
+    for (uint32_t i = 0; i < EventHandler::csMaxQueueSize; ++i)
+    {
+        Event key(ET_Key);
+        key.SetParam(0, static_cast<int16_t>('k'));
+        master->PostTo(master, key);
+    }
+    ASSERT_TRUE(master->IsQueueAtLimit());
+    TraceCapture trace;
+    xPutKey('z');
+    root->HandleEvents();
+    EXPECT_TRUE(trace.Contains("Beep: Keyboard buffer overflow."));
+    EXPECT_EQ(controls[0]->Count(ET_Key), static_cast<int>(EventHandler::csMaxQueueSize));
+    for (const Received& r : controls[0]->received)
+        EXPECT_NE(r.p[0], 'z');
+}
+
 TEST_F(Keyboard, MasterDeletedFirstLeavesSlavesDetached)
 {
     Send(slaves[0], ET_KeySetFocus);
