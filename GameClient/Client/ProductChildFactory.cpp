@@ -1,6 +1,8 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
 #include "GameClient/Game/QuorGameService.h"
+#include "GameClient/Input/KeyboardService.h"
+#include "GameClient/Input/MouseService.h"
 #include "GameClient/Progress/DialogProgress.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Sound/SoundService.h"
@@ -37,8 +39,14 @@ EventHandler* ProductChildFactory::CreateSoundService(EventHandler* pParent, boo
         pSound->Init();
     return pSound;
 }
-EventHandler* ProductChildFactory::CreateKeyboardService(EventHandler*) { return nullptr; }
-EventHandler* ProductChildFactory::CreateMouseService(EventHandler*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateKeyboardService(EventHandler* pParent)
+{
+    return xNew KeyboardService(pParent, true);
+}
+EventHandler* ProductChildFactory::CreateMouseService(EventHandler* pParent)
+{
+    return xNew MouseService(pParent, true);
+}
 EventHandler* ProductChildFactory::CreateUIManager(EventHandler*, const HandlerRect&) { return nullptr; }
 ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify notify, void* context)
 {

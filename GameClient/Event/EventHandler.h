@@ -58,7 +58,10 @@ public:
     // Takes the oldest event into pOut (may be null); returns its type, 0 when the queue is empty.
     virtual uint32_t Dequeue(Event* pOut);
     virtual void ClearQueue();
+    // True when the queue is full at its present capacity (it grows on the next post).
     virtual bool IsQueueFull() const;
+    // True when the queue cannot take one more event at all (csMaxQueueSize queued).
+    bool IsQueueAtLimit() const { return m_count >= csMaxQueueSize; }
     virtual void GrowQueue();
 
     // Name = text + "(" + serial + ")"; the full name is fixed now from the parent's full name.

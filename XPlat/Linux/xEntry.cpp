@@ -4,6 +4,7 @@
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
 #include "XPlat/Linux/xPump.h"
+#include "XPlat/Linux/xShowLayout.h"
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/Linux/xTraceController.h"
 #include "XPlat/X/xApplication.h"
@@ -11,6 +12,7 @@
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
 #include <SDL.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,9 @@ const char cUsage[] =
     "default: the program's own folder)\n"
     "  --simulate-failure N   the N-th tracked allocation fails (code 1)\n"
     "  --repeat-failure       with --simulate-failure, each failing run starts again with N + 1\n"
+    "  --client-size WxH      the show window's client size: 640x480, 800x600 or 1024x768 (or "
+    "QUOR_CLIENT_SIZE)\n"
+    "  --scale N              the window's whole-number scale, 1 to 8 (default: the largest that fits)\n"
     "  --help, -h             print this help and exit\n"
     "  --version              print the program's name and version and exit\n";
 
@@ -49,7 +54,8 @@ bool HeadlessDriver()
 int xGetArgCount() { return static_cast<int>(sArgs.size()); }
 const char* xGetArg(int index)
 {
-    return index >= 0 && index < static_cast<int>(sArgs.size()) ? sArgs[static_cast<size_t>(index)].c_str() : nullptr;
+    return index >= 0 && index < static_cast<int>(sArgs.size()) ? sArgs[static_cast<size_t>(index)].c_str()
+                                                                : nullptr;
 }
 
 bool xOpenShowWindow(const char* title) { return xShowWindowCreate(title ? title : "Quorumatic"); }
@@ -87,6 +93,8 @@ int xMainEntry(int argc, char** argv)
     bool repeat = false;
     bool optionsDone = false;
     sArgs.clear();
+    const char* clientSize = std::getenv("QUOR_CLIENT_SIZE");
+    int scale = 0;
     for (int i = 1; i < argc; ++i)
     {
         const char* arg = argv[i];
@@ -95,8 +103,9 @@ int xMainEntry(int argc, char** argv)
             sArgs.emplace_back(arg);
             continue;
         }
-        bool takesValue =
-            std::strcmp(arg, "--program-dir") == 0 || std::strcmp(arg, "--simulate-failure") == 0;
+        bool takesValue = std::strcmp(arg, "--program-dir") == 0 ||
+                          std::strcmp(arg, "--simulate-failure") == 0 ||
+                          std::strcmp(arg, "--client-size") == 0 || std::strcmp(arg, "--scale") == 0;
         if (takesValue && i + 1 >= argc)
             return UsageError(std::string("option ") + arg + " needs a value");
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
@@ -113,6 +122,19 @@ int xMainEntry(int argc, char** argv)
             optionsDone = true;
         else if (std::strcmp(arg, "--program-dir") == 0)
             programDir = argv[++i];
+        else if (std::strcmp(arg, "--client-size") == 0)
+            clientSize = argv[++i];
+        else if (std::strcmp(arg, "--scale") == 0)
+        {
+            const char* number = argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            long value = std::strtol(number, &end, 10);
+            if (end == number || *end || errno || value < 1 || value > 8)
+                return UsageError(std::string("--scale wants a whole number from 1 to 8, not \"") + number +
+                                  "\"");
+            scale = static_cast<int>(value);
+        }
         else if (std::strcmp(arg, "--simulate-failure") == 0)
         {
             const char* number = argv[++i];
@@ -129,6 +151,10 @@ int xMainEntry(int argc, char** argv)
     }
     xPathsSetProgramFolder(programDir);
     xPumpInstallSignalHandlers();
+    int clientWidth = 0, clientHeight = 0;
+    if (clientSize && *clientSize && !xShowParseClientSize(clientSize, &clientWidth, &clientHeight))
+        std::fprintf(stderr, "Client size %s is not one of 640x480, 800x600, 1024x768.\n", clientSize);
+    xShowSetLayoutOptions(clientWidth, clientHeight, scale);
 
     // Processor and platform checks always pass here. The program folder becomes the current directory.
     if (chdir(xGetProgramFolder()) != 0)

@@ -17,6 +17,8 @@
 namespace
 {
 std::deque<int> sAnswers;
+// The buttons of the box on screen, as last drawn (show coordinates).
+std::vector<SDL_FRect> sButtonRects;
 bool sAnswersLoaded = false;
 
 struct Button
@@ -29,11 +31,16 @@ std::vector<Button> ButtonsOf(uint32_t style)
 {
     switch (style & 0xF)
     {
-    case xMB_OKCANCEL: return {{"OK", xIDOK}, {"Cancel", xIDCANCEL}};
-    case xMB_ABORTRETRYIGNORE: return {{"Abort", xIDABORT}, {"Retry", xIDRETRY}, {"Ignore", xIDIGNORE}};
-    case xMB_YESNOCANCEL: return {{"Yes", xIDYES}, {"No", xIDNO}, {"Cancel", xIDCANCEL}};
-    case xMB_YESNO: return {{"Yes", xIDYES}, {"No", xIDNO}};
-    default: return {{"OK", xIDOK}};
+    case xMB_OKCANCEL:
+        return {{"OK", xIDOK}, {"Cancel", xIDCANCEL}};
+    case xMB_ABORTRETRYIGNORE:
+        return {{"Abort", xIDABORT}, {"Retry", xIDRETRY}, {"Ignore", xIDIGNORE}};
+    case xMB_YESNOCANCEL:
+        return {{"Yes", xIDYES}, {"No", xIDNO}, {"Cancel", xIDCANCEL}};
+    case xMB_YESNO:
+        return {{"Yes", xIDYES}, {"No", xIDNO}};
+    default:
+        return {{"OK", xIDOK}};
     }
 }
 
@@ -64,17 +71,20 @@ void LoadAnswers()
 class BoxSurface : public xGuiSurface
 {
 public:
-    BoxSurface(const char* text, const char* caption, uint32_t style) : m_text(text), m_caption(caption), m_style(style)
+    BoxSurface(const char* text, const char* caption, uint32_t style)
+        : m_text(text), m_caption(caption), m_style(style)
     {
     }
     void Draw() override
     {
-        ImGui::SetNextWindowPos(ImVec2(320, 240), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
         ImGui::SetNextWindowSizeConstraints(ImVec2(240, 0), ImVec2(600, 460));
         // Boxes over boxes may share a caption: each gets its own window.
         std::string id = m_caption + "##box" + std::to_string(reinterpret_cast<uintptr_t>(this));
         ImGui::Begin(id.c_str(), nullptr,
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_AlwaysAutoResize);
         ImGui::PushTextWrapPos(560);
         ImGui::TextUnformatted(m_text.c_str());
         ImGui::PopTextWrapPos();
@@ -84,6 +94,7 @@ public:
         if (!top)
             ImGui::BeginDisabled();
         bool first = true;
+        sButtonRects.clear();
         for (const Button& b : ButtonsOf(m_style))
         {
             if (!first)
@@ -91,6 +102,8 @@ public:
             first = false;
             if (ImGui::Button(b.label, ImVec2(80, 0)))
                 m_answer = b.answer;
+            ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+            sButtonRects.push_back({min.x, min.y, max.x - min.x, max.y - min.y});
         }
         if (top && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
@@ -116,10 +129,11 @@ int SdlBox(const char* text, const char* caption, uint32_t style)
             flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         data.push_back({flags, buttons[i].answer, buttons[i].label});
     }
-    Uint32 kind = (style & 0xF0) == xMB_ICONERROR ? SDL_MESSAGEBOX_ERROR
+    Uint32 kind = (style & 0xF0) == xMB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                   : (style & 0xF0) == xMB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                                       : SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxData box = {kind, nullptr, caption, text, static_cast<int>(data.size()), data.data(), nullptr};
+    SDL_MessageBoxData box = {kind,        nullptr, caption, text, static_cast<int>(data.size()),
+                              data.data(), nullptr};
     int answer = DefaultAnswer(style);
     if (SDL_ShowMessageBox(&box, &answer) != 0)
     {
@@ -129,6 +143,14 @@ int SdlBox(const char* text, const char* caption, uint32_t style)
     return answer < 0 ? xIDCANCEL : answer;
 }
 } // namespace
+
+bool xMessageBoxButtonRect(int index, SDL_FRect* rect)
+{
+    if (index < 0 || index >= static_cast<int>(sButtonRects.size()))
+        return false;
+    *rect = sButtonRects[static_cast<size_t>(index)];
+    return true;
+}
 
 bool xIsNonInteractive()
 {
@@ -186,6 +208,7 @@ int xMessageBox(const char* text, const char* caption, uint32_t style, uint32_t 
         ~Registration()
         {
             xGuiRemove(surface);
+            sButtonRects.clear();
             xShowInvalidate();
         }
     } registration{&surface};

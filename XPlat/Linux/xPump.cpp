@@ -1,7 +1,8 @@
 // Window messages on Linux: our own message queue, hidden message windows, SDL input translated into the
 // keyboard and mouse messages of the show window, and the one-message pump with its dispatch rules.
-#include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPump.h"
+#include "XPlat/Linux/xLoopPoll.h"
+#include "XPlat/Linux/xScreenPresenter.h"
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/Linux/xTraceController.h"
 #include "XPlat/X/xApplication.h"
@@ -27,7 +28,8 @@ void OnSignal(int) { sSignalled = 1; }
 
 intptr_t PackPoint(int x, int y)
 {
-    return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+    return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
+                                 static_cast<uint32_t>(x & 0xFFFF));
 }
 
 uint32_t MouseKeyState()
@@ -53,27 +55,45 @@ uint32_t VirtualKey(SDL_Keycode key)
 {
     switch (key)
     {
-    case SDLK_BACKSPACE: return xVK_BACK;
-    case SDLK_TAB: return xVK_TAB;
+    case SDLK_BACKSPACE:
+        return xVK_BACK;
+    case SDLK_TAB:
+        return xVK_TAB;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return xVK_RETURN;
-    case SDLK_ESCAPE: return xVK_ESCAPE;
-    case SDLK_SPACE: return xVK_SPACE;
-    case SDLK_PAGEUP: return xVK_PRIOR;
-    case SDLK_PAGEDOWN: return xVK_NEXT;
-    case SDLK_END: return xVK_END;
-    case SDLK_HOME: return xVK_HOME;
-    case SDLK_LEFT: return xVK_LEFT;
-    case SDLK_UP: return xVK_UP;
-    case SDLK_RIGHT: return xVK_RIGHT;
-    case SDLK_DOWN: return xVK_DOWN;
-    case SDLK_INSERT: return xVK_INSERT;
-    case SDLK_DELETE: return xVK_DELETE;
+    case SDLK_KP_ENTER:
+        return xVK_RETURN;
+    case SDLK_ESCAPE:
+        return xVK_ESCAPE;
+    case SDLK_SPACE:
+        return xVK_SPACE;
+    case SDLK_PAGEUP:
+        return xVK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return xVK_NEXT;
+    case SDLK_END:
+        return xVK_END;
+    case SDLK_HOME:
+        return xVK_HOME;
+    case SDLK_LEFT:
+        return xVK_LEFT;
+    case SDLK_UP:
+        return xVK_UP;
+    case SDLK_RIGHT:
+        return xVK_RIGHT;
+    case SDLK_DOWN:
+        return xVK_DOWN;
+    case SDLK_INSERT:
+        return xVK_INSERT;
+    case SDLK_DELETE:
+        return xVK_DELETE;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return xVK_SHIFT;
+    case SDLK_RSHIFT:
+        return xVK_SHIFT;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return xVK_CONTROL;
-    default: break;
+    case SDLK_RCTRL:
+        return xVK_CONTROL;
+    default:
+        break;
     }
     if (key >= SDLK_a && key <= SDLK_z)
         return static_cast<uint32_t>('A' + (key - SDLK_a));
@@ -89,12 +109,17 @@ int ControlCharacter(SDL_Keycode key)
 {
     switch (key)
     {
-    case SDLK_ESCAPE: return 27;
+    case SDLK_ESCAPE:
+        return 27;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    default: return -1;
+    case SDLK_KP_ENTER:
+        return 13;
+    case SDLK_BACKSPACE:
+        return 8;
+    case SDLK_TAB:
+        return 9;
+    default:
+        return -1;
     }
 }
 
@@ -120,6 +145,54 @@ void EnqueueMouseMove(uintptr_t keys, intptr_t point)
         break;
     }
     Enqueue(xWM_MOUSEMOVE, keys, point);
+}
+
+// The left button as the show last saw it, so that losing the focus mid-drag can release it.
+bool sLeftDown = false;
+intptr_t sLastPoint = 0;
+
+void TranslateWindowEvent(const SDL_WindowEvent& window)
+{
+    switch (window.event)
+    {
+    case SDL_WINDOWEVENT_EXPOSED:
+        xScreenExposed();
+        Enqueue(xWM_PAINT, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Enqueue(xWM_ACTIVATE, 1, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (sLeftDown)
+            Enqueue(xWM_LBUTTONUP, 0, sLastPoint);
+        sLeftDown = false;
+        Enqueue(xWM_ACTIVATE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Enqueue(xWM_SIZE, 0, PackPoint(window.data1, window.data2));
+        break;
+    default:
+        break;
+    }
+}
+
+// Window keys the show never sees: Ctrl+F11 snapshots, F11 and Alt+Enter switch full screen.
+bool HandleWindowKey(const SDL_KeyboardEvent& key)
+{
+    if (key.repeat)
+        return false;
+    SDL_Keycode sym = key.keysym.sym;
+    if (sym == SDLK_F11 && (key.keysym.mod & KMOD_CTRL))
+    {
+        xShowSnapshotToProgramFolder();
+        return true;
+    }
+    if (sym == SDLK_F11 || (sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT)))
+    {
+        xShowToggleFullScreen();
+        return true;
+    }
+    return false;
 }
 
 void TranslateText(const char* utf8)
@@ -159,19 +232,27 @@ void xPumpTranslateEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             Enqueue(xWM_SYSCOMMAND, xSC_CLOSE, 0);
+        TranslateWindowEvent(event.window);
         xShowInvalidate();
         break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    {
+    case SDL_KEYUP: {
         if (event.type == SDL_KEYDOWN && !event.key.repeat && xTraceControllerHandleKey(event.key.keysym.sym))
             break;
+        if (event.key.keysym.sym == SDLK_F11 ||
+            (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)))
+        {
+            if (event.type == SDL_KEYDOWN)
+                HandleWindowKey(event.key);
+            break;
+        }
         if (gui && xGuiWantsKeyboard())
             break;
         uint32_t vk = VirtualKey(event.key.keysym.sym);
         bool down = event.type == SDL_KEYDOWN;
         // lParam bit 30: previous state (repeat); bit 31: transition (set on release).
-        intptr_t lParam = 1 | (event.key.repeat ? (1 << 30) : 0) | (down ? 0 : static_cast<intptr_t>(0x80000000u));
+        intptr_t lParam =
+            1 | (event.key.repeat ? (1 << 30) : 0) | (down ? 0 : static_cast<intptr_t>(0x80000000u));
         if (vk)
             Enqueue(down ? xWM_KEYDOWN : xWM_KEYUP, vk, lParam);
         int ch = ControlCharacter(event.key.keysym.sym);
@@ -187,18 +268,23 @@ void xPumpTranslateEvent(const SDL_Event& event)
     case SDL_MOUSEMOTION:
         if (gui && xGuiWantsMouse())
             break;
-        EnqueueMouseMove(MouseKeyState(), PackPoint(event.motion.x, event.motion.y));
+        sLastPoint = PackPoint(event.motion.x, event.motion.y);
+        EnqueueMouseMove(MouseKeyState(), sLastPoint);
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    {
+    case SDL_MOUSEBUTTONUP: {
         if (gui && xGuiWantsMouse())
             break;
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
         bool dbl = down && event.button.clicks >= 2;
         uint32_t msg = 0;
+        // A quick second left click is one more press for the show.
         if (event.button.button == SDL_BUTTON_LEFT)
-            msg = dbl ? xWM_LBUTTONDBLCLK : down ? xWM_LBUTTONDOWN : xWM_LBUTTONUP;
+        {
+            msg = down ? xWM_LBUTTONDOWN : xWM_LBUTTONUP;
+            sLeftDown = down;
+            sLastPoint = PackPoint(event.button.x, event.button.y);
+        }
         else if (event.button.button == SDL_BUTTON_RIGHT)
             msg = dbl ? xWM_RBUTTONDBLCLK : down ? xWM_RBUTTONDOWN : xWM_RBUTTONUP;
         else if (event.button.button == SDL_BUTTON_MIDDLE)
@@ -303,7 +389,8 @@ void xPumpDispatch(const xMessage& m)
     bool keyboard = m.message >= xWM_KEYFIRST && m.message <= xWM_KEYLAST;
     // Dialogs draw with ImGui and take their own input from SDL; a registered modeless window that holds
     // the keyboard takes keyboard messages here.
-    bool takenByDialog = keyboard && (module.modelessDialog || module.modelessPropertySheet) && xGuiWantsKeyboard();
+    bool takenByDialog =
+        keyboard && (module.modelessDialog || module.modelessPropertySheet) && xGuiWantsKeyboard();
     if (!takenByDialog)
         xPumpDeliver(m);
     if (!keyboard)
@@ -315,17 +402,38 @@ void xPumpDispatch(const xMessage& m)
         uint16_t code = 0;
         switch (m.wParam)
         {
-        case xVK_PRIOR: code = cKeyPageUp; break;
-        case xVK_NEXT: code = cKeyPageDown; break;
-        case xVK_END: code = cKeyEnd; break;
-        case xVK_HOME: code = cKeyHome; break;
-        case xVK_LEFT: code = cKeyLeft; break;
-        case xVK_UP: code = cKeyUp; break;
-        case xVK_RIGHT: code = cKeyRight; break;
-        case xVK_DOWN: code = cKeyDown; break;
-        case xVK_INSERT: code = cKeyInsert; break;
-        case xVK_DELETE: code = cKeyDelete; break;
-        default: break;
+        case xVK_PRIOR:
+            code = cKeyPageUp;
+            break;
+        case xVK_NEXT:
+            code = cKeyPageDown;
+            break;
+        case xVK_END:
+            code = cKeyEnd;
+            break;
+        case xVK_HOME:
+            code = cKeyHome;
+            break;
+        case xVK_LEFT:
+            code = cKeyLeft;
+            break;
+        case xVK_UP:
+            code = cKeyUp;
+            break;
+        case xVK_RIGHT:
+            code = cKeyRight;
+            break;
+        case xVK_DOWN:
+            code = cKeyDown;
+            break;
+        case xVK_INSERT:
+            code = cKeyInsert;
+            break;
+        case xVK_DELETE:
+            code = cKeyDelete;
+            break;
+        default:
+            break;
         }
         if (code)
             xPutKey(code);

@@ -1,12 +1,19 @@
 // Show window, renderer and the ImGui overlay frame.
 #include "XPlat/Linux/xShowWindow.h"
+#include "XPlat/Linux/xScreenPresenter.h"
+#include "XPlat/Linux/xShowLayout.h"
+#include "XPlat/X/Graphics/xScreen.h"
 #include "XPlat/X/xClock.h"
+#include "XPlat/X/xModule.h"
+#include "XPlat/X/xRegistry.h"
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
 #include <cfloat>
+#include <ctime>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -29,7 +36,7 @@ void Invalidate()
     sFramesOwed = cSettleFrames;
 }
 
-// The pointer in the show's 640x480 coordinates as the last mouse event gave it (the renderer scales
+// The pointer in the show's coordinates as the last mouse event gave it (the renderer scales
 // event positions to the logical size; the ImGui backend reads window pixels, wrong once the window is
 // scaled, and nothing at all without mouse focus).
 bool sPointerKnown = false;
@@ -46,6 +53,34 @@ ImVec2 PointerInShow()
     float lx, ly;
     SDL_RenderWindowToLogical(sRenderer, x, y, &lx, &ly);
     return ImVec2(lx, ly);
+}
+
+xShowLayout sLayout;
+int sWindowedWidth = 0;
+int sWindowedHeight = 0;
+
+// The player's choice between the window and full screen, kept for the next run.
+constexpr const char* cShowKey = "Software\\Quillwave\\Jovium\\Quorumatic\\Show";
+constexpr const char* cFullScreenValue = "FullScreen";
+
+bool StoredFullScreen()
+{
+    xRegKey key = 0;
+    if (xRegOpenKey(xHKEY_CURRENT_USER, cShowKey, &key) != xERROR_SUCCESS)
+        return false;
+    uint32_t value = 0;
+    bool on = xRegQueryNumber(key, cFullScreenValue, &value) == xERROR_SUCCESS && value == 1;
+    xRegCloseKey(key);
+    return on;
+}
+
+void StoreFullScreen(bool on)
+{
+    xRegKey key = 0;
+    if (xRegCreateKey(xHKEY_CURRENT_USER, cShowKey, &key, nullptr) != xERROR_SUCCESS)
+        return;
+    xRegSetNumber(key, cFullScreenValue, on ? 1 : 0);
+    xRegCloseKey(key);
 }
 
 void InitImGui()
@@ -73,8 +108,22 @@ bool xShowWindowCreate(const char* title)
         xTrace("ERROR: SDL video start failed: %s", SDL_GetError());
         return false;
     }
-    sWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cShowWidth, cShowHeight,
-                               SDL_WINDOW_RESIZABLE);
+    // A drag outside the window is ended by the focus loss, not kept by a capture.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    xShowScreenInfo screen;
+    if (!xShowQueryScreen(&screen))
+        screen.desktopWidth = screen.usableWidth = 1024, screen.desktopHeight = screen.usableHeight = 768;
+    sLayout = xShowLayoutFor(screen);
+    int scale = std::max(1, sLayout.scale);
+    uint32_t flags = SDL_WINDOW_RESIZABLE;
+    if (sLayout.fullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    else if (StoredFullScreen())
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sWindowedWidth = sLayout.clientWidth * scale;
+    sWindowedHeight = sLayout.clientHeight * scale;
+    sWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               sLayout.clientWidth * scale, sLayout.clientHeight * scale, flags);
     if (!sWindow)
     {
         xTrace("ERROR: SDL window creation failed: %s", SDL_GetError());
@@ -90,8 +139,9 @@ bool xShowWindowCreate(const char* title)
         sWindow = nullptr;
         return false;
     }
-    SDL_RenderSetLogicalSize(sRenderer, cShowWidth, cShowHeight);
-    SDL_RenderSetIntegerScale(sRenderer, SDL_TRUE);
+    // Between two whole multiples the show fills the window with its aspect kept.
+    SDL_RenderSetLogicalSize(sRenderer, sLayout.clientWidth, sLayout.clientHeight);
+    SDL_RenderSetIntegerScale(sRenderer, SDL_FALSE);
     SDL_StartTextInput();
     sDirty = true;
     return true;
@@ -106,6 +156,7 @@ void xShowWindowDestroy()
         ImGui::DestroyContext();
         sImGuiReady = false;
     }
+    xScreenDropTexture();
     if (sRenderer)
         SDL_DestroyRenderer(sRenderer);
     if (sWindow)
@@ -114,7 +165,56 @@ void xShowWindowDestroy()
     sWindow = nullptr;
 }
 
+int xShowWidth() { return sLayout.clientWidth; }
+int xShowHeight() { return sLayout.clientHeight; }
+
 bool xShowWindowExists() { return sWindow != nullptr; }
+
+bool xShowIsFullScreen()
+{
+    return sWindow && (SDL_GetWindowFlags(sWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void xShowToggleFullScreen()
+{
+    if (!sWindow)
+        return;
+    // The window comes back at the size it had, whatever the platform restores.
+    bool full = xShowIsFullScreen();
+    if (!full)
+        SDL_GetWindowSize(sWindow, &sWindowedWidth, &sWindowedHeight);
+    SDL_SetWindowFullscreen(sWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full && sWindowedWidth > 0 && sWindowedHeight > 0)
+        SDL_SetWindowSize(sWindow, sWindowedWidth, sWindowedHeight);
+    StoreFullScreen(!full);
+    xTrace("Show window: %s.", full ? "window" : "full screen");
+    xScreenExposed();
+}
+
+SDL_Rect xShowViewport()
+{
+    int width = sLayout.clientWidth, height = sLayout.clientHeight;
+    if (sWindow)
+        SDL_GetWindowSize(sWindow, &width, &height);
+    // The show keeps its aspect and is centred: the larger whole-or-fractional scale that fits.
+    double scale = std::min(static_cast<double>(width) / sLayout.clientWidth,
+                            static_cast<double>(height) / sLayout.clientHeight);
+    int w = static_cast<int>(sLayout.clientWidth * scale + 0.5);
+    int h = static_cast<int>(sLayout.clientHeight * scale + 0.5);
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+void xShowSnapshotToProgramFolder()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "Quor-%Y%m%d-%H%M%S.png", &local);
+    std::string path = std::string(xGetProgramFolder()) + name;
+    if (xScreenSnapshot(path.c_str()))
+        xTrace("Show window: snapshot %s written.", path.c_str());
+}
 SDL_Window* xShowSDLWindow() { return sWindow; }
 SDL_Renderer* xShowSDLRenderer() { return sRenderer; }
 
@@ -215,8 +315,9 @@ void xShowRenderIfDue()
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGuiIO& io = ImGui::GetIO();
-        // Overlays live in the show's own 640x480 coordinates, scaled with it.
-        io.DisplaySize = ImVec2(static_cast<float>(cShowWidth), static_cast<float>(cShowHeight));
+        // Overlays live in the show's own coordinates, scaled with it; so does the pointer.
+        io.DisplaySize =
+            ImVec2(static_cast<float>(sLayout.clientWidth), static_cast<float>(sLayout.clientHeight));
         io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
         io.MousePos = PointerInShow();
         ImGui::NewFrame();

@@ -1,13 +1,22 @@
-// The show's 640x480 SDL window and renderer, and the Dear ImGui layer drawn over it (boxes, dialogs,
-// the trace panel). Linux half only.
+// The show's SDL window and renderer, and the Dear ImGui layer drawn over it (boxes, dialogs, the trace
+// panel). Linux half only.
 #pragma once
 #include <SDL.h>
 
-constexpr int cShowWidth = 640;
-constexpr int cShowHeight = 480;
+// The show's client size (its logical size, fixed when the window opens; 640 x 480 before).
+int xShowWidth();
+int xShowHeight();
 
-// Creates the window (resizable, integer-scaled logical size). Returns false when SDL cannot.
+// Creates the window at its client size times the scale (resizable; the show keeps its aspect and is
+// letterboxed), or full screen on small screens. Returns false when SDL cannot.
 bool xShowWindowCreate(const char* title);
+// Switches between the window and full-screen desktop.
+void xShowToggleFullScreen();
+bool xShowIsFullScreen();
+// Where the show lies in the window's pixels.
+SDL_Rect xShowViewport();
+// Writes the show as "Quor-YYYYMMDD-HHMMSS.png" into the program folder (trace line either way).
+void xShowSnapshotToProgramFolder();
 void xShowWindowDestroy();
 bool xShowWindowExists();
 SDL_Window* xShowSDLWindow();
@@ -43,6 +52,9 @@ bool xGuiIsTop(const xGuiSurface* surface);
 bool xGuiProcessEvent(const SDL_Event& event);
 bool xGuiWantsKeyboard();
 bool xGuiWantsMouse();
+
+// Where the open message box drew button index, in show coordinates; false when none is drawn.
+bool xMessageBoxButtonRect(int index, SDL_FRect* rect);
 
 // Renders a frame if one is due: after an invalidation or input (a few frames, so the overlays settle),
 // and every frame (at most about 60 a second) while a surface wants every frame.

@@ -52,7 +52,10 @@ const char* Label(int kind) { return kind >= 0 && kind < eNumObjectTypes ? cKind
 const char* FileOr(const char* file) { return file ? file : "<unknown-file>"; }
 const char* RecordFile(const Record& r) { return r.ownName ? r.ownName : FileOr(r.file); }
 
-Header* HeaderOf(void* block) { return reinterpret_cast<Header*>(static_cast<unsigned char*>(block) - sizeof(Header)); }
+Header* HeaderOf(void* block)
+{
+    return reinterpret_cast<Header*>(static_cast<unsigned char*>(block) - sizeof(Header));
+}
 
 long FindRecord(void* block, int kind)
 {
@@ -67,7 +70,8 @@ void HexDump(const unsigned char* bytes, size_t count)
     for (size_t off = 0; off < count; off += 16)
     {
         char line[128];
-        int n = std::snprintf(line, sizeof line, "        %lx = ", reinterpret_cast<unsigned long>(bytes + off));
+        int n =
+            std::snprintf(line, sizeof line, "        %lx = ", reinterpret_cast<unsigned long>(bytes + off));
         size_t rowLen = count - off < 16 ? count - off : 16;
         for (size_t i = 0; i < rowLen; ++i)
         {
@@ -109,19 +113,19 @@ void xMemStartTracking(long maxObjects, long failureTarget)
     sAllocCounter = 0;
     sFailureTarget = failureTarget;
     sMaxObjects = maxObjects;
-    sTable = static_cast<Record*>(xMemAlloc(sizeof(Record) * static_cast<size_t>(maxObjects), eAllocObject,
-                                            __FILE__, __LINE__));
+    sTable = static_cast<Record*>(
+        xMemAlloc(sizeof(Record) * static_cast<size_t>(maxObjects), eAllocObject, __FILE__, __LINE__));
     sTracking = true;
 }
 
 bool xMemIsTracking() { return sTracking; }
 
+bool xMemFailureDue() { return sFailureTarget > 0 && ++sAllocCounter == sFailureTarget; }
+
 void* xMemAlloc(size_t size, int kind, const char* file, unsigned line)
 {
     file = FileOr(file);
-    bool fail = false;
-    if (sFailureTarget > 0 && ++sAllocCounter == sFailureTarget)
-        fail = true;
+    bool fail = xMemFailureDue();
     bool guarded = sTracking;
     size_t extra = sizeof(Header) + (guarded ? cBackGuard : 0);
     unsigned char* raw = nullptr;
@@ -129,8 +133,8 @@ void* xMemAlloc(size_t size, int kind, const char* file, unsigned line)
         raw = static_cast<unsigned char*>(std::malloc(size + extra));
     if (!raw)
     {
-        xTrace("Allocation failed! %s Size %lu, %s line %u.", Label(kind), static_cast<unsigned long>(size), file,
-               line);
+        xTrace("Allocation failed! %s Size %lu, %s line %u.", Label(kind), static_cast<unsigned long>(size),
+               file, line);
         xAssertFailed("pointer is NOT TRUE", __FILE__, __LINE__);
         xThrow(1);
         return nullptr;
@@ -190,7 +194,8 @@ void xMemFree(void* block, int kind, const char* file, unsigned line)
     else if (sTracking)
     {
         xTrace("Object not registered at %s line %u.", file, line);
-        xTrace("%s %lx, Type %u", Label(kind), reinterpret_cast<unsigned long>(block), static_cast<unsigned>(kind));
+        xTrace("%s %lx, Type %u", Label(kind), reinterpret_cast<unsigned long>(block),
+               static_cast<unsigned>(kind));
     }
     header->magic = 0;
     std::free(header);
@@ -201,8 +206,8 @@ void xMemRegister(void* block, int kind, const char* name, unsigned line, uint32
     name = FileOr(name);
     if (!block)
     {
-        xTrace("Allocation failed: %s Size %lu, %s line %u.", Label(kind), static_cast<unsigned long>(size), name,
-               line);
+        xTrace("Allocation failed: %s Size %lu, %s line %u.", Label(kind), static_cast<unsigned long>(size),
+               name, line);
         if (code)
             xThrow(code);
         return;
@@ -249,7 +254,8 @@ void xMemUnregister(void* block, int kind, const char* file, unsigned line)
     if (index < 0)
     {
         xTrace("Object not registered at %s line %u.", FileOr(file), line);
-        xTrace("%s %lx, Type %u", Label(kind), reinterpret_cast<unsigned long>(block), static_cast<unsigned>(kind));
+        xTrace("%s %lx, Type %u", Label(kind), reinterpret_cast<unsigned long>(block),
+               static_cast<unsigned>(kind));
         return;
     }
     sBytes -= sTable[index].size;
@@ -288,8 +294,8 @@ void xMemDump(int kind)
     {
         const Record& r = sTable[i];
         if ((kind & cMemDumpAll) || r.kind == kind)
-            xTrace("  %s Size %lu, %s line %u.", Label(r.kind), static_cast<unsigned long>(r.size), RecordFile(r),
-                   r.line);
+            xTrace("  %s Size %lu, %s line %u.", Label(r.kind), static_cast<unsigned long>(r.size),
+                   RecordFile(r), r.line);
     }
 }
 
@@ -363,7 +369,10 @@ void* xObject::operator new(size_t size, const char* file, int line)
     return xMemAlloc(size, eNewObject, file, static_cast<unsigned>(line));
 }
 void* xObject::operator new[](size_t size) { return xObject::operator new(size, nullptr, 0); }
-void* xObject::operator new[](size_t size, const char* file, int line) { return xObject::operator new(size, file, line); }
+void* xObject::operator new[](size_t size, const char* file, int line)
+{
+    return xObject::operator new(size, file, line);
+}
 void xObject::operator delete(void* block) { xMemFree(block, eNewObject, nullptr, 0); }
 void xObject::operator delete(void* block, const char*, int) { xMemFree(block, eNewObject, nullptr, 0); }
 void xObject::operator delete[](void* block) { xMemFree(block, eNewObject, nullptr, 0); }

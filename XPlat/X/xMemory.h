@@ -17,6 +17,9 @@ constexpr int cMemDumpAll = 0x8000;
 
 void xMemStartTracking(long maxObjects, long failureTarget);
 bool xMemIsTracking();
+// Counts one allocation for the failure simulation; true when this one is to fail. Platform objects that
+// are not memory blocks (pens, brushes, fonts, palettes) count through it before xMemRegister.
+bool xMemFailureDue();
 void* xMemAlloc(size_t size, int kind, const char* file, unsigned line);
 void xMemFree(void* block, int kind, const char* file, unsigned line);
 void xMemRegister(void* block, int kind, const char* name, unsigned line, uint32_t size, int code = 0);

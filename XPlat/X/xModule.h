@@ -19,6 +19,10 @@ xModuleRecord& xModuleGet();
 // Window messages, numbered as the portable code expects them.
 enum : uint32_t
 {
+    xWM_DESTROY = 0x0002,
+    xWM_SIZE = 0x0005,
+    xWM_ACTIVATE = 0x0006,
+    xWM_PAINT = 0x000F,
     xWM_QUIT = 0x0012,
     xWM_CLOSE = 0x0010,
     xWM_TIMER = 0x0113,
