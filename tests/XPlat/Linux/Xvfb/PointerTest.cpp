@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -112,7 +113,17 @@ protected:
         m_screen = xNew WinScreenCanvas();
         m_screen->Init("Quorumatic Vidcast");
         ASSERT_TRUE(m_screen->HasWindow());
+        KeepGlDriversLoaded();
         Settle();
+    }
+    // The X11 video driver loads Mesa's GL libraries and unloads them at its end, leaving their blocks
+    // unreachable; kept loaded, those blocks stay reachable from the libraries' own data.
+    static void KeepGlDriversLoaded()
+    {
+        const char* const libraries[] = {"libGL.so.1", "libGLX_mesa.so.0",
+                                         "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+        for (const char* library : libraries)
+            dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
     void TearDown() override
     {
