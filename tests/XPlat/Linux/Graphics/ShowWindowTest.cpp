@@ -41,7 +41,8 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         // The full-screen choice is kept in the registry: a store of this test's own.
-        std::string config = ::testing::TempDir() + "show-window-config";
+        // One per process: CTest runs the tests of this program side by side.
+        std::string config = ::testing::TempDir() + "show-window-config-" + std::to_string(getpid());
         std::filesystem::remove_all(config);
         std::filesystem::create_directories(config);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);

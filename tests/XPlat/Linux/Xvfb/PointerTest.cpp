@@ -60,6 +60,8 @@ public:
         Click(OnScreen(r.x + r.w / 2, r.y + r.h / 2));
     }
     bool IsModal() const override { return false; }
+    // It watches the box settle, so it needs frames while nothing else changes.
+    bool WantsEveryFrame() const override { return true; }
     bool clicked = false;
     SDL_FRect last = {0, 0, 0, 0};
     int stableFrames = 0;
