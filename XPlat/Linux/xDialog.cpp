@@ -147,7 +147,9 @@ public:
 
     void Draw() override
     {
-        ImGui::SetNextWindowPos(ImVec2(320, 240), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        // Dialogs open centred on the show, whatever its client size.
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
         ImGui::SetNextWindowSize(ImVec2(static_cast<float>(m_width), static_cast<float>(m_height)),
                                  ImGuiCond_Appearing);
         std::string id = m_title + "##dlg" + std::to_string(m_window);
