@@ -54,4 +54,6 @@ public:
     virtual void UninitializePlayerDB(EventHandler* pPlayerDB) = 0;
     // Loads the language filter from its resource; false when this build has none.
     virtual bool LoadLanguageFilter(EventHandler* pResources, int32_t resourceId) = 0;
+    // Frees the language filter (the game client's end); nothing happens when none is loaded.
+    virtual void UnloadLanguageFilter() = 0;
 };

@@ -125,6 +125,7 @@ GameClient::~GameClient()
     delete m_pDispatchClient;
     delete m_pAnimate;
     delete m_pResources;
+    m_factory.UnloadLanguageFilter();
     m_pFileUpdate = m_pLogonClient = m_pDispatchClient = m_pAnimate = m_pResources = nullptr;
     if (m_bHttpStarted)
         xSockQCleanup();

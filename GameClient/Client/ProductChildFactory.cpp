@@ -1,5 +1,6 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Filter/LanguageFilter.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Input/KeyboardService.h"
 #include "GameClient/Input/MouseService.h"
@@ -91,4 +92,16 @@ void ProductChildFactory::UninitializeGameService(EventHandler*)
     QuorGameService::SetSessionDataProvider(nullptr);
 }
 void ProductChildFactory::UninitializePlayerDB(EventHandler*) {}
-bool ProductChildFactory::LoadLanguageFilter(EventHandler*, int32_t) { return false; }
+// A logon after a rejected one finds the list loaded already and keeps it.
+bool ProductChildFactory::LoadLanguageFilter(EventHandler*, int32_t resourceId)
+{
+    if (!LanguageFilter::IsLoaded())
+        LanguageFilter::Load(resourceId);
+    QuorGameService::SetPhraseCheck(LanguageFilter::Check());
+    return true;
+}
+void ProductChildFactory::UnloadLanguageFilter()
+{
+    QuorGameService::SetPhraseCheck(nullptr);
+    LanguageFilter::Unload();
+}

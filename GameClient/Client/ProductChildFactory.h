@@ -29,4 +29,5 @@ public:
     void UninitializeGameService(EventHandler* pGameService) override;
     void UninitializePlayerDB(EventHandler* pPlayerDB) override;
     bool LoadLanguageFilter(EventHandler* pResources, int32_t resourceId) override;
+    void UnloadLanguageFilter() override;
 };

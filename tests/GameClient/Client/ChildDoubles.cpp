@@ -170,6 +170,7 @@ bool ChildFactoryDouble::LoadLanguageFilter(EventHandler*, int32_t resourceId)
     log.push_back("LoadLanguageFilter " + std::to_string(resourceId));
     return true;
 }
+void ChildFactoryDouble::UnloadLanguageFilter() { log.push_back("UnloadLanguageFilter"); }
 
 int ChildFactoryDouble::Calls(const std::string& name) const
 {

@@ -80,6 +80,7 @@ public:
     void UninitializeGameService(EventHandler* pGameService) override;
     void UninitializePlayerDB(EventHandler* pPlayerDB) override;
     bool LoadLanguageFilter(EventHandler* pResources, int32_t resourceId) override;
+    void UnloadLanguageFilter() override;
 
     // How many calls of one kind the game client made ("Create game", "EndGameSession", ...).
     int Calls(const std::string& name) const;

@@ -1,14 +1,20 @@
 // The game client with the product's children: the real resource service hands the program's own update
 // back to the client, which starts the updater with it.
 #include "ClientFixture.h"
+#include "FilterEncoder.h"
 #include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Filter/LanguageFilter.h"
 #include "GameClient/Progress/ProgressDialog.h"
 #include "GameClient/Resource/ResourceService.h"
+#include "SrfWriter.h"
 #include "TraceCapture.h"
+#include "XPlat/X/xAssert.h"
 #include "XPlat/X/xDialog.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
+#include "XPlat/X/xSrf.h"
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -20,6 +26,32 @@ protected:
     {
         std::ofstream(m_folder + "Quor.ini") << m_config;
         ASSERT_EQ(xProtected([this] { m_client = GameClient::Create(m_product); }), 0);
+    }
+    // The language filter file the logon loads.
+    void WriteFilterFile()
+    {
+        SrfWriter writer;
+        writer.Add(xSrfMakeType("Text"), 1000, FilterEncoder::EncodePatterns({"darn"}));
+        std::filesystem::create_directories(m_folder + "Filter");
+        std::string error;
+        ASSERT_TRUE(writer.WriteFile(m_folder + "Filter/Filter.srf", error)) << error;
+    }
+    // Through the dispatch and update steps to the logon.
+    void StartPlay()
+    {
+        m_client->Start();
+        ASSERT_EQ(Run(), 0);
+        m_client->PostTo(m_client, ET_FileUpdateContinue);
+        ASSERT_EQ(Run(), 0);
+    }
+    void LogOn()
+    {
+        Event success(ET_LogonSuccess);
+        success.SetParam(0, "carol");
+        success.SetParam(1, "pw");
+        success.SetParam(2, static_cast<uint32_t>(5));
+        success.SetParam(3, static_cast<uint32_t>(6));
+        m_client->PostTo(m_client, success);
     }
     ProductChildFactory m_product;
 };
@@ -95,20 +127,13 @@ TEST_F(ProductChildren, TheRunStartsTheGameClientAndLeavesNoObjectBehind)
 TEST_F(ProductChildren, TheRealGameServiceStartsAndStopsWithTheSession)
 {
     TraceCapture trace;
+    WriteFilterFile();
     MakeProductClient();
-    m_client->Start();
-    ASSERT_EQ(Run(), 0);
-    m_client->PostTo(m_client, ET_FileUpdateContinue);
-    ASSERT_EQ(Run(), 0);
+    StartPlay();
     ASSERT_NE(m_client->GetGameService(), nullptr);
     EXPECT_EQ(m_client->GetPlayerDB(), nullptr) << "the game service keeps its own player database";
 
-    Event success(ET_LogonSuccess);
-    success.SetParam(0, "carol");
-    success.SetParam(1, "pw");
-    success.SetParam(2, static_cast<uint32_t>(5));
-    success.SetParam(3, static_cast<uint32_t>(6));
-    m_client->PostTo(m_client, success);
+    LogOn();
     ASSERT_EQ(Run(), 0);
     EXPECT_TRUE(trace.Contains("GameClient: Waiting for the UI manager, which this build does not have yet: "
                                "ET_Startup not delivered."))
@@ -120,4 +145,44 @@ TEST_F(ProductChildren, TheRealGameServiceStartsAndStopsWithTheSession)
     m_client->PostTo(m_client, ET_ControlPanelExit);
     EXPECT_EQ(Run(), cQuitCode);
     EXPECT_TRUE(trace.Contains("**** GameClient: Quit. ****"));
+}
+
+TEST_F(ProductChildren, TheLogonAfterARejectedOneKeepsTheLanguageFilter)
+{
+    TraceCapture trace;
+    WriteFilterFile();
+    MakeProductClient();
+    StartPlay();
+    LogOn();
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(LanguageFilter::IsLoaded());
+    m_client->PostTo(m_client, ET_ChooseGameRoom);
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(m_client->GetState(), eClientChoosing);
+
+    long reports = xAssertFailureCount();
+    Event rejected(ET_QuorLogonRejected);
+    rejected.SetParam(0, "Try again later");
+    m_client->GetGameService()->PostTo(m_client, rejected);
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(trace.Contains("Message box \"Can Not Logon\": Try again later"));
+    LogOn();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(xAssertFailureCount(), reports) << "the second logon loads nothing again";
+    EXPECT_TRUE(LanguageFilter::IsLoaded());
+
+    delete m_client;
+    m_client = nullptr;
+    EXPECT_FALSE(LanguageFilter::IsLoaded()) << "the game client's end unloads it";
+}
+
+TEST_F(ProductChildren, AMissingLanguageFilterFileEndsTheRunWithThree)
+{
+    TraceCapture trace;
+    MakeProductClient();
+    StartPlay();
+    LogOn();
+    EXPECT_EQ(Run(), 3);
+    EXPECT_TRUE(trace.Contains("ERROR: Bad language filter resource file."));
+    EXPECT_FALSE(LanguageFilter::IsLoaded());
 }
