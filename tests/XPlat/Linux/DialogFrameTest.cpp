@@ -128,14 +128,14 @@ int ButtonX(int id)
 {
     for (const xControlSpec& c : cActions)
         if (c.id == id)
-            return 320 - cWidth / 2 + c.x + c.width / 2;
+            return xShowWidth() / 2 - cWidth / 2 + c.x + c.width / 2;
     return 0;
 }
 int ButtonY(int id)
 {
     for (const xControlSpec& c : cActions)
         if (c.id == id)
-            return 240 - cHeight / 2 + c.y + 20 + 9;
+            return xShowHeight() / 2 - cHeight / 2 + c.y + 20 + 9;
     return 0;
 }
 
