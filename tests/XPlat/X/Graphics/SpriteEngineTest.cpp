@@ -1,5 +1,5 @@
 // The sprite engine against a reference renderer, and its edge cases.
-#include "FrameAllocationCounter.h"
+#include "AllocationCounter.h"
 #include "ScreenFixture.h"
 #include "TestArt.h"
 #include "TraceCapture.h"
@@ -307,7 +307,7 @@ TEST_F(SpriteEngine, FramesAllocateNothing)
                                               R(i * 5, i * 3, i * 5 + 30, i * 3 + 20),
                                               static_cast<int16_t>(i % 4), i % 2 ? cSpriteFlagDiff : 0, i));
     m_engine->Update();
-    FrameAllocationCounter counter;
+    AllocationCounter counter;
     for (int frame = 0; frame < 100; ++frame)
     {
         for (size_t k = 0; k < sprites.size(); ++k)
