@@ -1,5 +1,6 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Dispatch/DispatchClient.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Progress/DialogProgress.h"
 #include "GameClient/Resource/ResourceService.h"
@@ -14,9 +15,21 @@ EventHandler* ProductChildFactory::CreateResourceService(EventHandler* pParent)
     return xNew ResourceService(pParent);
 }
 EventHandler* ProductChildFactory::CreateAnimateService(EventHandler*) { return nullptr; }
-EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler*, const char*) { return nullptr; }
-EventHandler* ProductChildFactory::CreateLogonClient(EventHandler*, const char*) { return nullptr; }
-EventHandler* ProductChildFactory::CreateFileUpdateService(EventHandler*, const char*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler* pParent, const char* userAgent,
+                                                        OnlineDataProvider& data)
+{
+    DispatchClient* pClient = xNew DispatchClient(pParent, data);
+    pClient->Init(userAgent);
+    return pClient;
+}
+EventHandler* ProductChildFactory::CreateLogonClient(EventHandler*, const char*, OnlineDataProvider&)
+{
+    return nullptr;
+}
+EventHandler* ProductChildFactory::CreateFileUpdateService(EventHandler*, const char*, OnlineDataProvider&)
+{
+    return nullptr;
+}
 // The game service keeps its own player database and starts and stops it with itself.
 EventHandler* ProductChildFactory::CreatePlayerDB(EventHandler*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateGameService(EventHandler* pParent, SessionDataProvider& data)

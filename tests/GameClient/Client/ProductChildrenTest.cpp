@@ -87,7 +87,7 @@ TEST_F(ProductChildren, TheRunStartsTheGameClientAndLeavesNoObjectBehind)
     xPostQuitMessage(0);
     EXPECT_EQ(xRun(0), cQuitCode);
     EXPECT_TRUE(trace.Contains("   User-Agent:   QRM/"));
-    EXPECT_TRUE(trace.Contains("GameClient: Waiting for the dispatch client"));
+    EXPECT_FALSE(trace.Contains("GameClient: This build has no dispatch client yet."));
     EXPECT_FALSE(trace.Contains("undeleted object"));
     EXPECT_EQ(GetGameClient(), nullptr);
 }
