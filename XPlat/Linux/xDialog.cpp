@@ -39,6 +39,8 @@ public:
         bool shown = true;
         int position = 0;
         int range = 100;
+        std::vector<std::string> items;
+        int selection = -1;
     };
     struct Timer
     {
@@ -84,8 +86,32 @@ public:
         return nullptr;
     }
 
+    static bool IsField(const Control& c)
+    {
+        switch (c.spec.kind)
+        {
+        case eCtlEdit:
+        case eCtlPassword:
+        case eCtlList:
+        case eCtlCombo:
+        case eCtlCheck:
+        case eCtlRadio:
+            return true;
+        default:
+            return false;
+        }
+    }
     void Show()
     {
+        if (!m_visible)
+            return;
+        if (!m_focus && !m_focusRequest)
+            for (const Control& c : m_controls)
+                if (IsField(c) && c.shown && c.enabled)
+                {
+                    m_focusRequest = m_focus = c.spec.id;
+                    break;
+                }
         if (!m_shown && xShowWindowExists())
         {
             xGuiAdd(this);
@@ -166,6 +192,11 @@ public:
             ImGui::PushID(c.spec.id);
             if (!c.enabled)
                 ImGui::BeginDisabled();
+            if (m_focusRequest == c.spec.id && top)
+            {
+                ImGui::SetKeyboardFocusHere();
+                m_focusRequest = 0;
+            }
             switch (c.spec.kind)
             {
             case eCtlText:
@@ -196,7 +227,71 @@ public:
                 ImGui::ProgressBar(f, ImVec2(static_cast<float>(c.spec.width), 0), "");
                 break;
             }
+            case eCtlList: {
+                ImGui::SetNextItemWidth(static_cast<float>(c.spec.width));
+                const char* preview = c.selection >= 0 && c.selection < static_cast<int>(c.items.size())
+                                          ? c.items[static_cast<size_t>(c.selection)].c_str()
+                                          : "";
+                if (ImGui::BeginCombo("", preview))
+                {
+                    if (ImGui::IsItemFocused())
+                        m_focus = c.spec.id;
+                    for (size_t i = 0; i < c.items.size(); ++i)
+                        if (ImGui::Selectable(c.items[i].c_str(), static_cast<int>(i) == c.selection))
+                        {
+                            c.selection = static_cast<int>(i);
+                            pressed = c.spec.id;
+                        }
+                    ImGui::EndCombo();
+                }
+                break;
             }
+            case eCtlCombo: {
+                ImGui::SetNextItemWidth(static_cast<float>(c.spec.width) - ImGui::GetFrameHeight());
+                if (ImGui::InputText("", c.edit.data(), c.edit.size()))
+                {
+                    c.selection = -1;
+                    pressed = c.spec.id;
+                }
+                if (ImGui::IsItemFocused())
+                    m_focus = c.spec.id;
+                ImGui::SameLine(0, 0);
+                if (ImGui::BeginCombo("##items", nullptr, ImGuiComboFlags_NoPreview))
+                {
+                    for (size_t i = 0; i < c.items.size(); ++i)
+                        if (ImGui::Selectable(c.items[i].c_str(), static_cast<int>(i) == c.selection))
+                        {
+                            SelectItem(c, static_cast<int>(i));
+                            pressed = c.spec.id;
+                        }
+                    ImGui::EndCombo();
+                }
+                break;
+            }
+            case eCtlRadio:
+                if (ImGui::RadioButton(c.text.c_str(), c.checked))
+                {
+                    CheckRadio(c.spec.id);
+                    pressed = c.spec.id;
+                }
+                break;
+            case eCtlPicture: {
+                // The show's emblem: a gold ring on a deep blue card with a spark of colour.
+                ImDrawList* draw = ImGui::GetWindowDrawList();
+                ImVec2 p = ImGui::GetCursorScreenPos();
+                ImVec2 q(p.x + static_cast<float>(c.spec.width), p.y + static_cast<float>(c.spec.height));
+                draw->AddRectFilled(p, q, IM_COL32(24, 28, 96, 255), 6.0f);
+                ImVec2 centre((p.x + q.x) / 2, (p.y + q.y) / 2);
+                float r = static_cast<float>(std::min(c.spec.width, c.spec.height)) * 0.32f;
+                draw->AddCircle(centre, r, IM_COL32(240, 196, 40, 255), 32, 5.0f);
+                draw->AddCircleFilled(ImVec2(centre.x + r * 0.7f, centre.y + r * 0.7f), r * 0.25f,
+                                      IM_COL32(220, 60, 120, 255));
+                ImGui::Dummy(ImVec2(static_cast<float>(c.spec.width), static_cast<float>(c.spec.height)));
+                break;
+            }
+            }
+            if (c.spec.kind != eCtlList && c.spec.kind != eCtlCombo && ImGui::IsItemFocused())
+                m_focus = c.spec.id;
             if (!c.enabled)
                 ImGui::EndDisabled();
             ImGui::PopID();
@@ -230,6 +325,35 @@ public:
             else
                 m_owner->OnCommand(p.id);
         }
+    }
+
+    void SelectItem(Control& c, int index)
+    {
+        c.selection = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
+        if (c.spec.kind == eCtlCombo && c.selection >= 0)
+        {
+            std::strncpy(c.edit.data(), c.items[static_cast<size_t>(index)].c_str(), c.edit.size() - 1);
+            c.edit.back() = '\0';
+        }
+        xShowInvalidate();
+    }
+
+    // Checks the radio button and clears the others of its group (its neighbours in the table).
+    void CheckRadio(int id)
+    {
+        size_t at = 0;
+        while (at < m_controls.size() && m_controls[at].spec.id != id)
+            ++at;
+        if (at == m_controls.size() || m_controls[at].spec.kind != eCtlRadio)
+            return;
+        size_t first = at, last = at;
+        while (first > 0 && m_controls[first - 1].spec.kind == eCtlRadio)
+            --first;
+        while (last + 1 < m_controls.size() && m_controls[last + 1].spec.kind == eCtlRadio)
+            ++last;
+        for (size_t i = first; i <= last; ++i)
+            m_controls[i].checked = i == at;
+        xShowInvalidate();
     }
 
     static bool EnterPressed()
@@ -276,6 +400,9 @@ public:
     std::vector<Pending> m_pending;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_shown = false;
+    bool m_visible = true;
+    int m_focus = 0;
+    int m_focusRequest = 0;
     bool m_ticking = false;
     bool m_open = false;
     bool m_modal = false;
@@ -417,8 +544,9 @@ size_t xDialog::GetItemText(int id, char* buffer, size_t size) const
     xDialogImpl::Control* c = m_impl->Find(id);
     if (!c)
         return 0;
-    const char* src =
-        (c->spec.kind == eCtlEdit || c->spec.kind == eCtlPassword) ? c->edit.data() : c->text.c_str();
+    const char* src = (c->spec.kind == eCtlEdit || c->spec.kind == eCtlPassword || c->spec.kind == eCtlCombo)
+                          ? c->edit.data()
+                          : c->text.c_str();
     size_t len = std::strlen(src);
     if (len > size - 1)
         len = size - 1;
@@ -500,9 +628,129 @@ void xDialog::Press(int id)
             return;
         if (c->spec.kind == eCtlCheck)
             c->checked = !c->checked;
+        if (c->spec.kind == eCtlRadio)
+            m_impl->CheckRadio(id);
     }
     OnCommand(id);
 }
+
+void xDialog::SetItems(int id, const char* const* items, int count)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+    {
+        c->items.clear();
+        for (int i = 0; i < count; ++i)
+            c->items.emplace_back(items[i] ? items[i] : "");
+        c->selection = -1;
+        xShowInvalidate();
+    }
+}
+
+int xDialog::AddItem(int id, const char* text, int position)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c)
+        return -1;
+    int count = static_cast<int>(c->items.size());
+    if (position < 0 || position > count)
+        position = count;
+    c->items.insert(c->items.begin() + position, text ? text : "");
+    if (c->selection >= position)
+        ++c->selection;
+    xShowInvalidate();
+    return position;
+}
+
+void xDialog::RemoveItem(int id, int index)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c || index < 0 || index >= static_cast<int>(c->items.size()))
+        return;
+    c->items.erase(c->items.begin() + index);
+    if (c->selection == index)
+        c->selection = -1;
+    else if (c->selection > index)
+        --c->selection;
+    xShowInvalidate();
+}
+
+void xDialog::SetItemAt(int id, int index, const char* text)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (c && index >= 0 && index < static_cast<int>(c->items.size()))
+    {
+        c->items[static_cast<size_t>(index)] = text ? text : "";
+        xShowInvalidate();
+    }
+}
+
+int xDialog::GetItemCount(int id) const
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    return c ? static_cast<int>(c->items.size()) : 0;
+}
+
+const char* xDialog::GetItemAt(int id, int index) const
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c || index < 0 || index >= static_cast<int>(c->items.size()))
+        return "";
+    return c->items[static_cast<size_t>(index)].c_str();
+}
+
+int xDialog::GetSelection(int id) const
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    return c ? c->selection : -1;
+}
+
+void xDialog::SetSelection(int id, int index)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+        m_impl->SelectItem(*c, index);
+}
+
+void xDialog::Choose(int id, int index)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c || !c->enabled)
+        return;
+    m_impl->SelectItem(*c, index);
+    OnCommand(id);
+}
+
+void xDialog::Type(int id, const char* text)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c || !c->enabled)
+        return;
+    std::strncpy(c->edit.data(), text ? text : "", c->edit.size() - 1);
+    c->edit.back() = '\0';
+    if (c->spec.kind == eCtlCombo)
+        c->selection = -1;
+    xShowInvalidate();
+    OnCommand(id);
+}
+
+void xDialog::SetFocus(int id)
+{
+    m_impl->m_focus = id;
+    m_impl->m_focusRequest = id;
+    xShowInvalidate();
+}
+
+int xDialog::GetFocus() const { return m_impl->m_focus; }
+
+void xDialog::SetVisible(bool visible)
+{
+    m_impl->m_visible = visible;
+    if (!visible)
+        m_impl->Hide();
+    else if (m_impl->m_open)
+        m_impl->Show();
+}
+
+bool xDialog::IsVisible() const { return m_impl->m_open && m_impl->m_visible; }
 
 void xDialog::OnCommand(int id)
 {
