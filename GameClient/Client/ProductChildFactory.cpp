@@ -2,6 +2,7 @@
 #include "GameClient/Client/ProductChildFactory.h"
 #include "GameClient/Dispatch/DispatchClient.h"
 #include "GameClient/Game/QuorGameService.h"
+#include "GameClient/Logon/LogonClient.h"
 #include "GameClient/Progress/DialogProgress.h"
 #include "GameClient/Resource/ResourceService.h"
 
@@ -22,9 +23,12 @@ EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler* pParent, c
     pClient->Init(userAgent);
     return pClient;
 }
-EventHandler* ProductChildFactory::CreateLogonClient(EventHandler*, const char*, OnlineDataProvider&)
+EventHandler* ProductChildFactory::CreateLogonClient(EventHandler* pParent, const char* userAgent,
+                                                     OnlineDataProvider& data)
 {
-    return nullptr;
+    LogonClient* pClient = xNew LogonClient(pParent, data);
+    pClient->Init(userAgent);
+    return pClient;
 }
 EventHandler* ProductChildFactory::CreateFileUpdateService(EventHandler*, const char*, OnlineDataProvider&)
 {

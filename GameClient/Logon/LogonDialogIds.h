@@ -43,3 +43,13 @@ constexpr int cIdCorrectionLine3 = 1075;
 constexpr int cIdProgressCancel = 2;
 constexpr int cIdProgressBar = 1000;
 constexpr int cIdProgressText = 1065;
+// Decoration of the logon dialog.
+constexpr int cIdPicture = 1100;
+constexpr int cIdFirstTimeText = 1101;
+// Wizard buttons, page caption and labels.
+constexpr int cIdWizardBack = 12323;
+constexpr int cIdWizardNext = 12324;
+constexpr int cIdWizardFinish = 12325;
+constexpr int cIdWizardCancel = 2;
+constexpr int cIdWizardCaption = 1200;
+constexpr int cIdWizardLabel = 1201; // and up

@@ -401,6 +401,7 @@ public:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_shown = false;
     bool m_visible = true;
+    xDialog::Registration m_registration = xDialog::eAsModelessDialog;
     int m_focus = 0;
     int m_focusRequest = 0;
     bool m_ticking = false;
@@ -478,8 +479,9 @@ int xDialog::DoModal()
     return d.m_result;
 }
 
-bool xDialog::CreateModeless()
+bool xDialog::CreateModeless(Registration registration)
 {
+    m_impl->m_registration = registration;
     m_impl->m_open = true;
     m_impl->m_modal = false;
     m_impl->m_ended = false;
@@ -488,7 +490,10 @@ bool xDialog::CreateModeless()
         m_impl->m_open = false;
         return false;
     }
-    AddModelessDialog(m_impl->m_window);
+    if (registration == eAsModelessDialog)
+        AddModelessDialog(m_impl->m_window);
+    else if (registration == eAsPropertySheet)
+        AddModelessPropertySheet(m_impl->m_window);
     m_impl->Show();
     m_impl->StartTimers();
     return true;
@@ -501,8 +506,10 @@ void xDialog::Destroy()
     m_impl->StopTimers();
     m_impl->Hide();
     m_impl->m_pending.clear();
-    if (!m_impl->m_modal)
+    if (!m_impl->m_modal && m_impl->m_registration == eAsModelessDialog)
         RemoveModelessDialog(m_impl->m_window);
+    else if (!m_impl->m_modal && m_impl->m_registration == eAsPropertySheet)
+        RemoveModelessPropertySheet(m_impl->m_window);
     m_impl->m_open = false;
     m_impl->m_ended = true;
 }

@@ -42,8 +42,16 @@ public:
 
     // Runs the dialog modally; returns the value given to EndDialog.
     int DoModal();
-    // Shows the dialog modelessly (registered as the module's modeless dialog).
-    bool CreateModeless();
+    // How a modeless dialog registers with the module: as its modeless dialog, as its modeless property
+    // sheet (a wizard), or not at all (a box owned by one of those, as the small progress box is).
+    enum Registration
+    {
+        eAsModelessDialog,
+        eAsPropertySheet,
+        eUnregistered,
+    };
+    // Shows the dialog modelessly.
+    bool CreateModeless(Registration registration = eAsModelessDialog);
     void Destroy();
     bool IsOpen() const;
     void EndDialog(int result);

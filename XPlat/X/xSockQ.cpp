@@ -347,7 +347,9 @@ std::string BuildRequest(const xSockRequestItem& r, const Service& s)
     text += "/";
     if (s.path[0])
         text += std::string(s.path) + "/";
-    text += r.command + " " + header + r.body;
+    // A command given with its own leading '/' (as the dispatch file's paths are) gets no second one.
+    size_t start = r.command.find_first_not_of('/');
+    text += (start == std::string::npos ? std::string() : r.command.substr(start)) + " " + header + r.body;
     return text;
 }
 

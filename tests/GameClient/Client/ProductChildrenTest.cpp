@@ -48,7 +48,7 @@ TEST_F(ProductChildren, ProgramUpdateFromTheResourceServiceStartsTheUpdater)
     EXPECT_EQ(resources->GetUpdatePath(program), "") << "the client took the update over";
 }
 
-TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsAndWaitsForTheMissingChildren)
+TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsWithTheLogon)
 {
     TraceCapture trace;
     MakeProductClient();
@@ -57,7 +57,7 @@ TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsAndWaitsForTheMissingChildren)
     m_client->PostTo(m_client, ET_FileUpdateContinue);
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(trace.Contains("**** GameClient: Play game. ****"));
-    EXPECT_TRUE(trace.Contains("Waiting for the logon client"));
+    EXPECT_TRUE(trace.Contains("LogonClient: Startup done."));
     EXPECT_TRUE(m_launches.empty());
 }
 
