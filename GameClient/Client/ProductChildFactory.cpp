@@ -5,6 +5,7 @@
 #include "GameClient/Logon/LogonClient.h"
 #include "GameClient/Progress/DialogProgress.h"
 #include "GameClient/Resource/ResourceService.h"
+#include "GameClient/Update/FileUpdateService.h"
 
 namespace
 {
@@ -30,9 +31,12 @@ EventHandler* ProductChildFactory::CreateLogonClient(EventHandler* pParent, cons
     pClient->Init(userAgent);
     return pClient;
 }
-EventHandler* ProductChildFactory::CreateFileUpdateService(EventHandler*, const char*, OnlineDataProvider&)
+EventHandler* ProductChildFactory::CreateFileUpdateService(EventHandler* pParent, const char* userAgent,
+                                                           OnlineDataProvider& data)
 {
-    return nullptr;
+    FileUpdateService* pService = xNew FileUpdateService(pParent, data);
+    pService->Init(userAgent);
+    return pService;
 }
 // The game service keeps its own player database and starts and stops it with itself.
 EventHandler* ProductChildFactory::CreatePlayerDB(EventHandler*) { return nullptr; }
