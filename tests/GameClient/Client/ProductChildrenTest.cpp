@@ -4,11 +4,15 @@
 #include "GameClient/Client/ProductChildFactory.h"
 #include "GameClient/Progress/ProgressDialog.h"
 #include "GameClient/Resource/ResourceService.h"
+#include "LoopStep.h"
+#include "PythonHttpServer.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xDialog.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -120,4 +124,41 @@ TEST_F(ProductChildren, TheRealGameServiceStartsAndStopsWithTheSession)
     m_client->PostTo(m_client, ET_ControlPanelExit);
     EXPECT_EQ(Run(), cQuitCode);
     EXPECT_TRUE(trace.Contains("**** GameClient: Quit. ****"));
+}
+
+TEST_F(ProductChildren, StartReadsTheDispatchFileAndScriptFromTestServersAndOpensTheLogon)
+{
+    std::string served = m_folder + "served/";
+    std::filesystem::create_directories(served);
+    PythonHttpServer server(served);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    std::string port = std::to_string(server.Port());
+    std::ofstream(served + "Dispatch.ini")
+        << "[Dispatch File]\nFile Version=1.0.0\nShow ID=QRM\nShow Name=Quorumatic\n"
+           "Update Script Server Path=/UpdateScript.ini\nRegister CGI Name=/accounts/register\n"
+           "Validate CGI Name=/accounts/validate\nChange CGI Name=/accounts/change\n"
+           "Registration Server Section=Reg\nContent Server Section=Content\nGame List Server Section=List\n"
+           "[Web Server]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" +
+               port +
+               "\nSuccess Page=/thanks.html\n[Reg 1]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" + port +
+               "\n[Content 1]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" + port +
+               "\n[List 1]\nIRC Server Name=127.0.0.1\nIRC Server Port=6667\nIRC Server Password=\n"
+               "IRC Channel Name=#lobby\nIRC Channel Password=\nIRC Bot Nickname=ZireZir\n";
+    std::ofstream(served + "UpdateScript.ini")
+        << "[Update Script]\nScript Version=1.0\nShow ID=QRM\nShow Name=Quorumatic\nCommand=set variable\n"
+           "Variable=AdExpirationDays\nValue=30\n";
+    m_config += "[DispatchServer]\nHTTPServerName=127.0.0.1\nHTTPServerPort=" + port +
+                "\nDispatchFile=/Dispatch.ini\n";
+    TraceCapture trace;
+    MakeProductClient();
+    m_client->Start();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!trace.Contains("LogonClient: Startup done.") && std::chrono::steady_clock::now() < end)
+        ASSERT_EQ(LoopStep(*m_client, 5), 0);
+    EXPECT_TRUE(trace.Contains("DispatchClient: Got dispatch info file."));
+    EXPECT_TRUE(trace.Contains("FileUpdateService: Done parsing update script."));
+    EXPECT_TRUE(trace.Contains("LogonClient: Startup done."));
+    EXPECT_EQ(m_client->GetAdExpirationDays(), 30);
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "Dispatch.ini"));
+    EXPECT_FALSE(trace.Contains("More than one modeless dialog"));
 }
