@@ -34,6 +34,12 @@ public:
     void Init(const char* userAgent);
     int16_t Handle(Event& event) override;
 
+    // Runs a script already on disk as if it had just arrived (the script fuzzer uses it).
+    void RunLocalScript(const std::string& file)
+    {
+        m_scriptFile = file;
+        RunScript();
+    }
     // The program's folder the script's paths resolve against (the platform's by default).
     void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
 
