@@ -38,7 +38,7 @@ const StateText cStates[] = {
 } // namespace
 
 CorrectionDialog::CorrectionDialog(LogonModule& module)
-    : xDialog("", 450, 160, cControls, 6), m_module(module)
+    : xDialog("", 450, 180, cControls, 6), m_module(module)
 {
 }
 

@@ -7,9 +7,9 @@ namespace
 {
 const xControlSpec cControls[] = {
     {cIdPicture, eCtlPicture, 16, 16, 96, 96, "", 0},
-    {cIdFirstTimeText, eCtlText, 130, 16, 250, 18, "Your first time?", 0},
-    {cIdFirstTimeText + 1, eCtlText, 130, 36, 250, 18, "Then click 'New Member' to get started!", 0},
-    {cIdFirstTimeText + 2, eCtlText, 130, 62, 250, 36,
+    {cIdFirstTimeText, eCtlText, 130, 16, 300, 18, "Your first time?", 0},
+    {cIdFirstTimeText + 1, eCtlText, 130, 36, 300, 18, "Then click 'New Member' to get started!", 0},
+    {cIdFirstTimeText + 2, eCtlText, 130, 66, 300, 36,
      "All registration information is kept strictly confidential.", 0},
     {cIdFirstTimeText + 3, eCtlText, 16, 128, 100, 18, "User Name:", 0},
     {cIdUserName, eCtlCombo, 120, 126, 180, 20, "", 12},
@@ -23,7 +23,7 @@ const xControlSpec cControls[] = {
 } // namespace
 
 LogonDialog::LogonDialog(LogonModule& module)
-    : xDialog("Jovium Registration", 392, 280, cControls,
+    : xDialog("Jovium Registration", 450, 280, cControls,
               static_cast<int>(sizeof cControls / sizeof cControls[0])),
       m_module(module)
 {

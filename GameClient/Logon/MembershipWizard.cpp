@@ -139,7 +139,7 @@ void Box(const std::string& text)
 } // namespace
 
 MembershipWizard::MembershipWizard(LogonModule& module)
-    : xDialog("Jovium Membership Profile", 500, 430, cControls, cCount), m_module(module)
+    : xDialog("Jovium Membership Profile", 560, 456, cControls, cCount), m_module(module)
 {
 }
 
