@@ -14,6 +14,7 @@
 #include "XPlat/X/xFile.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xProfile.h"
+#include "XPlat/X/xSignature.h"
 #include "XPlat/X/xToken.h"
 #include "XPlat/X/xTrace.h"
 #include <cstdlib>
@@ -176,10 +177,13 @@ void FileUpdateService::OnHTTPClient(const Event& event)
             ServeAds();
         }
         else
-            for (const FileUpdate& u : m_downloading)
-                if (u.id == id)
+            for (FileUpdate& u : m_downloading)
+                if (u.id == id || (u.signatureId == id && id != 0))
                 {
-                    FileArrived(u.downloadFile);
+                    if (u.signatureId == id)
+                        u.signatureFetched = true;
+                    std::string file = u.downloadFile;
+                    FileArrived(file);
                     return;
                 }
         return;
@@ -219,6 +223,15 @@ void FileUpdateService::DownloadFailed(xSockQRequest id, const char* report, int
         ServeAds();
         return;
     }
+    for (FileUpdate& u : m_downloading)
+        if (id != 0 && u.signatureId == id)
+        {
+            Reject(u, "has no signature to fetch");
+            u.signatureFetched = true;
+            std::string file = u.downloadFile;
+            FileArrived(file);
+            return;
+        }
     // Before play goes on the script and the first group decide; after it a failed file waits for the
     // next start.
     if (!m_continued || id == m_scriptRequest)
@@ -557,13 +570,19 @@ void FileUpdateService::ScheduleUpdate(const std::string& section, bool checkVer
     char first = mandatory.empty() ? '\0' : mandatory[0];
     if (first != 't' && first != 'T' && first != '1' && first != 'f' && first != 'F' && first != '0')
         Fail("Mandatory = unknown value \"%s\" in section [%s]", mandatory, section);
-    if (!ProgramFileOf(clientPath).empty())
+    u.program = !ProgramFileOf(clientPath).empty();
+    if (u.program && !xSignatureKey())
     {
         // Program files are replaced only by a download whose signature verifies; this build has no key.
         xTrace("Attention: FileUpdateService: \"%s\" is a program file and this build has no key to verify "
                "its signature; the old file stays.",
                clientPath.c_str());
         return;
+    }
+    if (u.program)
+    {
+        u.signatureFile = u.downloadFile + ".sig";
+        u.signatureTarget = u.serverPath + ".sig";
     }
     for (const FileUpdate& other : m_updates)
         if (other.priority == u.priority && other.finalFile == u.finalFile)
@@ -621,6 +640,16 @@ void FileUpdateService::FileArrived(const std::string& downloadFile)
     for (auto it = m_downloading.begin(); it != m_downloading.end(); ++it)
         if (it->downloadFile == downloadFile)
         {
+            if (it->program && !it->signatureFetched)
+            {
+                // The signature lies beside the program file on the server.
+                it->signatureId = m_pHttp->Get(xFileSpec(it->signatureFile.c_str()),
+                                               xFileSpec(it->signatureTarget.c_str()));
+                if (it->signatureId)
+                    return;
+                Reject(*it, "has no signature to fetch");
+                it->signatureFetched = true;
+            }
             m_gotten.push_back(*it);
             m_downloading.erase(it);
             if (m_mandatory && m_mandatoryCount >= 1)
@@ -650,8 +679,24 @@ void FileUpdateService::FileArrived(const std::string& downloadFile)
         StartDownloads();
 }
 
+void FileUpdateService::Reject(FileUpdate& u, const char* why)
+{
+    if (u.rejected)
+        return;
+    u.rejected = true;
+    xTrace("Attention: FileUpdateService: the program file \"%s\" %s; the old file stays.", u.name.c_str(),
+           why);
+    DeleteIfThere(u.downloadFile);
+    DeleteIfThere(u.signatureFile);
+}
+
 void FileUpdateService::Announce(FileUpdate& u)
 {
+    if (u.program && !u.rejected &&
+        !xSignatureVerifyFile(u.downloadFile.c_str(), u.signatureFile.c_str(), xSignatureKey()))
+        Reject(u, "does not carry a valid signature");
+    if (u.rejected)
+        return;
     xTrace("FileUpdateService: Post update event to ResourceService");
     xTrace("    Update file = \"%s\".", u.downloadFile.c_str());
     xTrace("    Final file  = \"%s\".", u.finalFile.c_str());

@@ -55,6 +55,13 @@ private:
         bool checkVersion = true;
         int32_t size = 0;
         xSockQRequest id = 0;
+        // A program file comes with its signature, fetched after it and checked before it is announced.
+        bool program = false;
+        std::string signatureFile;
+        std::string signatureTarget;
+        xSockQRequest signatureId = 0;
+        bool signatureFetched = false;
+        bool rejected = false;
     };
     struct ScriptFailure
     {
@@ -81,6 +88,8 @@ private:
     void StartDownloads();
     void FileArrived(const std::string& downloadFile);
     void Announce(FileUpdate& update);
+    // One "Attention:" line; the downloads are deleted and the old program stays.
+    void Reject(FileUpdate& update, const char* why);
     void PostContinue();
 
     // The ads.

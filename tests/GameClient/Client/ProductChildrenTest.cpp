@@ -35,7 +35,7 @@ TEST_F(ProductChildren, ProgramUpdateFromTheResourceServiceStartsTheUpdater)
     MakeProductClient();
     auto* resources = static_cast<ResourceService*>(m_client->GetResourceService());
     ASSERT_NE(resources, nullptr);
-    ResourceHandle program = resources->FindResource("Quorumatic.exe", cResTypeFile);
+    ResourceHandle program = resources->FindResource("Quorumatic", cResTypeFile);
     ASSERT_NE(program, cResNone);
     std::ofstream(m_folder + "Quorumatic.new") << "new program";
     resources->SetUpdateFile(program, "Quorumatic.new");
@@ -47,7 +47,7 @@ TEST_F(ProductChildren, ProgramUpdateFromTheResourceServiceStartsTheUpdater)
     ASSERT_EQ(m_launches.size(), 1u);
     ASSERT_EQ(m_launches[0].size(), 4u);
     EXPECT_EQ(m_launches[0][0], m_folder + "QuorUpd");
-    EXPECT_EQ(m_launches[0][2], m_folder + "Quorumatic.exe");
+    EXPECT_EQ(m_launches[0][2], m_folder + "Quorumatic");
     EXPECT_EQ(m_launches[0][3], "Quorumatic.new");
     EXPECT_EQ(resources->GetUpdatePath(program), "") << "the client took the update over";
 }

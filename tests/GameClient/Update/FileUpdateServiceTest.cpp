@@ -14,6 +14,7 @@
 #include "TraceCapture.h"
 #include "XPlat/Linux/xSockLookup.h"
 #include "XPlat/X/xFile.h"
+#include "XPlat/X/xSignature.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xSockQ.h"
 #include "XPlat/X/xUnzip.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -458,4 +460,74 @@ TEST_F(FileUpdateServiceTest, OverAHundredAdsAreCutAndAFailedAdServesTheNext)
     EXPECT_TRUE(fs::exists(m_folder + "ads/ad1002.srf"));
     EXPECT_FALSE(fs::exists(m_folder + "ads/ad1001.srf"));
     EXPECT_FALSE(fs::exists(m_folder + "ads/ad1100.srf"));
+}
+
+TEST_F(FileUpdateServiceTest, ProgramUpdatesAreTakenOnlyWithAValidSignature)
+{
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES], secretKey[crypto_sign_SECRETKEYBYTES];
+    ASSERT_EQ(sodium_init() >= 0, true);
+    crypto_sign_keypair(publicKey, secretKey);
+    xSignatureSetKeyForTests(publicKey);
+    m_resources->AddControllerResources(&m_parent);
+    ResourceHandle program = m_resources->FindResource("Quorumatic", cResTypeFile);
+    ASSERT_NE(program, cResNone);
+    std::ofstream(m_program + "Quorumatic") << "old program";
+    fs::permissions(m_program + "Quorumatic", fs::perms::owner_all);
+    fs::create_directories(m_served + "v10");
+    std::string fresh = "new program";
+    auto sign = [&](const std::string& text) {
+        std::string signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(text.data()), text.size(), secretKey);
+        return signature;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* signature; // nullptr: none served
+        bool taken;
+    };
+    const std::string good = sign(fresh), wrong = sign("another program");
+    const Case cases[] = {{"unsigned", nullptr, false},
+                          {"wrongly signed", wrong.c_str(), false},
+                          {"signed", good.c_str(), true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_trace.Clear();
+        m_parent.continues = 0;
+        m_resources->SetUpdateFile(program, "");
+        Serve("v10/Quorumatic.exe", fresh);
+        fs::remove(m_served + "v10/Quorumatic.exe.sig");
+        if (c.signature)
+            Serve("v10/Quorumatic.exe.sig", std::string(c.signature, crypto_sign_BYTES));
+        delete m_service;
+        m_service = new FileUpdateService(&m_parent, m_data);
+        m_service->Init("QRM/1.1");
+        m_service->SetProgramFolder(m_program);
+        Start(Header() +
+              "Command=update dont_check_version\nClient Path=Quorumatic.exe\nVersion=1.0\n"
+              "Group Priority=0\nMandatory=true\n" +
+              Versions());
+        ASSERT_EQ(RunToContinue(), 0);
+        EXPECT_EQ(Settle(100), 0);
+        EXPECT_EQ(m_parent.continues, 1);
+        EXPECT_EQ(std::ifstream(m_program + "Quorumatic").rdbuf() != nullptr, true);
+        std::stringstream old;
+        old << std::ifstream(m_program + "Quorumatic").rdbuf();
+        EXPECT_EQ(old.str(), "old program") << "the resource service replaces it later, if at all";
+        EXPECT_EQ(fs::status(m_program + "Quorumatic").permissions(), fs::perms::owner_all);
+        if (c.taken)
+        {
+            EXPECT_EQ(m_resources->GetUpdatePath(program), m_program + "Quorumatic.upd");
+            EXPECT_FALSE(m_trace.Contains("Attention:"));
+        }
+        else
+        {
+            EXPECT_EQ(m_resources->GetUpdatePath(program), "") << "no restart";
+            EXPECT_EQ(Count("Attention: FileUpdateService: the program file \"Quorumatic.exe\""), 1u);
+            EXPECT_FALSE(fs::exists(m_program + "Quorumatic.upd"));
+        }
+    }
+    xSignatureSetKeyForTests(nullptr);
 }
