@@ -1,12 +1,14 @@
 // QuorUpd, the updater: waits until the client has ended, puts downloaded replacements in place of the
 // program's files and starts the program again in its folder.
-// Usage: QuorUpd [--wait-seconds N] PROGRAM [FILE DOWNLOAD]...
-// Every FILE and DOWNLOAD must lie inside the program's folder and every DOWNLOAD end with ".upd"; all
-// pairs are checked before anything moves. A replaced file keeps its mode. After a failed check or move
+// Usage: QuorUpd [--wait-seconds N] [--public-key HEX] PROGRAM [FILE DOWNLOAD]...
+// Every FILE and DOWNLOAD must lie inside the program's folder, every DOWNLOAD end with ".upd" and carry
+// a valid signature in DOWNLOAD.sig (the build's key, or the one given); all pairs are checked before
+// anything moves. A replaced file keeps its mode. After a failed check or move
 // the program is not started again, so an update can never loop. No network, no shell, no other file:
 // the only file written besides the replacements is "QuorUpd.log" in the program's folder.
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/X/xLaunch.h"
+#include "XPlat/X/xSignature.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,10 +60,21 @@ int main(int argc, char** argv)
 {
     int first = 1;
     long waitSeconds = 60;
-    if (argc > 2 && std::string(argv[1]) == "--wait-seconds")
+    uint8_t givenKey[cSignatureKeyBytes];
+    const uint8_t* key = xSignatureKey();
+    while (first + 1 < argc && std::string(argv[first]).rfind("--", 0) == 0)
     {
-        waitSeconds = std::strtol(argv[2], nullptr, 10);
-        first = 3;
+        std::string option = argv[first];
+        if (option == "--wait-seconds")
+            waitSeconds = std::strtol(argv[first + 1], nullptr, 10);
+        else if (option == "--public-key" && xSignatureKeyFromHex(argv[first + 1], givenKey))
+            key = givenKey;
+        else
+        {
+            std::fprintf(stderr, "QuorUpd: unknown or bad option %s\n", option.c_str());
+            return 2;
+        }
+        first += 2;
     }
     if (argc - first < 1 || (argc - first - 1) % 2 != 0)
     {
@@ -113,6 +126,12 @@ int main(int argc, char** argv)
             Log("\"" + m.source.string() + "\" is not a downloaded replacement; nothing was moved.");
             return 4;
         }
+        std::string signature = m.source.string() + ".sig";
+        if (!xSignatureVerifyFile(m.source.c_str(), signature.c_str(), key))
+        {
+            Log("\"" + m.source.string() + "\" does not carry a valid signature; nothing was moved.");
+            return 4;
+        }
         if (fs::exists(m.target, ec) && !fs::is_regular_file(m.target, ec))
         {
             Log("\"" + m.target.string() + "\" is not a file; nothing was moved.");
@@ -132,6 +151,7 @@ int main(int argc, char** argv)
             return 5;
         }
         fs::permissions(m.target, mode, ec);
+        fs::remove(m.source.string() + ".sig", ec);
         Log("replaced \"" + m.target.string() + "\"");
     }
     xReleaseInstanceLock();

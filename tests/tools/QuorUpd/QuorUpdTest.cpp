@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -35,6 +36,22 @@ protected:
         // The restarted "program" leaves a mark in its working folder.
         std::ofstream(m_program) << "#!/bin/sh\necho restarted > restarted.txt\n";
         fs::permissions(m_program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+        EXPECT_GE(sodium_init(), 0);
+        crypto_sign_keypair(m_public, m_secret);
+        static const char hex[] = "0123456789abcdef";
+        for (unsigned char b : m_public)
+            m_key += std::string{hex[b >> 4], hex[b & 15]};
+    }
+    // Writes text to path with its signature beside it (signed by key, or wrongly).
+    void Download(const fs::path& path, const std::string& text, bool rightly = true)
+    {
+        std::ofstream(path) << text;
+        std::string signed_ = rightly ? text : text + "?";
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(signed_.data()),
+                             signed_.size(), m_secret);
+        std::ofstream(path.string() + ".sig", std::ios::binary)
+            .write(reinterpret_cast<char*>(signature), sizeof signature);
     }
     void TearDown() override
     {
@@ -76,6 +93,9 @@ protected:
     }
     fs::path m_folder;
     fs::path m_program;
+    unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
+    unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
+    std::string m_key;
 };
 } // namespace
 
@@ -84,17 +104,18 @@ TEST_F(QuorUpd, MovesKeepingTheModeAndRestartsOnceTheClientHasEnded)
     std::ofstream(m_folder / "Srf/ChatBox.srf") << "old";
     fs::permissions(m_folder / "Srf/ChatBox.srf",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    std::ofstream(m_folder / "Srf/ChatBox.srf.upd") << "new";
-    std::ofstream(m_folder / "QuorUpd.upd") << "#!/bin/sh\n";
+    Download(m_folder / "Srf/ChatBox.srf.upd", "new");
+    Download(m_folder / "QuorUpd.upd", "#!/bin/sh\n");
     std::ofstream(m_folder / "QuorUpd") << "old updater";
     fs::permissions(m_folder / "QuorUpd", fs::perms::owner_all);
-    int code = Run({"--wait-seconds", "10", m_program.string(), (m_folder / "Srf/ChatBox.srf").string(),
-                    (m_folder / "Srf/ChatBox.srf.upd").string(), (m_folder / "QuorUpd").string(),
-                    (m_folder / "QuorUpd.upd").string()},
+    int code = Run({"--wait-seconds", "10", "--public-key", m_key, m_program.string(),
+                    (m_folder / "Srf/ChatBox.srf").string(), (m_folder / "Srf/ChatBox.srf.upd").string(),
+                    (m_folder / "QuorUpd").string(), (m_folder / "QuorUpd.upd").string()},
                    400);
     EXPECT_EQ(code, 0) << ReadFile(m_folder / "QuorUpd.log");
     EXPECT_EQ(ReadFile(m_folder / "Srf/ChatBox.srf"), "new");
     EXPECT_FALSE(fs::exists(m_folder / "Srf/ChatBox.srf.upd"));
+    EXPECT_FALSE(fs::exists(m_folder / "Srf/ChatBox.srf.upd.sig"));
     EXPECT_EQ(fs::status(m_folder / "Srf/ChatBox.srf").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     EXPECT_EQ(fs::status(m_folder / "QuorUpd").permissions(), fs::perms::owner_all)
@@ -108,8 +129,10 @@ TEST_F(QuorUpd, RefusedPairsMoveNothingAndStartNothing)
     fs::path outside = m_folder.parent_path() / "victim.txt";
     std::ofstream(outside) << "keep";
     std::ofstream(m_folder / "a.srf") << "old";
-    std::ofstream(m_folder / "a.srf.upd") << "new";
-    std::ofstream(m_folder / "a.srf.new") << "new";
+    Download(m_folder / "a.srf.upd", "new");
+    Download(m_folder / "a.srf.new", "new");
+    Download(m_folder / "b.srf.upd", "new", false);
+    std::ofstream(m_folder / "c.srf.upd") << "unsigned";
     struct Case
     {
         const char* name;
@@ -119,8 +142,10 @@ TEST_F(QuorUpd, RefusedPairsMoveNothingAndStartNothing)
         {"target outside", {(m_folder / "../victim.txt").string(), (m_folder / "a.srf.upd").string()}},
         {"source outside", {(m_folder / "a.srf").string(), outside.string()}},
         {"not a download", {(m_folder / "a.srf").string(), (m_folder / "a.srf.new").string()}},
-        {"missing source", {(m_folder / "a.srf").string(), (m_folder / "b.srf.upd").string()}},
+        {"missing source", {(m_folder / "a.srf").string(), (m_folder / "d.srf.upd").string()}},
         {"the folder itself", {m_folder.string(), (m_folder / "a.srf.upd").string()}},
+        {"wrongly signed", {(m_folder / "a.srf").string(), (m_folder / "b.srf.upd").string()}},
+        {"unsigned", {(m_folder / "a.srf").string(), (m_folder / "c.srf.upd").string()}},
     };
     for (const Case& c : cases)
     {
@@ -134,15 +159,16 @@ TEST_F(QuorUpd, RefusedPairsMoveNothingAndStartNothing)
         EXPECT_FALSE(Restarted(false));
     }
     fs::permissions(m_program, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(Run({"--wait-seconds", "5", m_program.string()}, 0), 4) << "the program must be executable";
+    EXPECT_EQ(Run({"--wait-seconds", "5", "--public-key", m_key, m_program.string()}, 0), 4)
+        << "the program must be executable";
 }
 
 TEST_F(QuorUpd, AClientThatNeverEndsIsGivenUpOn)
 {
     std::ofstream(m_folder / "a.srf") << "old";
-    std::ofstream(m_folder / "a.srf.upd") << "new";
-    int code = Run({"--wait-seconds", "1", m_program.string(), (m_folder / "a.srf").string(),
-                    (m_folder / "a.srf.upd").string()},
+    Download(m_folder / "a.srf.upd", "new");
+    int code = Run({"--wait-seconds", "1", "--public-key", m_key, m_program.string(),
+                    (m_folder / "a.srf").string(), (m_folder / "a.srf.upd").string()},
                    2500);
     EXPECT_EQ(code, 3);
     EXPECT_EQ(ReadFile(m_folder / "a.srf"), "old");
