@@ -284,6 +284,9 @@ TEST_F(LogonClientTest, NameOnTheWordListIsCorrectedAndTheSavedPlayerRenamed)
     ASSERT_TRUE(Run([&] { return m_parent.Got(ET_LogonSuccess) || m_parent.Got(ET_LogonFailed); }));
     EXPECT_EQ(m_parent.name, "Kindly");
     EXPECT_EQ(m_parent.playerId, 1000001u);
+    for (const std::string& line : m_trace.Lines())
+        EXPECT_EQ(line.find("secret"), std::string::npos)
+            << "no password after validate and change: " << line;
 }
 
 TEST_F(LogonClientTest, SilenceEndsWithTheErrorBoxAfter30Ticks)
