@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,11 @@ public:
         bool top = xGuiIsTop(this);
         if (!top)
             ImGui::BeginDisabled();
+        // Tab and Shift+Tab go through every control in table order (the library's own tabbing knows only
+        // text fields, so it is switched off here).
+        if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab)))
+            MoveFocus(ImGui::GetIO().KeyShift);
+        ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
         int pressed = 0;
         for (Control& c : m_controls)
         {
@@ -192,11 +198,11 @@ public:
             ImGui::PushID(c.spec.id);
             if (!c.enabled)
                 ImGui::BeginDisabled();
-            if (m_focusRequest == c.spec.id && top)
-            {
+            bool wantFocus = m_focusRequest == c.spec.id && top;
+            bool textual = c.spec.kind == eCtlEdit || c.spec.kind == eCtlPassword || c.spec.kind == eCtlCombo;
+            if (wantFocus && textual)
                 ImGui::SetKeyboardFocusHere();
-                m_focusRequest = 0;
-            }
+            ImGuiID mainId = c.spec.kind == eCtlList ? ImGui::GetID("") : 0;
             switch (c.spec.kind)
             {
             case eCtlText:
@@ -210,17 +216,20 @@ public:
                 ImGui::SetNextItemWidth(static_cast<float>(c.spec.width));
                 ImGui::InputText("", c.edit.data(), c.edit.size(),
                                  c.spec.kind == eCtlPassword ? ImGuiInputTextFlags_Password : 0);
+                mainId = ImGui::GetItemID();
                 break;
             case eCtlButton:
             case eCtlDefButton:
                 if (ImGui::Button(c.text.c_str(), ImVec2(static_cast<float>(c.spec.width), 0)))
                     pressed = c.spec.id;
+                mainId = ImGui::GetItemID();
                 if (c.spec.kind == eCtlDefButton && c.enabled && top && EnterPressed())
                     pressed = c.spec.id;
                 break;
             case eCtlCheck:
                 if (ImGui::Checkbox(c.text.c_str(), &c.checked))
                     pressed = c.spec.id;
+                mainId = ImGui::GetItemID();
                 break;
             case eCtlProgress: {
                 float f = c.range > 0 ? static_cast<float>(c.position) / static_cast<float>(c.range) : 0.0f;
@@ -232,10 +241,11 @@ public:
                 const char* preview = c.selection >= 0 && c.selection < static_cast<int>(c.items.size())
                                           ? c.items[static_cast<size_t>(c.selection)].c_str()
                                           : "";
-                if (ImGui::BeginCombo("", preview))
+                bool opened = ImGui::BeginCombo("", preview);
+                if (wantFocus)
+                    FocusItem(mainId);
+                if (opened)
                 {
-                    if (ImGui::IsItemFocused())
-                        m_focus = c.spec.id;
                     for (size_t i = 0; i < c.items.size(); ++i)
                         if (ImGui::Selectable(c.items[i].c_str(), static_cast<int>(i) == c.selection))
                         {
@@ -253,8 +263,7 @@ public:
                     c.selection = -1;
                     pressed = c.spec.id;
                 }
-                if (ImGui::IsItemFocused())
-                    m_focus = c.spec.id;
+                mainId = ImGui::GetItemID();
                 ImGui::SameLine(0, 0);
                 if (ImGui::BeginCombo("##items", nullptr, ImGuiComboFlags_NoPreview))
                 {
@@ -274,6 +283,7 @@ public:
                     CheckRadio(c.spec.id);
                     pressed = c.spec.id;
                 }
+                mainId = ImGui::GetItemID();
                 break;
             case eCtlPicture: {
                 // The show's emblem: a gold ring on a deep blue card with a spark of colour.
@@ -290,7 +300,14 @@ public:
                 break;
             }
             }
-            if (c.spec.kind != eCtlList && c.spec.kind != eCtlCombo && ImGui::IsItemFocused())
+            if (wantFocus)
+            {
+                if (!textual && c.spec.kind != eCtlList && mainId)
+                    FocusItem(mainId);
+                m_focusRequest = 0;
+                m_focus = c.spec.id;
+            }
+            else if (top && mainId && GImGui->NavId == mainId && !m_focusRequest)
                 m_focus = c.spec.id;
             if (!c.enabled)
                 ImGui::EndDisabled();
@@ -299,6 +316,7 @@ public:
         if (!pressed && top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) &&
             CancelEnabled())
             pressed = xIDCANCEL;
+        ImGui::PopItemFlag();
         if (!top)
             ImGui::EndDisabled();
         ImGui::End();
@@ -324,6 +342,40 @@ public:
                 m_owner->OnClose();
             else
                 m_owner->OnCommand(p.id);
+        }
+    }
+
+    // Keyboard focus on a control that is not a text field: the navigation cursor, no text input active.
+    static void FocusItem(ImGuiID id)
+    {
+        ImGui::ClearActiveID();
+        ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
+        GImGui->NavDisableHighlight = false;
+    }
+
+    static bool CanFocus(const Control& c)
+    {
+        return c.shown && c.enabled &&
+               (IsField(c) || c.spec.kind == eCtlButton || c.spec.kind == eCtlDefButton);
+    }
+
+    // The next (or previous) control that takes the focus, in table order, wrapping around.
+    void MoveFocus(bool back)
+    {
+        int n = static_cast<int>(m_controls.size());
+        int at = -1;
+        for (int i = 0; i < n; ++i)
+            if (m_controls[static_cast<size_t>(i)].spec.id == m_focus)
+                at = i;
+        for (int step = 1; step <= n; ++step)
+        {
+            int i = ((at < 0 ? (back ? 0 : -1) : at) + (back ? -step : step) + 2 * n) % n;
+            if (CanFocus(m_controls[static_cast<size_t>(i)]))
+            {
+                m_focusRequest = m_focus = m_controls[static_cast<size_t>(i)].spec.id;
+                xShowInvalidate();
+                return;
+            }
         }
     }
 
