@@ -5,6 +5,7 @@
 #include "GameClient/Logon/LogonDialog.h"
 #include "GameClient/Logon/LogonDialogIds.h"
 #include "GameClient/Logon/LogonModule.h"
+#include "GameClient/Logon/MembershipWizard.h"
 #include "HttpPeer.h"
 #include "LoopStep.h"
 #include "XPlat/Linux/xPump.h"
@@ -40,6 +41,7 @@ protected:
         m_http->AddContentService("127.0.0.1", m_peer.Port());
         LogonSettings settings;
         settings.validateCGI = "/accounts/validate";
+        settings.registerCGI = "/accounts/register";
         settings.showID = "QRM";
         settings.platform = "W";
         m_module = new LogonModule(*m_http, &Keyboard::Notify, this, settings);
@@ -157,4 +159,53 @@ TEST_F(Keyboard, TabGoesThroughEveryControlSpaceTogglesAndEnterLogsOn)
     EXPECT_EQ(m_result.userName, "Carol");
     EXPECT_EQ(m_result.password, "secret");
     EXPECT_EQ(m_result.playerId, 42u);
+}
+
+TEST_F(Keyboard, TheMembershipWizardIsFilledInAndSentWithKeysOnly)
+{
+    for (int i = 0; i < 4; ++i)
+        Key(SDL_SCANCODE_TAB);
+    ASSERT_EQ(Focus(), cIdNewMember);
+    Key(SDL_SCANCODE_SPACE);
+    MembershipWizard* wizard = m_module->GetWizard();
+    ASSERT_TRUE(wizard->IsOpen());
+    Frames(3);
+    EXPECT_EQ(wizard->GetFocus(), cIdUserName);
+    auto field = [&](const char* text) {
+        if (*text)
+            Type(text);
+        Key(SDL_SCANCODE_TAB);
+    };
+    for (const char* text : {"Dana", "secret1", "secret1", "Dana Lee", "dana@x.org", "", "", "", "12345"})
+        field(text);
+    EXPECT_EQ(wizard->GetFocus(), cIdCountry);
+    Key(SDL_SCANCODE_TAB);
+    ASSERT_EQ(wizard->GetFocus(), cIdSex);
+    // A list opens with Space; the arrows choose and Space takes the choice.
+    Key(SDL_SCANCODE_SPACE);
+    Key(SDL_SCANCODE_DOWN);
+    Key(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(wizard->GetSelection(cIdSex), 1);
+    Key(SDL_SCANCODE_TAB);
+    ASSERT_EQ(wizard->GetFocus(), cIdAge);
+    Key(SDL_SCANCODE_SPACE);
+    Key(SDL_SCANCODE_DOWN);
+    Key(SDL_SCANCODE_DOWN);
+    Key(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(wizard->GetSelection(cIdAge), 2);
+    Key(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(wizard->Page(), 2) << "Enter is Next";
+    m_peer.Add(HttpPeer::Ok("Result=0"));
+    Key(SDL_SCANCODE_RETURN);
+    for (int i = 0; i < 400 && !m_module->GetLogonDialog()->IsVisible(); ++i)
+        Frames(1);
+    EXPECT_FALSE(wizard->IsOpen());
+    ASSERT_FALSE(m_peer.Requests().empty());
+    EXPECT_NE(
+        m_peer.Requests()[0].find("Email=dana@x.org&Name=Dana&Password=secret1&Country=US&Zip=12345&Gender=M&"
+                                  "Agerange=7"),
+        std::string::npos)
+        << m_peer.Requests()[0];
+    EXPECT_TRUE(m_module->GetLogonDialog()->IsVisible());
+    EXPECT_STREQ(m_module->GetLogonDialog()->GetItemAt(cIdUserName, 0), "Dana");
 }
