@@ -195,12 +195,34 @@ void FileUpdateService::OnHTTPClient(const Event& event)
         return;
     case eHTTPNotifyError:
     case eHTTPNotifyFailure:
+        if (type == eHTTPNotifyError && event.GetParam(3) != 0)
+            LocalFailure(id, static_cast<int>(event.GetParam(4)));
         DownloadFailed(id, "ERROR: FileUpdateService failed to download a file.", 0);
         return;
     default:
         xTrace("FileUpdateService: Unhandled event from HTTPClient.");
         return;
     }
+}
+
+void FileUpdateService::LocalFailure(xSockQRequest id, int reason)
+{
+    std::string file;
+    if (id == m_scriptRequest)
+        file = m_scriptFile;
+    else if (id == m_sponsorRequest)
+        file = m_sponsorFile;
+    else if (id == m_adRequest)
+        file = m_adFile;
+    for (const FileUpdate& u : m_downloading)
+        if (u.id == id || u.signatureId == id)
+            file = u.id == id ? u.downloadFile : u.signatureFile;
+    if (file.empty())
+        return;
+    std::string folder = file.substr(0, file.find_last_of('/'));
+    std::string text = "Cannot write in " + folder + ": " + std::strerror(reason);
+    xTrace("ERROR: FileUpdateService: %s.", text.c_str());
+    xSetExceptionDetail(text.c_str());
 }
 
 void FileUpdateService::DownloadFailed(xSockQRequest id, const char* report, int32_t value)

@@ -70,6 +70,9 @@ private:
     void Startup(const Event& event);
     void OnHTTPClient(const Event& event);
     void DownloadFailed(xSockQRequest id, const char* report, int32_t value);
+    // A download whose file could not be written: names the folder and the system's reason in the trace
+    // and as the detail of the code that follows.
+    void LocalFailure(xSockQRequest id, int reason);
 
     // The script.
     void RunScript();

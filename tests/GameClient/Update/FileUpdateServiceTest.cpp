@@ -13,17 +13,20 @@
 #include "SrfWriter.h"
 #include "TraceCapture.h"
 #include "XPlat/Linux/xSockLookup.h"
+#include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
 #include "XPlat/X/xSignature.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xSockQ.h"
 #include "XPlat/X/xUnzip.h"
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -530,4 +533,30 @@ TEST_F(FileUpdateServiceTest, ProgramUpdatesAreTakenOnlyWithAValidSignature)
         }
     }
     xSignatureSetKeyForTests(nullptr);
+}
+
+TEST_F(FileUpdateServiceTest, ALocalWriteFailureNamesTheFolderAndTheReason)
+{
+    fs::create_directories(m_served + "v10");
+    Serve("v10/Srf\\ChatBox.srf", std::string(64 * 1024, 'c'));
+    Start(Header() +
+          "Command=update dont_check_version\nVersion=1.0\nMandatory=1\nGroup Priority=0\n"
+          "Client Path=Srf\\ChatBox.srf\n" +
+          Versions());
+    ASSERT_EQ(Run([&] { return m_trace.Contains("Done parsing update script."); }), 0);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    int16_t code = Run([] { return false; }, 5000);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(code, FileUpdateService::cFailureCode);
+    std::string expected = "Cannot write in " + m_program + "Srf: File too large";
+    EXPECT_TRUE(m_trace.Contains("ERROR: FileUpdateService: " + expected + "."));
+    EXPECT_NE(std::string(xGetExceptionDetail()).find(expected), std::string::npos) << "the code's detail";
+    EXPECT_FALSE(fs::exists(m_program + "Srf/ChatBox.srf.upd"));
+    xSetExceptionDetail(nullptr);
 }
