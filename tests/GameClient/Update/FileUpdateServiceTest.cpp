@@ -560,3 +560,19 @@ TEST_F(FileUpdateServiceTest, ALocalWriteFailureNamesTheFolderAndTheReason)
     EXPECT_FALSE(fs::exists(m_program + "Srf/ChatBox.srf.upd"));
     xSetExceptionDetail(nullptr);
 }
+
+TEST_F(FileUpdateServiceTest, ASponsorAdThatFailsIsReadyWithoutANameAndPlayGoesOn)
+{
+    Start(Header() + "Command=set variable\nVariable=AdServerFolder\nValue=ads\n");
+    ASSERT_EQ(RunToContinue(), 0);
+    Event sponsor(ET_QuorSponsorAd);
+    sponsor.SetParam(0, "missing.srf");
+    sponsor.SetParam(1, "Missing");
+    m_parent.PostTo(m_service, sponsor);
+    ASSERT_EQ(Run([&] { return !m_parent.sponsors.empty(); }), 0) << "no code after play went on";
+    EXPECT_EQ(m_parent.sponsors[0], "");
+    EXPECT_TRUE(
+        m_trace.Contains("ERROR: FileUpdateService failed to download the sponsor ad \"missing.srf\""));
+    EXPECT_FALSE(fs::exists(m_folder + "ads/missing.srf"));
+    EXPECT_FALSE(m_trace.Contains("Message box"));
+}
