@@ -176,7 +176,7 @@ private:
     std::string m_sponsorAdFile;
     std::string m_sponsorAdText;
     std::string m_adServerFolder;
-    int32_t m_adExpirationDays = 0;
+    int32_t m_adExpirationDays = 90; // until an update script sets it
     int32_t m_state = eClientCreated;
     ClientFlags m_flags;
     // A shutdown chain runs; cleared when the show is built again.
