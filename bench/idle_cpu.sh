@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the program headless for 10 s while it waits and prints its CPU seconds per wall second
-# (a whole-process figure; the target is at most 0.02). Usage: bench/idle_cpu.sh [build-dir] [seconds]
+# (a whole-process figure; the target is at most 0.02). The dispatch server is a loopback listener that
+# accepts and never answers, so the figure covers a client idling on an open request.
+# Usage: bench/idle_cpu.sh [build-dir] [seconds]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/release}
@@ -10,7 +12,22 @@ if [ ! -x "$build/Quorumatic" ]; then
     cmake --build "$build" --target Quorumatic >/dev/null
 fi
 folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+listener=""
+trap '[ -n "$listener" ] && kill "$listener" 2>/dev/null; rm -rf "$folder"' EXIT
+python3 -u -c '
+import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(4)
+print(s.getsockname()[1])
+held = []
+while True:
+    c, _ = s.accept()
+    held.append(c)
+' >"$folder/port" &
+listener=$!
+for _ in $(seq 50); do [ -s "$folder/port" ] && break; sleep 0.1; done
+printf '[DispatchServer]\nHTTPServerName=127.0.0.1\nHTTPServerPort=%s\n' "$(cat "$folder/port")" >"$folder/Quor.ini"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUOR_NONINTERACTIVE=1 \
     "$build/Quorumatic" --program-dir "$folder" >/dev/null 2>&1 &
 pid=$!

@@ -9,6 +9,7 @@
 #include <string>
 
 class EventHandler;
+class OnlineDataProvider;
 class SessionDataProvider;
 
 class ClientChildFactory
@@ -20,9 +21,14 @@ public:
     virtual EventHandler* CreateResourceService(EventHandler* pParent) = 0;
     // Creates and initialises the animate service master; its bounds become the game client's.
     virtual EventHandler* CreateAnimateService(EventHandler* pParent) = 0;
-    virtual EventHandler* CreateDispatchClient(EventHandler* pParent, const char* userAgent) = 0;
-    virtual EventHandler* CreateLogonClient(EventHandler* pParent, const char* userAgent) = 0;
-    virtual EventHandler* CreateFileUpdateService(EventHandler* pParent, const char* userAgent) = 0;
+    // The online clients read the configuration, version, paths and ad settings from data (the game
+    // client) while they live.
+    virtual EventHandler* CreateDispatchClient(EventHandler* pParent, const char* userAgent,
+                                               OnlineDataProvider& data) = 0;
+    virtual EventHandler* CreateLogonClient(EventHandler* pParent, const char* userAgent,
+                                            OnlineDataProvider& data) = 0;
+    virtual EventHandler* CreateFileUpdateService(EventHandler* pParent, const char* userAgent,
+                                                  OnlineDataProvider& data) = 0;
 
     // The show's children, made on every build of the show; the services come back initialised. The
     // player database is nullptr when the game service keeps its own: the game client then starts and

@@ -108,11 +108,11 @@ void GameClient::Initialize()
         SetBounds(m_pAnimate->GetBounds());
 
     const char* userAgent = m_settings.Identity().UserAgent();
-    m_pDispatchClient = m_factory.CreateDispatchClient(this, userAgent);
+    m_pDispatchClient = m_factory.CreateDispatchClient(this, userAgent, *this);
     NoteMissing(m_pDispatchClient, "dispatch client");
-    m_pLogonClient = m_factory.CreateLogonClient(this, userAgent);
+    m_pLogonClient = m_factory.CreateLogonClient(this, userAgent, *this);
     NoteMissing(m_pLogonClient, "logon client");
-    m_pFileUpdate = m_factory.CreateFileUpdateService(this, userAgent);
+    m_pFileUpdate = m_factory.CreateFileUpdateService(this, userAgent, *this);
     NoteMissing(m_pFileUpdate, "file update service");
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include "GameClient/Client/ClientProgress.h"
 #include "GameClient/Client/DispatchInfo.h"
+#include "GameClient/Client/OnlineDataProvider.h"
 #include "GameClient/Client/UpdaterParameters.h"
 #include "GameClient/Config/ClientSettings.h"
 #include "GameClient/Event/EventHandler.h"
@@ -43,7 +44,10 @@ struct ClientFlags
     int16_t webPagesSuppressed = 0;
 };
 
-class GameClient : public xApplication, public EventHandler, public SessionDataProvider
+class GameClient : public xApplication,
+                   public EventHandler,
+                   public SessionDataProvider,
+                   public OnlineDataProvider
 {
 public:
     static constexpr uint32_t cDisconnectedBoxMs = 300000;
@@ -78,6 +82,15 @@ public:
     bool GetValidateLogon() const override { return m_settings.Config().m_validateLogon != 0; }
     // The number the "game entered" usage record carries after the game serial: none is defined, so 0.
     int32_t GetLogRecord4Number() const override { return 0; }
+    // What the dispatch, logon and update clients read and set.
+    const ClientConfig& GetOnlineConfig() const override { return m_settings.Config(); }
+    VersionNumber GetProgramVersion() const override { return m_settings.Identity().Version(); }
+    const char* GetProgramFilePath() const override { return m_settings.Identity().ProgramPath().c_str(); }
+    const char* GetAdFolderPath() const override { return m_settings.AdFolder().c_str(); }
+    void SetAdServerFolder(const char* folder) override { m_adServerFolder = folder ? folder : ""; }
+    void SetAdExpirationDays(int32_t days) override { m_adExpirationDays = days; }
+    const std::string& GetAdServerFolder() const { return m_adServerFolder; }
+    int32_t GetAdExpirationDays() const { return m_adExpirationDays; }
     const std::string& GetRejectionText() const { return m_rejectionText; }
     const GameRoomInfo& GetGameRoom() const { return m_gameRoom; }
     const UpdaterParameters& GetUpdaterParameters() const { return m_updater; }
@@ -162,6 +175,8 @@ private:
     UpdaterParameters m_updater;
     std::string m_sponsorAdFile;
     std::string m_sponsorAdText;
+    std::string m_adServerFolder;
+    int32_t m_adExpirationDays = 90; // until an update script sets it
     int32_t m_state = eClientCreated;
     ClientFlags m_flags;
     // A shutdown chain runs; cleared when the show is built again.

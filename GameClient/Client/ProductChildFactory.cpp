@@ -1,12 +1,15 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Dispatch/DispatchClient.h"
 #include "GameClient/Filter/LanguageFilter.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Input/KeyboardService.h"
 #include "GameClient/Input/MouseService.h"
+#include "GameClient/Logon/LogonClient.h"
 #include "GameClient/Progress/DialogProgress.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Sound/SoundService.h"
+#include "GameClient/Update/FileUpdateService.h"
 
 namespace
 {
@@ -18,9 +21,27 @@ EventHandler* ProductChildFactory::CreateResourceService(EventHandler* pParent)
     return xNew ResourceService(pParent);
 }
 EventHandler* ProductChildFactory::CreateAnimateService(EventHandler*) { return nullptr; }
-EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler*, const char*) { return nullptr; }
-EventHandler* ProductChildFactory::CreateLogonClient(EventHandler*, const char*) { return nullptr; }
-EventHandler* ProductChildFactory::CreateFileUpdateService(EventHandler*, const char*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler* pParent, const char* userAgent,
+                                                        OnlineDataProvider& data)
+{
+    DispatchClient* pClient = xNew DispatchClient(pParent, data);
+    pClient->Init(userAgent);
+    return pClient;
+}
+EventHandler* ProductChildFactory::CreateLogonClient(EventHandler* pParent, const char* userAgent,
+                                                     OnlineDataProvider& data)
+{
+    LogonClient* pClient = xNew LogonClient(pParent, data);
+    pClient->Init(userAgent);
+    return pClient;
+}
+EventHandler* ProductChildFactory::CreateFileUpdateService(EventHandler* pParent, const char* userAgent,
+                                                           OnlineDataProvider& data)
+{
+    FileUpdateService* pService = xNew FileUpdateService(pParent, data);
+    pService->Init(userAgent);
+    return pService;
+}
 // The game service keeps its own player database and starts and stops it with itself.
 EventHandler* ProductChildFactory::CreatePlayerDB(EventHandler*) { return nullptr; }
 EventHandler* ProductChildFactory::CreateGameService(EventHandler* pParent, SessionDataProvider& data)

@@ -8,9 +8,12 @@ class ProductChildFactory : public ClientChildFactory
 public:
     EventHandler* CreateResourceService(EventHandler* pParent) override;
     EventHandler* CreateAnimateService(EventHandler* pParent) override;
-    EventHandler* CreateDispatchClient(EventHandler* pParent, const char* userAgent) override;
-    EventHandler* CreateLogonClient(EventHandler* pParent, const char* userAgent) override;
-    EventHandler* CreateFileUpdateService(EventHandler* pParent, const char* userAgent) override;
+    EventHandler* CreateDispatchClient(EventHandler* pParent, const char* userAgent,
+                                       OnlineDataProvider& data) override;
+    EventHandler* CreateLogonClient(EventHandler* pParent, const char* userAgent,
+                                    OnlineDataProvider& data) override;
+    EventHandler* CreateFileUpdateService(EventHandler* pParent, const char* userAgent,
+                                          OnlineDataProvider& data) override;
     EventHandler* CreatePlayerDB(EventHandler* pParent) override;
     EventHandler* CreateGameService(EventHandler* pParent, SessionDataProvider& data) override;
     EventHandler* CreateSoundService(EventHandler* pParent, bool silent) override;

@@ -6,6 +6,7 @@
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
+#include "XPlat/X/xFileSystem.h"
 #include "XPlat/X/xTrace.h"
 #include "XPlat/X/xUnzip.h"
 #include <cstdio>
@@ -305,8 +306,10 @@ void HTTPClient::GetRequestEventHandler(Request& r, uint16_t type, const xSockQS
     if (code != 0 && !done && !r.finished)
     {
         xTrace("ERROR: HTTPClient::GetRequestEventHandler() caught an exception during a callback.");
+        // The owner learns the raised code and the system's reason (a local write that failed).
+        unsigned long reason = xFileSysLastError();
         CleanupCanceledFile(r);
-        Finish(r, eHTTPNotifyError);
+        Finish(r, eHTTPNotifyError, code, static_cast<intptr_t>(reason));
     }
 }
 

@@ -28,6 +28,8 @@ enum HTTPRequestType : int16_t
 
 // Called as proc(type, request type, request ID, user value, a, b). For a GET's Done, a points to the
 // destination's xFileSpec and b is 260; for a POST's Done, a is the owner's buffer and b the bytes stored.
+// A GET's Error from a local failure (its file could not be written) carries the raised code in a and the
+// system's error number in b; other Errors carry 0 and 0.
 using HTTPNotifyProc = void (*)(int16_t type, int16_t requestType, xSockQRequest id, void* user, intptr_t a,
                                 intptr_t b);
 

@@ -132,8 +132,8 @@ ResourceHandle ResourceService::AddChildResource(int32_t id, const char* type, R
 
 void ResourceService::AddControllerResources(EventHandler* pController)
 {
-    AddResource("Quorumatic(debug).exe", cResTypeFile, "Quorumatic(debug).exe", pController);
-    AddResource("Quorumatic.exe", cResTypeFile, "Quorumatic.exe", pController);
+    AddResource("Quorumatic(debug)", cResTypeFile, "Quorumatic(debug)", pController);
+    AddResource("Quorumatic", cResTypeFile, "Quorumatic", pController);
 }
 
 ResourceHandle ResourceService::FindResource(const char* name, const char* type) const
@@ -389,6 +389,9 @@ int16_t ResourceService::ReplaceFile(ResourceHandle handle)
     }
     if (RenameFile(update, target))
     {
+        // The replacement keeps the replaced file's mode (a program keeps its execute bit).
+        if (moved)
+            xFileCopyMode(temp, target);
         DeleteIfThere(temp);
         return 1;
     }

@@ -109,7 +109,7 @@ const ChildGroup cChildren[] = {
 
 void ResourceService::RegisterStandardResources()
 {
-    AddResource("QuorUpd.exe", cResTypeFile, "QuorUpd.exe");
+    AddResource("QuorUpd", cResTypeFile, "QuorUpd");
     AddResource("Quor____.ttf", cResTypeFile, "Fonts\\Quor____.ttf");
     AddResource("Quorsb__.ttf", cResTypeFile, "Fonts\\Quorsb__.ttf");
     for (const SrfFolder& folder : cSrfFiles)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
         bool shown = true;
         int position = 0;
         int range = 100;
+        std::vector<std::string> items;
+        int selection = -1;
     };
     struct Timer
     {
@@ -84,8 +87,32 @@ public:
         return nullptr;
     }
 
+    static bool IsField(const Control& c)
+    {
+        switch (c.spec.kind)
+        {
+        case eCtlEdit:
+        case eCtlPassword:
+        case eCtlList:
+        case eCtlCombo:
+        case eCtlCheck:
+        case eCtlRadio:
+            return true;
+        default:
+            return false;
+        }
+    }
     void Show()
     {
+        if (!m_visible)
+            return;
+        if (!m_focus && !m_focusRequest)
+            for (const Control& c : m_controls)
+                if (IsField(c) && c.shown && c.enabled)
+                {
+                    m_focusRequest = m_focus = c.spec.id;
+                    break;
+                }
         if (!m_shown && xShowWindowExists())
         {
             xGuiAdd(this);
@@ -159,6 +186,11 @@ public:
         bool top = xGuiIsTop(this);
         if (!top)
             ImGui::BeginDisabled();
+        // Tab and Shift+Tab go through every control in table order (the library's own tabbing knows only
+        // text fields, so it is switched off here).
+        if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab)))
+            MoveFocus(ImGui::GetIO().KeyShift);
+        ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
         int pressed = 0;
         for (Control& c : m_controls)
         {
@@ -168,6 +200,11 @@ public:
             ImGui::PushID(c.spec.id);
             if (!c.enabled)
                 ImGui::BeginDisabled();
+            bool wantFocus = m_focusRequest == c.spec.id && top;
+            bool textual = c.spec.kind == eCtlEdit || c.spec.kind == eCtlPassword || c.spec.kind == eCtlCombo;
+            if (wantFocus && textual)
+                ImGui::SetKeyboardFocusHere();
+            ImGuiID mainId = c.spec.kind == eCtlList ? ImGui::GetID("") : 0;
             switch (c.spec.kind)
             {
             case eCtlText:
@@ -181,24 +218,99 @@ public:
                 ImGui::SetNextItemWidth(static_cast<float>(c.spec.width));
                 ImGui::InputText("", c.edit.data(), c.edit.size(),
                                  c.spec.kind == eCtlPassword ? ImGuiInputTextFlags_Password : 0);
+                mainId = ImGui::GetItemID();
                 break;
             case eCtlButton:
             case eCtlDefButton:
                 if (ImGui::Button(c.text.c_str(), ImVec2(static_cast<float>(c.spec.width), 0)))
                     pressed = c.spec.id;
+                mainId = ImGui::GetItemID();
                 if (c.spec.kind == eCtlDefButton && c.enabled && top && EnterPressed())
                     pressed = c.spec.id;
                 break;
             case eCtlCheck:
                 if (ImGui::Checkbox(c.text.c_str(), &c.checked))
                     pressed = c.spec.id;
+                mainId = ImGui::GetItemID();
                 break;
             case eCtlProgress: {
                 float f = c.range > 0 ? static_cast<float>(c.position) / static_cast<float>(c.range) : 0.0f;
                 ImGui::ProgressBar(f, ImVec2(static_cast<float>(c.spec.width), 0), "");
                 break;
             }
+            case eCtlList: {
+                ImGui::SetNextItemWidth(static_cast<float>(c.spec.width));
+                const char* preview = c.selection >= 0 && c.selection < static_cast<int>(c.items.size())
+                                          ? c.items[static_cast<size_t>(c.selection)].c_str()
+                                          : "";
+                bool opened = ImGui::BeginCombo("", preview);
+                if (wantFocus)
+                    FocusItem(mainId);
+                if (opened)
+                {
+                    for (size_t i = 0; i < c.items.size(); ++i)
+                        if (ImGui::Selectable(c.items[i].c_str(), static_cast<int>(i) == c.selection))
+                        {
+                            c.selection = static_cast<int>(i);
+                            pressed = c.spec.id;
+                        }
+                    ImGui::EndCombo();
+                }
+                break;
             }
+            case eCtlCombo: {
+                ImGui::SetNextItemWidth(static_cast<float>(c.spec.width) - ImGui::GetFrameHeight());
+                if (ImGui::InputText("", c.edit.data(), c.edit.size()))
+                {
+                    c.selection = -1;
+                    pressed = c.spec.id;
+                }
+                mainId = ImGui::GetItemID();
+                ImGui::SameLine(0, 0);
+                if (ImGui::BeginCombo("##items", nullptr, ImGuiComboFlags_NoPreview))
+                {
+                    for (size_t i = 0; i < c.items.size(); ++i)
+                        if (ImGui::Selectable(c.items[i].c_str(), static_cast<int>(i) == c.selection))
+                        {
+                            SelectItem(c, static_cast<int>(i));
+                            pressed = c.spec.id;
+                        }
+                    ImGui::EndCombo();
+                }
+                break;
+            }
+            case eCtlRadio:
+                if (ImGui::RadioButton(c.text.c_str(), c.checked))
+                {
+                    CheckRadio(c.spec.id);
+                    pressed = c.spec.id;
+                }
+                mainId = ImGui::GetItemID();
+                break;
+            case eCtlPicture: {
+                // The show's emblem: a gold ring on a deep blue card with a spark of colour.
+                ImDrawList* draw = ImGui::GetWindowDrawList();
+                ImVec2 p = ImGui::GetCursorScreenPos();
+                ImVec2 q(p.x + static_cast<float>(c.spec.width), p.y + static_cast<float>(c.spec.height));
+                draw->AddRectFilled(p, q, IM_COL32(24, 28, 96, 255), 6.0f);
+                ImVec2 centre((p.x + q.x) / 2, (p.y + q.y) / 2);
+                float r = static_cast<float>(std::min(c.spec.width, c.spec.height)) * 0.32f;
+                draw->AddCircle(centre, r, IM_COL32(240, 196, 40, 255), 32, 5.0f);
+                draw->AddCircleFilled(ImVec2(centre.x + r * 0.7f, centre.y + r * 0.7f), r * 0.25f,
+                                      IM_COL32(220, 60, 120, 255));
+                ImGui::Dummy(ImVec2(static_cast<float>(c.spec.width), static_cast<float>(c.spec.height)));
+                break;
+            }
+            }
+            if (wantFocus)
+            {
+                if (!textual && c.spec.kind != eCtlList && mainId)
+                    FocusItem(mainId);
+                m_focusRequest = 0;
+                m_focus = c.spec.id;
+            }
+            else if (top && mainId && GImGui->NavId == mainId && !m_focusRequest)
+                m_focus = c.spec.id;
             if (!c.enabled)
                 ImGui::EndDisabled();
             ImGui::PopID();
@@ -206,6 +318,7 @@ public:
         if (!pressed && top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) &&
             CancelEnabled())
             pressed = xIDCANCEL;
+        ImGui::PopItemFlag();
         if (!top)
             ImGui::EndDisabled();
         ImGui::End();
@@ -232,6 +345,69 @@ public:
             else
                 m_owner->OnCommand(p.id);
         }
+    }
+
+    // Keyboard focus on a control that is not a text field: the navigation cursor, no text input active.
+    static void FocusItem(ImGuiID id)
+    {
+        ImGui::ClearActiveID();
+        ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
+        GImGui->NavDisableHighlight = false;
+    }
+
+    static bool CanFocus(const Control& c)
+    {
+        return c.shown && c.enabled &&
+               (IsField(c) || c.spec.kind == eCtlButton || c.spec.kind == eCtlDefButton);
+    }
+
+    // The next (or previous) control that takes the focus, in table order, wrapping around.
+    void MoveFocus(bool back)
+    {
+        int n = static_cast<int>(m_controls.size());
+        int at = -1;
+        for (int i = 0; i < n; ++i)
+            if (m_controls[static_cast<size_t>(i)].spec.id == m_focus)
+                at = i;
+        for (int step = 1; step <= n; ++step)
+        {
+            int i = ((at < 0 ? (back ? 0 : -1) : at) + (back ? -step : step) + 2 * n) % n;
+            if (CanFocus(m_controls[static_cast<size_t>(i)]))
+            {
+                m_focusRequest = m_focus = m_controls[static_cast<size_t>(i)].spec.id;
+                xShowInvalidate();
+                return;
+            }
+        }
+    }
+
+    void SelectItem(Control& c, int index)
+    {
+        c.selection = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
+        if (c.spec.kind == eCtlCombo && c.selection >= 0)
+        {
+            std::strncpy(c.edit.data(), c.items[static_cast<size_t>(index)].c_str(), c.edit.size() - 1);
+            c.edit.back() = '\0';
+        }
+        xShowInvalidate();
+    }
+
+    // Checks the radio button and clears the others of its group (its neighbours in the table).
+    void CheckRadio(int id)
+    {
+        size_t at = 0;
+        while (at < m_controls.size() && m_controls[at].spec.id != id)
+            ++at;
+        if (at == m_controls.size() || m_controls[at].spec.kind != eCtlRadio)
+            return;
+        size_t first = at, last = at;
+        while (first > 0 && m_controls[first - 1].spec.kind == eCtlRadio)
+            --first;
+        while (last + 1 < m_controls.size() && m_controls[last + 1].spec.kind == eCtlRadio)
+            ++last;
+        for (size_t i = first; i <= last; ++i)
+            m_controls[i].checked = i == at;
+        xShowInvalidate();
     }
 
     static bool EnterPressed()
@@ -278,6 +454,10 @@ public:
     std::vector<Pending> m_pending;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_shown = false;
+    bool m_visible = true;
+    xDialog::Registration m_registration = xDialog::eAsModelessDialog;
+    int m_focus = 0;
+    int m_focusRequest = 0;
     bool m_ticking = false;
     bool m_open = false;
     bool m_modal = false;
@@ -353,8 +533,9 @@ int xDialog::DoModal()
     return d.m_result;
 }
 
-bool xDialog::CreateModeless()
+bool xDialog::CreateModeless(Registration registration)
 {
+    m_impl->m_registration = registration;
     m_impl->m_open = true;
     m_impl->m_modal = false;
     m_impl->m_ended = false;
@@ -363,7 +544,10 @@ bool xDialog::CreateModeless()
         m_impl->m_open = false;
         return false;
     }
-    AddModelessDialog(m_impl->m_window);
+    if (registration == eAsModelessDialog)
+        AddModelessDialog(m_impl->m_window);
+    else if (registration == eAsPropertySheet)
+        AddModelessPropertySheet(m_impl->m_window);
     m_impl->Show();
     m_impl->StartTimers();
     return true;
@@ -376,8 +560,10 @@ void xDialog::Destroy()
     m_impl->StopTimers();
     m_impl->Hide();
     m_impl->m_pending.clear();
-    if (!m_impl->m_modal)
+    if (!m_impl->m_modal && m_impl->m_registration == eAsModelessDialog)
         RemoveModelessDialog(m_impl->m_window);
+    else if (!m_impl->m_modal && m_impl->m_registration == eAsPropertySheet)
+        RemoveModelessPropertySheet(m_impl->m_window);
     m_impl->m_open = false;
     m_impl->m_ended = true;
 }
@@ -419,8 +605,9 @@ size_t xDialog::GetItemText(int id, char* buffer, size_t size) const
     xDialogImpl::Control* c = m_impl->Find(id);
     if (!c)
         return 0;
-    const char* src =
-        (c->spec.kind == eCtlEdit || c->spec.kind == eCtlPassword) ? c->edit.data() : c->text.c_str();
+    const char* src = (c->spec.kind == eCtlEdit || c->spec.kind == eCtlPassword || c->spec.kind == eCtlCombo)
+                          ? c->edit.data()
+                          : c->text.c_str();
     size_t len = std::strlen(src);
     if (len > size - 1)
         len = size - 1;
@@ -502,9 +689,129 @@ void xDialog::Press(int id)
             return;
         if (c->spec.kind == eCtlCheck)
             c->checked = !c->checked;
+        if (c->spec.kind == eCtlRadio)
+            m_impl->CheckRadio(id);
     }
     OnCommand(id);
 }
+
+void xDialog::SetItems(int id, const char* const* items, int count)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+    {
+        c->items.clear();
+        for (int i = 0; i < count; ++i)
+            c->items.emplace_back(items[i] ? items[i] : "");
+        c->selection = -1;
+        xShowInvalidate();
+    }
+}
+
+int xDialog::AddItem(int id, const char* text, int position)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c)
+        return -1;
+    int count = static_cast<int>(c->items.size());
+    if (position < 0 || position > count)
+        position = count;
+    c->items.insert(c->items.begin() + position, text ? text : "");
+    if (c->selection >= position)
+        ++c->selection;
+    xShowInvalidate();
+    return position;
+}
+
+void xDialog::RemoveItem(int id, int index)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c || index < 0 || index >= static_cast<int>(c->items.size()))
+        return;
+    c->items.erase(c->items.begin() + index);
+    if (c->selection == index)
+        c->selection = -1;
+    else if (c->selection > index)
+        --c->selection;
+    xShowInvalidate();
+}
+
+void xDialog::SetItemAt(int id, int index, const char* text)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (c && index >= 0 && index < static_cast<int>(c->items.size()))
+    {
+        c->items[static_cast<size_t>(index)] = text ? text : "";
+        xShowInvalidate();
+    }
+}
+
+int xDialog::GetItemCount(int id) const
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    return c ? static_cast<int>(c->items.size()) : 0;
+}
+
+const char* xDialog::GetItemAt(int id, int index) const
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c || index < 0 || index >= static_cast<int>(c->items.size()))
+        return "";
+    return c->items[static_cast<size_t>(index)].c_str();
+}
+
+int xDialog::GetSelection(int id) const
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    return c ? c->selection : -1;
+}
+
+void xDialog::SetSelection(int id, int index)
+{
+    if (xDialogImpl::Control* c = m_impl->Find(id))
+        m_impl->SelectItem(*c, index);
+}
+
+void xDialog::Choose(int id, int index)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c || !c->enabled)
+        return;
+    m_impl->SelectItem(*c, index);
+    OnCommand(id);
+}
+
+void xDialog::Type(int id, const char* text)
+{
+    xDialogImpl::Control* c = m_impl->Find(id);
+    if (!c || !c->enabled)
+        return;
+    std::strncpy(c->edit.data(), text ? text : "", c->edit.size() - 1);
+    c->edit.back() = '\0';
+    if (c->spec.kind == eCtlCombo)
+        c->selection = -1;
+    xShowInvalidate();
+    OnCommand(id);
+}
+
+void xDialog::SetFocus(int id)
+{
+    m_impl->m_focus = id;
+    m_impl->m_focusRequest = id;
+    xShowInvalidate();
+}
+
+int xDialog::GetFocus() const { return m_impl->m_focus; }
+
+void xDialog::SetVisible(bool visible)
+{
+    m_impl->m_visible = visible;
+    if (!visible)
+        m_impl->Hide();
+    else if (m_impl->m_open)
+        m_impl->Show();
+}
+
+bool xDialog::IsVisible() const { return m_impl->m_open && m_impl->m_visible; }
 
 void xDialog::OnCommand(int id)
 {

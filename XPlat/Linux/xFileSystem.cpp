@@ -133,6 +133,18 @@ bool xFileSysDelete(const char* path)
     return true;
 }
 
+bool xFileSysCopyMode(const char* from, const char* to)
+{
+    struct stat info
+    {
+    };
+    if (stat(xFileNativePath(from).c_str(), &info) != 0)
+        return Failed();
+    if (chmod(xFileNativePath(to).c_str(), info.st_mode & 07777) != 0)
+        return Failed();
+    return true;
+}
+
 bool xFileSysRename(const char* from, const char* to)
 {
     if (rename(xFileNativePath(from).c_str(), xFileNativePath(to).c_str()) != 0)

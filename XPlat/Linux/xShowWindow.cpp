@@ -91,6 +91,8 @@ void InitImGui()
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
+    // Dialogs work from the keyboard alone: Tab and the arrows move, Space toggles.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForSDLRenderer(sWindow);

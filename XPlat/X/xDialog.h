@@ -17,6 +17,10 @@ enum xControlKind : int
     eCtlCheck = 5,
     eCtlProgress = 6, // progress bar
     eCtlGroup = 7,    // a frame with a caption
+    eCtlList = 8,     // drop-down list: one of its items or none
+    eCtlCombo = 9,    // editable drop-down: an edit field with a list whose items fill it
+    eCtlRadio = 10,   // radio button; radio buttons next to each other in the table form one group
+    eCtlPicture = 11, // the show's emblem
 };
 
 struct xControlSpec
@@ -38,8 +42,16 @@ public:
 
     // Runs the dialog modally; returns the value given to EndDialog.
     int DoModal();
-    // Shows the dialog modelessly (registered as the module's modeless dialog).
-    bool CreateModeless();
+    // How a modeless dialog registers with the module: as its modeless dialog, as its modeless property
+    // sheet (a wizard), or not at all (a box owned by one of those, as the small progress box is).
+    enum Registration
+    {
+        eAsModelessDialog,
+        eAsPropertySheet,
+        eUnregistered,
+    };
+    // Shows the dialog modelessly.
+    bool CreateModeless(Registration registration = eAsModelessDialog);
     void Destroy();
     bool IsOpen() const;
     void EndDialog(int result);
@@ -55,8 +67,34 @@ public:
     void SetProgress(int id, int position, int range);
     bool SetTimer(int id, uint32_t milliseconds);
     void KillTimer(int id);
-    // Acts as if the control was clicked (tests and scripted runs use it too).
+    // Acts as if the control was clicked (tests and scripted runs use it too); a radio button becomes
+    // the checked one of its group.
     void Press(int id);
+
+    // Lists and combos: items in order, the selection an index or -1.
+    void SetItems(int id, const char* const* items, int count);
+    // Inserts at position (-1: at the end); returns the item's index, or -1.
+    int AddItem(int id, const char* text, int position = -1);
+    void RemoveItem(int id, int index);
+    void SetItemAt(int id, int index, const char* text);
+    int GetItemCount(int id) const;
+    // "" for an index out of range.
+    const char* GetItemAt(int id, int index) const;
+    int GetSelection(int id) const;
+    // A combo's edit field takes the item's text.
+    void SetSelection(int id, int index);
+    // Chooses an item as the user does: selects it and runs the control's command.
+    void Choose(int id, int index);
+    // Types text into an edit or combo field as the user does: the field takes it (a combo loses its
+    // selection) and the control's command runs.
+    void Type(int id, const char* text);
+
+    // Keyboard focus: the control that receives typing; the first field when the dialog opens.
+    void SetFocus(int id);
+    int GetFocus() const;
+    // Hides the whole dialog (it stays open) or shows it again.
+    void SetVisible(bool visible);
+    bool IsVisible() const;
 
 protected:
     virtual bool OnInit() { return true; }

@@ -233,12 +233,10 @@ uint16_t xFileFindOnPath(const char* name, xFileSpec* found)
             return 0;
         xFileChangeFileSpec(spec, name);
         xFileHandle h = cFileClosed;
-        int16_t code = xProtected(
-            [&]
-            {
-                xSetExceptionTrace(0);
-                h = xFileOpen(spec, eFileModeRead);
-            });
+        int16_t code = xProtected([&] {
+            xSetExceptionTrace(0);
+            h = xFileOpen(spec, eFileModeRead);
+        });
         if (code == 0 && h != cFileClosed)
         {
             xFileClose(h);
@@ -262,43 +260,41 @@ xFileHandle xFileOpen(const xFileSpec& spec, uint16_t attr, uint32_t, uint32_t)
         xThrow(cFileErrNoItem);
         return cFileClosed;
     }
-    int16_t code = xProtected(
-        [&]
+    int16_t code = xProtected([&] {
+        xFileItem* item = xNew xFileItem;
+        if (!item)
+            return;
+        hFile = _xFile.pList->ReserveRef(reinterpret_cast<xDEQData>(item), 0, 1);
+        if (hFile == cFileClosed)
         {
-            xFileItem* item = xNew xFileItem;
-            if (!item)
-                return;
-            hFile = _xFile.pList->ReserveRef(reinterpret_cast<xDEQData>(item), 0, 1);
-            if (hFile == cFileClosed)
+            delete item;
+            xThrow(cFileErrNoItem);
+            return;
+        }
+        bool read = (attr & eFileModeRead) != 0 || (attr & eFileModeWrite) == 0;
+        bool write = (attr & eFileModeWrite) != 0;
+        if (!(attr & eFileModeCreate))
+            fd = xFileSysOpenExisting(spec.c_str(), read, write);
+        if (fd < 0)
+        {
+            if (attr & eFileModeWrite)
             {
-                delete item;
-                xThrow(cFileErrNoItem);
-                return;
-            }
-            bool read = (attr & eFileModeRead) != 0 || (attr & eFileModeWrite) == 0;
-            bool write = (attr & eFileModeWrite) != 0;
-            if (!(attr & eFileModeCreate))
-                fd = xFileSysOpenExisting(spec.c_str(), read, write);
-            if (fd < 0)
-            {
-                if (attr & eFileModeWrite)
-                {
-                    fd = xFileSysCreate(spec.c_str(), read, write);
-                    if (fd < 0)
-                    {
-                        xSetExceptionDetail(spec.c_str());
-                        xThrow(cFileErrCreate);
-                    }
-                }
-                else
+                fd = xFileSysCreate(spec.c_str(), read, write);
+                if (fd < 0)
                 {
                     xSetExceptionDetail(spec.c_str());
-                    xThrow(cFileErrOpen);
+                    xThrow(cFileErrCreate);
                 }
             }
-            item->osFile = fd;
-            item->mode = attr;
-        });
+            else
+            {
+                xSetExceptionDetail(spec.c_str());
+                xThrow(cFileErrOpen);
+            }
+        }
+        item->osFile = fd;
+        item->mode = attr;
+    });
     if (code == 0 && hFile != cFileClosed && fd >= 0)
         return hFile;
     if (hFile != cFileClosed)
@@ -330,24 +326,20 @@ xFileHandle xFileOpen(const char* name, uint16_t mode, uint32_t creator, uint32_
     {
         spec = count ? _xFile.pfsSearchPath[i] : appSpec;
         xFileChangeFileSpec(spec, name);
-        lastCode = xProtected(
-            [&]
-            {
-                xSetExceptionTrace(0);
-                hFile = xFileOpen(spec, mode, creator, fileType);
-            });
+        lastCode = xProtected([&] {
+            xSetExceptionTrace(0);
+            hFile = xFileOpen(spec, mode, creator, fileType);
+        });
         if (hFile != cFileClosed)
             break;
         if (mode != eFileModeRead)
         {
             // The file exists here when a plain read open works; only then is the next folder worth a try.
-            int16_t probe = xProtected(
-                [&]
-                {
-                    xSetExceptionTrace(0);
-                    xFileHandle h = xFileOpen(spec, eFileModeRead);
-                    xFileClose(h);
-                });
+            int16_t probe = xProtected([&] {
+                xSetExceptionTrace(0);
+                xFileHandle h = xFileOpen(spec, eFileModeRead);
+                xFileClose(h);
+            });
             if (probe != 0)
                 break;
         }
@@ -535,6 +527,11 @@ void xFileDelete(const xFileSpec& spec)
 }
 
 void xFileRename(const xFileSpec& from, const xFileSpec& to) { xFileSysRename(from.c_str(), to.c_str()); }
+
+bool xFileCopyMode(const xFileSpec& from, const xFileSpec& to)
+{
+    return xFileSysCopyMode(from.c_str(), to.c_str());
+}
 
 bool xFileWriteAtomic(const xFileSpec& spec, const void* data, uint32_t size)
 {

@@ -79,6 +79,8 @@ uint16_t xFileExists(const xFileSpec& spec);
 void xFileDelete(const xFileSpec& spec);
 // Failure is not reported: callers check the result themselves.
 void xFileRename(const xFileSpec& from, const xFileSpec& to);
+// Gives to the permission bits of from (a replacement keeps the replaced file's mode); false on failure.
+bool xFileCopyMode(const xFileSpec& from, const xFileSpec& to);
 // Replaces the file's whole contents so that a failure never leaves a half-written file: the data goes to
 // a temporary file beside it, which is then renamed over the old one. Raises 12005 (path as detail).
 bool xFileWriteAtomic(const xFileSpec& spec, const void* data, uint32_t size);

@@ -19,6 +19,8 @@ bool xFileSysTruncate(int fd, int64_t length);
 bool xFileSysExists(const char* path);
 bool xFileSysDelete(const char* path);
 bool xFileSysRename(const char* from, const char* to);
+// Gives to the permission bits of from; false when either cannot be reached.
+bool xFileSysCopyMode(const char* from, const char* to);
 bool xFileSysWriteAtomic(const char* path, const void* data, size_t size);
 // True when path is a folder that can be entered; otherwise creates it (one level).
 bool xFileSysMakeDirectory(const char* path);

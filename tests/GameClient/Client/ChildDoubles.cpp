@@ -76,17 +76,20 @@ EventHandler* ChildFactoryDouble::CreateAnimateService(EventHandler* p)
     log.push_back("Create animate");
     return new ChildDouble(p, "AnimateDouble", &animate);
 }
-EventHandler* ChildFactoryDouble::CreateDispatchClient(EventHandler* p, const char* userAgent)
+EventHandler* ChildFactoryDouble::CreateDispatchClient(EventHandler* p, const char* userAgent,
+                                                       OnlineDataProvider&)
 {
     log.push_back(std::string("Create dispatch ") + userAgent);
     return new ChildDouble(p, "DispatchDouble", &dispatch);
 }
-EventHandler* ChildFactoryDouble::CreateLogonClient(EventHandler* p, const char* userAgent)
+EventHandler* ChildFactoryDouble::CreateLogonClient(EventHandler* p, const char* userAgent,
+                                                    OnlineDataProvider&)
 {
     log.push_back(std::string("Create logon ") + userAgent);
     return new ChildDouble(p, "LogonDouble", &logon);
 }
-EventHandler* ChildFactoryDouble::CreateFileUpdateService(EventHandler* p, const char* userAgent)
+EventHandler* ChildFactoryDouble::CreateFileUpdateService(EventHandler* p, const char* userAgent,
+                                                          OnlineDataProvider&)
 {
     log.push_back(std::string("Create fileUpdate ") + userAgent);
     return new ChildDouble(p, "FileUpdateDouble", &fileUpdate);

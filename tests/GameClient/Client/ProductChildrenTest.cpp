@@ -6,6 +6,8 @@
 #include "GameClient/Filter/LanguageFilter.h"
 #include "GameClient/Progress/ProgressDialog.h"
 #include "GameClient/Resource/ResourceService.h"
+#include "LoopStep.h"
+#include "PythonHttpServer.h"
 #include "SrfWriter.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
@@ -14,6 +16,7 @@
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
 #include "XPlat/X/xSrf.h"
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -63,7 +66,7 @@ TEST_F(ProductChildren, ProgramUpdateFromTheResourceServiceStartsTheUpdater)
     MakeProductClient();
     auto* resources = static_cast<ResourceService*>(m_client->GetResourceService());
     ASSERT_NE(resources, nullptr);
-    ResourceHandle program = resources->FindResource("Quorumatic.exe", cResTypeFile);
+    ResourceHandle program = resources->FindResource("Quorumatic", cResTypeFile);
     ASSERT_NE(program, cResNone);
     std::ofstream(m_folder + "Quorumatic.new") << "new program";
     resources->SetUpdateFile(program, "Quorumatic.new");
@@ -75,12 +78,12 @@ TEST_F(ProductChildren, ProgramUpdateFromTheResourceServiceStartsTheUpdater)
     ASSERT_EQ(m_launches.size(), 1u);
     ASSERT_EQ(m_launches[0].size(), 4u);
     EXPECT_EQ(m_launches[0][0], m_folder + "QuorUpd");
-    EXPECT_EQ(m_launches[0][2], m_folder + "Quorumatic.exe");
+    EXPECT_EQ(m_launches[0][2], m_folder + "Quorumatic");
     EXPECT_EQ(m_launches[0][3], "Quorumatic.new");
     EXPECT_EQ(resources->GetUpdatePath(program), "") << "the client took the update over";
 }
 
-TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsAndWaitsForTheMissingChildren)
+TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsWithTheLogon)
 {
     TraceCapture trace;
     MakeProductClient();
@@ -89,7 +92,7 @@ TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsAndWaitsForTheMissingChildren)
     m_client->PostTo(m_client, ET_FileUpdateContinue);
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(trace.Contains("**** GameClient: Play game. ****"));
-    EXPECT_TRUE(trace.Contains("Waiting for the logon client"));
+    EXPECT_TRUE(trace.Contains("LogonClient: Startup done."));
     EXPECT_TRUE(m_launches.empty());
 }
 
@@ -119,7 +122,7 @@ TEST_F(ProductChildren, TheRunStartsTheGameClientAndLeavesNoObjectBehind)
     xPostQuitMessage(0);
     EXPECT_EQ(xRun(0), cQuitCode);
     EXPECT_TRUE(trace.Contains("   User-Agent:   QRM/"));
-    EXPECT_TRUE(trace.Contains("GameClient: Waiting for the dispatch client"));
+    EXPECT_FALSE(trace.Contains("GameClient: This build has no dispatch client yet."));
     EXPECT_FALSE(trace.Contains("undeleted object"));
     EXPECT_EQ(GetGameClient(), nullptr);
 }
@@ -185,4 +188,41 @@ TEST_F(ProductChildren, AMissingLanguageFilterFileEndsTheRunWithThree)
     EXPECT_EQ(Run(), 3);
     EXPECT_TRUE(trace.Contains("ERROR: Bad language filter resource file."));
     EXPECT_FALSE(LanguageFilter::IsLoaded());
+}
+
+TEST_F(ProductChildren, StartReadsTheDispatchFileAndScriptFromTestServersAndOpensTheLogon)
+{
+    std::string served = m_folder + "served/";
+    std::filesystem::create_directories(served);
+    PythonHttpServer server(served);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    std::string port = std::to_string(server.Port());
+    std::ofstream(served + "Dispatch.ini")
+        << "[Dispatch File]\nFile Version=1.0.0\nShow ID=QRM\nShow Name=Quorumatic\n"
+           "Update Script Server Path=/UpdateScript.ini\nRegister CGI Name=/accounts/register\n"
+           "Validate CGI Name=/accounts/validate\nChange CGI Name=/accounts/change\n"
+           "Registration Server Section=Reg\nContent Server Section=Content\nGame List Server Section=List\n"
+           "[Web Server]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" +
+               port +
+               "\nSuccess Page=/thanks.html\n[Reg 1]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" + port +
+               "\n[Content 1]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" + port +
+               "\n[List 1]\nIRC Server Name=127.0.0.1\nIRC Server Port=6667\nIRC Server Password=\n"
+               "IRC Channel Name=#lobby\nIRC Channel Password=\nIRC Bot Nickname=ZireZir\n";
+    std::ofstream(served + "UpdateScript.ini")
+        << "[Update Script]\nScript Version=1.0\nShow ID=QRM\nShow Name=Quorumatic\nCommand=set variable\n"
+           "Variable=AdExpirationDays\nValue=30\n";
+    m_config += "[DispatchServer]\nHTTPServerName=127.0.0.1\nHTTPServerPort=" + port +
+                "\nDispatchFile=/Dispatch.ini\n";
+    TraceCapture trace;
+    MakeProductClient();
+    m_client->Start();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!trace.Contains("LogonClient: Startup done.") && std::chrono::steady_clock::now() < end)
+        ASSERT_EQ(LoopStep(*m_client, 5), 0);
+    EXPECT_TRUE(trace.Contains("DispatchClient: Got dispatch info file."));
+    EXPECT_TRUE(trace.Contains("FileUpdateService: Done parsing update script."));
+    EXPECT_TRUE(trace.Contains("LogonClient: Startup done."));
+    EXPECT_EQ(m_client->GetAdExpirationDays(), 30);
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "Dispatch.ini"));
+    EXPECT_FALSE(trace.Contains("More than one modeless dialog"));
 }

@@ -313,7 +313,7 @@ TEST(GameClientAccessor, ReportsWhenThereIsNoGameClient)
     EXPECT_TRUE(trace.Contains("pGame != NULL is NOT TRUE"));
 }
 
-TEST_F(ClientFixture, TheProgramsApplicationIsTheGameClientAndSaysWhatItWaitsFor)
+TEST_F(ClientFixture, TheProgramsApplicationIsTheGameClientAndAsksForTheDispatchFile)
 {
     std::ofstream(m_folder + "Quor.ini") << m_config;
     TraceCapture trace;
@@ -323,10 +323,7 @@ TEST_F(ClientFixture, TheProgramsApplicationIsTheGameClientAndSaysWhatItWaitsFor
     ASSERT_NE(client, nullptr);
     client->Start();
     client->Idle();
-    EXPECT_TRUE(trace.Contains("GameClient: This build has no dispatch client yet."));
-    EXPECT_TRUE(
-        trace.Contains("GameClient: Waiting for the dispatch client, which this build does not have yet: "
-                       "ET_GetDispatchInfo not delivered."));
-    EXPECT_FALSE(client->HasPendingWork()) << "nothing to do while waiting: the main loop may sleep";
+    EXPECT_FALSE(trace.Contains("GameClient: This build has no dispatch client yet."));
+    EXPECT_TRUE(trace.Contains("DispatchClient: Get dispatch info file."));
     delete app;
 }

@@ -50,7 +50,7 @@ TEST(ResourceRegistry, StartUpTableHasItsHandlesInOrder)
         ResourceHandle parent;
     };
     const Expected table[] = {
-        {0, "QuorUpd.exe", "File", "QuorUpd.exe", cResNone},
+        {0, "QuorUpd", "File", "QuorUpd", cResNone},
         {1, "Quor____.ttf", "File", "Fonts\\Quor____.ttf", cResNone},
         {2, "Quorsb__.ttf", "File", "Fonts\\Quorsb__.ttf", cResNone},
         {3, "ChatBox.srf", "SrfFile", "Srf\\ChatBox.srf", cResNone},
@@ -104,8 +104,8 @@ TEST(ResourceRegistry, StartUpTableHasItsHandlesInOrder)
     std::vector<std::string> log;
     LockerDouble controller("controller", log);
     service.AddControllerResources(&controller);
-    EXPECT_EQ(service.FindResource("Quorumatic(debug).exe", "File"), 191);
-    EXPECT_EQ(service.FindResource("Quorumatic.exe", "File"), 192);
+    EXPECT_EQ(service.FindResource("Quorumatic(debug)", "File"), 191);
+    EXPECT_EQ(service.FindResource("Quorumatic", "File"), 192);
 }
 
 TEST(ResourceRegistry, OnlyOneServiceAndTheAccessorFollowsIt)

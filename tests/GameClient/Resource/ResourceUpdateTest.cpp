@@ -120,12 +120,12 @@ TEST_F(ResourceUpdate, OtherOwnerReplacesItsOwnFile)
     std::vector<std::string> ownerLog;
     LockerDouble controller("controller", ownerLog);
     service.AddControllerResources(&controller);
-    ResourceHandle exe = service.FindResource("Quorumatic.exe", cResTypeFile);
+    ResourceHandle exe = service.FindResource("Quorumatic", cResTypeFile);
     service.Lock(exe, &controller);
-    service.SetUpdateFile(exe, "Quorumatic.exe.upd");
+    service.SetUpdateFile(exe, "Quorumatic.upd");
     controller.m_updateAnswer = 0; // not taken care of: stays pending
     service.ApplyUpdate(exe);
-    EXPECT_EQ(service.GetUpdatePath(exe), "Quorumatic.exe.upd");
+    EXPECT_EQ(service.GetUpdatePath(exe), "Quorumatic.upd");
     EXPECT_EQ(controller.TakeLockRequests(), (std::vector<ResourceHandle>{exe}));
     service.Lock(exe, &controller);
     controller.m_updateAnswer = 1;

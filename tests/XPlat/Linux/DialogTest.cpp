@@ -145,3 +145,60 @@ TEST(Dialogs, ATimerMayDeleteAnotherDialogWhoseTimerIsDueToo)
     EXPECT_EQ(closer.victim, nullptr);
     closer.Press(xIDOK);
 }
+
+TEST(Dialogs, ListsCombosRadioGroupsFocusAndVisibility)
+{
+    const xControlSpec controls[] = {
+        {201, eCtlCombo, 10, 10, 150, 20, "", 12},       {202, eCtlList, 10, 40, 150, 20, "", 0},
+        {203, eCtlRadio, 10, 70, 60, 20, "Home", 0},     {204, eCtlRadio, 80, 70, 60, 20, "Work", 0},
+        {205, eCtlRadio, 150, 70, 60, 20, "School", 0},  {206, eCtlPicture, 200, 10, 64, 64, "", 0},
+        {xIDOK, eCtlDefButton, 10, 100, 80, 24, "OK", 0}};
+    struct Recorder : xDialog
+    {
+        explicit Recorder(const xControlSpec* c) : xDialog("Lists", 300, 160, c, 7) {}
+        void OnCommand(int id) override { commands.push_back(id); }
+        std::vector<int> commands;
+    } dialog(controls);
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(dialog.GetFocus(), 201) << "focus starts on the first field";
+    const char* const names[] = {"Ann", "Bobby"};
+    dialog.SetItems(201, names, 2);
+    EXPECT_EQ(dialog.AddItem(201, "Carol", 0), 0);
+    EXPECT_EQ(dialog.GetItemCount(201), 3);
+    dialog.Choose(201, 2);
+    char text[32];
+    dialog.GetItemText(201, text, sizeof text);
+    EXPECT_STREQ(text, "Bobby");
+    EXPECT_EQ(dialog.GetSelection(201), 2);
+    dialog.Type(201, "Dave");
+    EXPECT_EQ(dialog.GetSelection(201), -1) << "typing leaves the list";
+    dialog.SetItemAt(201, 0, "Cara");
+    EXPECT_STREQ(dialog.GetItemAt(201, 0), "Cara");
+    dialog.RemoveItem(201, 0);
+    EXPECT_STREQ(dialog.GetItemAt(201, 0), "Ann");
+    EXPECT_STREQ(dialog.GetItemAt(201, 9), "");
+
+    const char* const sexes[] = {"Select", "Male", "Female"};
+    dialog.SetItems(202, sexes, 3);
+    EXPECT_EQ(dialog.GetSelection(202), -1);
+    dialog.SetSelection(202, 7);
+    EXPECT_EQ(dialog.GetSelection(202), -1) << "out of range selects nothing";
+    dialog.Choose(202, 2);
+    EXPECT_EQ(dialog.GetSelection(202), 2);
+
+    dialog.Press(204);
+    dialog.Press(205);
+    EXPECT_FALSE(dialog.GetCheck(203));
+    EXPECT_FALSE(dialog.GetCheck(204));
+    EXPECT_TRUE(dialog.GetCheck(205));
+    EXPECT_EQ(dialog.commands, (std::vector<int>{201, 201, 202, 204, 205}));
+
+    dialog.SetFocus(202);
+    EXPECT_EQ(dialog.GetFocus(), 202);
+    dialog.SetVisible(false);
+    EXPECT_FALSE(dialog.IsVisible());
+    EXPECT_TRUE(dialog.IsOpen());
+    dialog.SetVisible(true);
+    EXPECT_TRUE(dialog.IsVisible());
+    dialog.Destroy();
+}

@@ -1,0 +1,189 @@
+// Dispatch.ini into the dispatch record.
+#include "GameClient/Dispatch/DispatchFile.h"
+#include "GameClient/Config/ClientConfig.h"
+#include "GameClient/Resource/SrfVersionText.h"
+#include "XPlat/X/xProfile.h"
+#include "XPlat/X/xTrace.h"
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr const char* cHeader = "Dispatch File";
+constexpr const char* cWebServer = "Web Server";
+
+std::string NumberedSection(const std::string& base, int number)
+{
+    char name[DispatchFile::cValueBytes + 16];
+    std::snprintf(name, sizeof name, "%s %d", base.c_str(), number);
+    return name;
+}
+} // namespace
+
+std::string DispatchFile::Text(const char* section, const char* key, size_t maxLength) const
+{
+    char value[cValueBytes];
+    xProfileGetString(section, key, cMissing, value, sizeof value, m_path);
+    if (std::strcmp(value, cMissing) == 0 || std::strlen(value) > maxLength)
+    {
+        xTrace("ERROR: Can't read Dispatch.ini");
+        return cMissing;
+    }
+    return value;
+}
+
+std::string DispatchFile::Optional(const char* section, const char* key, size_t maxLength) const
+{
+    char value[cValueBytes];
+    xProfileGetString(section, key, cMissing, value, sizeof value, m_path);
+    if (std::strcmp(value, cMissing) == 0)
+        return "";
+    if (std::strlen(value) > maxLength)
+    {
+        xTrace("ERROR: Can't read Dispatch.ini");
+        return "";
+    }
+    return value;
+}
+
+int32_t DispatchFile::Port(const char* section, const char* key) const
+{
+    long port = xProfileGetInt(section, key, 0, m_path);
+    if (port < 0 || port > 65535)
+    {
+        xTrace("ERROR: Can't read Dispatch.ini");
+        return 0;
+    }
+    return static_cast<int32_t>(port);
+}
+
+void DispatchFile::ReadHttpServers(const std::string& base, DispatchHttpServer* servers, int& count) const
+{
+    count = 0;
+    for (int number = 1; number <= DispatchInfo::cMaxServers; ++number)
+    {
+        std::string section = NumberedSection(base, number);
+        std::string host = Optional(section.c_str(), "HTTP Server Name", cMaxHostLength);
+        if (host.empty())
+            break;
+        servers[count].m_hostName = host;
+        servers[count].m_port = Port(section.c_str(), "HTTP Server Port");
+        ++count;
+    }
+}
+
+void DispatchFile::ReadGameListServers(const std::string& base, DispatchInfo& info) const
+{
+    info.m_gameListServerCount = 0;
+    for (int number = 1; number <= DispatchInfo::cMaxServers; ++number)
+    {
+        std::string section = NumberedSection(base, number);
+        const char* s = section.c_str();
+        std::string host = Optional(s, "IRC Server Name", cMaxHostLength);
+        if (host.empty())
+            break;
+        DispatchGameListServer& server = info.m_gameListServers[info.m_gameListServerCount++];
+        server.m_serverName = host.substr(0, cMaxIrcServerName);
+        server.m_port = static_cast<uint16_t>(Port(s, "IRC Server Port"));
+        server.m_serverPassword = Text(s, "IRC Server Password").substr(0, cMaxIrcServerPassword);
+        server.m_channelName = Text(s, "IRC Channel Name");
+        server.m_channelPassword = Text(s, "IRC Channel Password");
+        server.m_botNickname = Text(s, "IRC Bot Nickname");
+    }
+}
+
+bool DispatchFile::Read(const char* path, const char* expectedShowID, const VersionNumber& required,
+                        const ClientConfig& overrides, DispatchInfo& info)
+{
+    info = DispatchInfo();
+    DispatchFile file(path);
+    char version[cValueBytes];
+    xProfileGetString(cHeader, "File Version", cMissing, version, sizeof version, path);
+    if (std::strcmp(version, cMissing) == 0)
+        xTrace("ERROR: Can't read \"%s\".", path);
+    info.m_fileVersion = SrfVersionFromText(version);
+    if (info.m_fileVersion != required)
+    {
+        std::string have = info.m_fileVersion.Format();
+        xTrace("ERROR: This dispatch file \"%s\" is version %s, this client requires version %s", path,
+               have.c_str(), required.Format());
+        return false;
+    }
+    info.m_showID = file.Text(cHeader, "Show ID");
+    info.m_showName = file.Text(cHeader, "Show Name");
+    if (info.m_showID != expectedShowID)
+    {
+        xTrace("ERROR: This is not an Quorumatic Vidcast dispatch file \"%s\".", path);
+        return false;
+    }
+    info.m_updateScriptPath = file.Text(cHeader, "Update Script Server Path");
+    info.m_registerCGI = file.Text(cHeader, "Register CGI Name");
+    info.m_validateCGI = file.Text(cHeader, "Validate CGI Name");
+    info.m_changeCGI = file.Text(cHeader, "Change CGI Name");
+    info.m_webServerName = file.Text(cWebServer, "HTTP Server Name", cMaxHostLength);
+    info.m_webServerPort = file.Port(cWebServer, "HTTP Server Port");
+    info.m_successPage = file.Text(cWebServer, "Success Page");
+    std::string registration = file.Text(cHeader, "Registration Server Section");
+    std::string content = file.Text(cHeader, "Content Server Section");
+    std::string gameList = file.Text(cHeader, "Game List Server Section");
+    file.ReadHttpServers(registration, info.m_registrationServers, info.m_registrationServerCount);
+    file.ReadHttpServers(content, info.m_contentServers, info.m_contentServerCount);
+    file.ReadGameListServers(gameList, info);
+
+    DispatchGameListServer& first = info.m_gameListServers[0];
+    if (!overrides.m_listServerName.empty())
+        first.m_serverName = overrides.m_listServerName.substr(0, cMaxIrcServerName);
+    if (overrides.m_listServerPort > 0 && overrides.m_listServerPort <= 65535)
+        first.m_port = static_cast<uint16_t>(overrides.m_listServerPort);
+    if (!overrides.m_listServerPassword.empty())
+        first.m_serverPassword = overrides.m_listServerPassword.substr(0, cMaxIrcServerPassword);
+    if (!overrides.m_listChannelName.empty())
+        first.m_channelName = overrides.m_listChannelName;
+    if (!overrides.m_listChannelPassword.empty())
+        first.m_channelPassword = overrides.m_listChannelPassword;
+    if (!overrides.m_listZireZirNickname.empty())
+        first.m_botNickname = overrides.m_listZireZirNickname;
+
+    return info.m_registrationServerCount > 0 && info.m_contentServerCount > 0 &&
+           info.m_gameListServerCount > 0;
+}
+
+void DispatchFile::Trace(const char* path, const DispatchInfo& info)
+{
+    xTrace("DispatchClient: Dispatch File Info:");
+    xTrace("    Local dispatch file path:  %s", path);
+    xTrace("    Dispatch file version:     %s", info.m_fileVersion.Format());
+    xTrace("    Show ID:                   %s", info.m_showID.c_str());
+    xTrace("    Show Name:                 %s", info.m_showName.c_str());
+    xTrace("    Update script server path: %s", info.m_updateScriptPath.c_str());
+    xTrace("    Register CGI name:         %s", info.m_registerCGI.c_str());
+    xTrace("    Validate CGI name:         %s", info.m_validateCGI.c_str());
+    xTrace("    Change CGI name:           %s", info.m_changeCGI.c_str());
+    for (int i = 0; i < info.m_registrationServerCount; ++i)
+    {
+        xTrace("    Registration server #%d", i + 1);
+        xTrace("        HTTP server name:      %s", info.m_registrationServers[i].m_hostName.c_str());
+        xTrace("        HTTP server port:      %d", info.m_registrationServers[i].m_port);
+    }
+    for (int i = 0; i < info.m_contentServerCount; ++i)
+    {
+        xTrace("    Content server #%d", i + 1);
+        xTrace("        HTTP server name:      %s", info.m_contentServers[i].m_hostName.c_str());
+        xTrace("        HTTP server port:      %d", info.m_contentServers[i].m_port);
+    }
+    for (int i = 0; i < info.m_gameListServerCount; ++i)
+    {
+        const DispatchGameListServer& server = info.m_gameListServers[i];
+        xTrace("    Game list server #%d", i + 1);
+        xTrace("        IRC server name:       %s", server.m_serverName.c_str());
+        xTrace("        IRC server port:       %d", server.m_port);
+        xTrace("        IRC server password:   %s", server.m_serverPassword.c_str());
+        xTrace("        IRC channel name:      %s", server.m_channelName.c_str());
+        xTrace("        IRC channel password:  %s", server.m_channelPassword.c_str());
+        xTrace("        IRC bot nickname:      %s", server.m_botNickname.c_str());
+    }
+    xTrace("    Web server");
+    xTrace("        HTTP server name:      %s", info.m_webServerName.c_str());
+    xTrace("        HTTP server port:      %d", info.m_webServerPort);
+    xTrace("        Success page path:     %s", info.m_successPage.c_str());
+}

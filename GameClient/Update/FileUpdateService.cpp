@@ -1,0 +1,830 @@
+// The file update service.
+#include "GameClient/Update/FileUpdateService.h"
+#include "GameClient/Client/DispatchInfo.h"
+#include "GameClient/Client/OnlineDataProvider.h"
+#include "GameClient/Config/FileVersion.h"
+#include "GameClient/Game/QuorListKind.h"
+#include "GameClient/HTTP/HTTPClient.h"
+#include "GameClient/Progress/ProgressDialog.h"
+#include "GameClient/Resource/ResourceService.h"
+#include "GameClient/Resource/SrfVersionText.h"
+#include "GameClient/Update/UpdatePaths.h"
+#include "XPlat/X/xAssert.h"
+#include "XPlat/X/xExcept.h"
+#include "XPlat/X/xFile.h"
+#include "XPlat/X/xModule.h"
+#include "XPlat/X/xProfile.h"
+#include "XPlat/X/xSignature.h"
+#include "XPlat/X/xToken.h"
+#include "XPlat/X/xTrace.h"
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+constexpr const char* cHeader = "Update Script";
+constexpr const char* cNotFound = "_nOt_fOuNd_";
+constexpr const char* cError = "_eRrOr_";
+
+bool Is(const char* word, const char* keyword) { return strcasecmp(word, keyword) == 0; }
+
+void DeleteIfThere(const std::string& path)
+{
+    if (!path.empty() && xFileExists(xFileSpec(path.c_str())))
+        xFileDelete(xFileSpec(path.c_str()));
+}
+} // namespace
+
+FileUpdateService::FileUpdateService(EventHandler* pParent, OnlineDataProvider& data)
+    : EventHandler(pParent), m_data(data), m_programFolder(xGetProgramFolder())
+{
+    SetName("FileUpdateServiceMASTER");
+}
+
+FileUpdateService::~FileUpdateService()
+{
+    delete m_pHttp;
+    m_pHttp = nullptr;
+}
+
+void FileUpdateService::Init(const char* userAgent)
+{
+    m_pHttp = xNew HTTPClient(this);
+    m_pHttp->Init(userAgent);
+    m_scriptFirstData = true;
+}
+
+int16_t FileUpdateService::Handle(Event& event)
+{
+    switch (event.GetType())
+    {
+    case ET_Startup:
+        Startup(event);
+        return 1;
+    case ET_Shutdown:
+        xTrace("FileUpdateService: Shutdown.");
+        PostTo(m_pParent, ET_ShutdownDone);
+        return 1;
+    case ET_HTTPClient:
+        if (event.GetSource() == m_pHttp)
+            OnHTTPClient(event);
+        return 1;
+    case ET_QuorSponsorAd:
+        event.GetParam(0, m_sponsorName);
+        event.GetParam(1, m_sponsorText);
+        ServeAds();
+        return 1;
+    case ET_QuorListStart:
+        if (event.GetParam(0) == eListTypeDownloadAd)
+        {
+            m_receivingAds = true;
+            m_adOverflowLogged = false;
+            m_adNames.clear();
+        }
+        return 1;
+    case ET_QuorListItem:
+        if (event.GetParam(0) == eListTypeDownloadAd && m_receivingAds)
+        {
+            std::string name;
+            event.GetParam(2, name);
+            if (m_adNames.size() >= cMaxAds)
+            {
+                if (!m_adOverflowLogged)
+                    xTrace("Attention: FileUpdateService: more than %d ads announced; the rest are ignored.",
+                           cMaxAds);
+                m_adOverflowLogged = true;
+                return 1;
+            }
+            xTrace("FileUpdateService: Received request to download ad (%d) - file name = %s",
+                   static_cast<int>(event.GetParam(1)), name.c_str());
+            m_adNames.push_back(name);
+        }
+        return 1;
+    case ET_QuorListEnd:
+        if (event.GetParam(0) == eListTypeDownloadAd && m_receivingAds)
+        {
+            m_receivingAds = false;
+            m_nextAd = 0;
+            if (m_adsAllowed)
+                ServeAds();
+        }
+        return 1;
+    default:
+        return EventHandler::Handle(event);
+    }
+}
+
+void FileUpdateService::Startup(const Event& event)
+{
+    xTrace("FileUpdateService: Startup.");
+    ProgressSetTitle("Updating Required Files");
+    ProgressSetStatus("Connecting to content server...");
+    ProgressResetBytes();
+    const DispatchInfo* pInfo = GetDispatchInfoParam(event, 0);
+    if (!pInfo || pInfo->m_contentServerCount < 1)
+        xReportHere("ERROR: Dispatch file has no content servers.");
+    if (!pInfo || !m_pHttp)
+        return;
+    if (pInfo->m_contentServerCount > HTTPClient::MAX_SERVER_COUNT)
+        xReportHere("ERROR: Dispatch file has too many content servers.");
+    m_pHttp->RemoveContentServices();
+    for (int i = 0; i < pInfo->m_contentServerCount && i < HTTPClient::MAX_SERVER_COUNT; ++i)
+        m_pHttp->AddContentService(pInfo->m_contentServers[i].m_hostName.c_str(),
+                                   pInfo->m_contentServers[i].m_port);
+    xTrace("FileUpdateService: Getting update script file.");
+    m_scriptServerPath = pInfo->m_updateScriptPath.substr(0, 259);
+    m_scriptFile = m_programFolder + "UpdateScript.ini";
+    m_continued = false;
+    m_scriptFirstData = true;
+    m_scriptRequest = m_pHttp->Get(xFileSpec(m_scriptFile.c_str()), xFileSpec(m_scriptServerPath.c_str()));
+}
+
+void FileUpdateService::OnHTTPClient(const Event& event)
+{
+    int16_t type = static_cast<int16_t>(event.GetParam(0));
+    xSockQRequest id = static_cast<xSockQRequest>(event.GetParam(2));
+    switch (type)
+    {
+    case eHTTPNotifyStarted:
+        if (id == m_scriptRequest)
+            ProgressSetStatus("Downloading update script...");
+        return;
+    case eHTTPNotifyData:
+        if (id == m_scriptRequest)
+        {
+            if (m_scriptFirstData)
+            {
+                m_scriptFirstData = false;
+                ProgressStartBytes(static_cast<int32_t>(event.GetParam(3)));
+            }
+            ProgressAddBytes(static_cast<int32_t>(event.GetParam(4)));
+        }
+        else if (id != m_sponsorRequest && id != m_adRequest && m_mandatory)
+            ProgressAddBytes(static_cast<int32_t>(event.GetParam(4)));
+        return;
+    case eHTTPNotifyDone:
+        if (id == m_scriptRequest)
+            RunScript();
+        else if (id == m_sponsorRequest)
+        {
+            m_sponsorRequest = 0;
+            SponsorReady(m_sponsorName);
+        }
+        else if (id == m_adRequest)
+        {
+            m_adRequest = 0;
+            ServeAds();
+        }
+        else
+            for (FileUpdate& u : m_downloading)
+                if (u.id == id || (u.signatureId == id && id != 0))
+                {
+                    if (u.signatureId == id)
+                        u.signatureFetched = true;
+                    std::string file = u.downloadFile;
+                    FileArrived(file);
+                    return;
+                }
+        return;
+    case eHTTPNotifyCanceled:
+        return;
+    case eHTTPNotifyTimeout:
+        DownloadFailed(id, "ERROR: FileUpdateService timed out after %d ms.",
+                       static_cast<int32_t>(event.GetParam(3)));
+        return;
+    case eHTTPNotifyError:
+    case eHTTPNotifyFailure:
+        if (type == eHTTPNotifyError && event.GetParam(3) != 0)
+            LocalFailure(id, static_cast<int>(event.GetParam(4)));
+        DownloadFailed(id, "ERROR: FileUpdateService failed to download a file.", 0);
+        return;
+    default:
+        xTrace("FileUpdateService: Unhandled event from HTTPClient.");
+        return;
+    }
+}
+
+void FileUpdateService::LocalFailure(xSockQRequest id, int reason)
+{
+    std::string file;
+    if (id == m_scriptRequest)
+        file = m_scriptFile;
+    else if (id == m_sponsorRequest)
+        file = m_sponsorFile;
+    else if (id == m_adRequest)
+        file = m_adFile;
+    for (const FileUpdate& u : m_downloading)
+        if (u.id == id || u.signatureId == id)
+            file = u.id == id ? u.downloadFile : u.signatureFile;
+    if (file.empty())
+        return;
+    std::string folder = file.substr(0, file.find_last_of('/'));
+    std::string text = "Cannot write in " + folder + ": " + std::strerror(reason);
+    xTrace("ERROR: FileUpdateService: %s.", text.c_str());
+    xSetExceptionDetail(text.c_str());
+}
+
+void FileUpdateService::DownloadFailed(xSockQRequest id, const char* report, int32_t value)
+{
+    if (id != 0 && id == m_sponsorRequest)
+    {
+        xTrace("ERROR: FileUpdateService failed to download the sponsor ad \"%s\"; the stand-by shows.",
+               m_sponsorName.c_str());
+        m_sponsorRequest = 0;
+        DeleteIfThere(m_sponsorFile);
+        SponsorReady("");
+        return;
+    }
+    if (id != 0 && id == m_adRequest)
+    {
+        xTrace("ERROR: FileUpdateService failed to download the ad \"%s\"; the next one is served.",
+               m_adFile.c_str());
+        m_adRequest = 0;
+        DeleteIfThere(m_adFile);
+        ServeAds();
+        return;
+    }
+    for (FileUpdate& u : m_downloading)
+        if (id != 0 && u.signatureId == id)
+        {
+            Reject(u, "has no signature to fetch");
+            u.signatureFetched = true;
+            std::string file = u.downloadFile;
+            FileArrived(file);
+            return;
+        }
+    // Before play goes on the script and the first group decide; after it a failed file waits for the
+    // next start.
+    if (!m_continued || id == m_scriptRequest)
+    {
+        xTrace(report, value);
+        xThrow(cFailureCode);
+        return;
+    }
+    for (auto it = m_downloading.begin(); it != m_downloading.end(); ++it)
+        if (it->id == id)
+        {
+            xTrace("ERROR: FileUpdateService failed to download \"%s\"; it is tried again on the next start.",
+                   it->serverPath.c_str());
+            DeleteIfThere(it->downloadFile);
+            m_downloading.erase(it);
+            if (m_downloading.empty())
+                FileArrived("");
+            return;
+        }
+    xTrace(report, value);
+}
+
+std::string FileUpdateService::Read(const char* section, const char* key, const char* missing) const
+{
+    char value[1024];
+    xProfileGetString(section, key, missing, value, sizeof value, m_scriptFile.c_str());
+    return value;
+}
+
+void FileUpdateService::Fail(const char* format, const std::string& a, const std::string& b) const
+{
+    std::string text = std::string("ERROR: FileUpdateService can't parse script: ") + format;
+    xTrace(text.c_str(), a.c_str(), b.c_str());
+    throw ScriptFailure{};
+}
+
+std::string FileUpdateService::Required(const std::string& section, const char* key) const
+{
+    std::string value = Read(section.c_str(), key, cNotFound);
+    if (Missing(value))
+        Fail((std::string("expected '") + key + " =' in section [%s]").c_str(), section);
+    return value;
+}
+
+void FileUpdateService::RunScript()
+{
+    m_scriptRequest = 0;
+    ProgressSetStatus("Processing update script...");
+    ProgressResetBytes();
+    ProgressDisableCancel();
+    ProgressStartTimeEstimate(20);
+    xTrace("FileUpdateService: Start parsing update script.");
+    m_mandatory = false;
+    const char* path = m_scriptFile.c_str();
+    std::string version = Read(cHeader, "Script Version", cError);
+    if (version == cError)
+        xReportHere("ERROR: Can't read Update Script.");
+    VersionNumber have = SrfVersionFromText(version.c_str());
+    VersionNumber want(1, 0, 0, VersionNumber::cNone);
+    bool good = true;
+    if (have != want)
+    {
+        std::string haveText = have.Format();
+        xTrace("ERROR: This update script \"%s\" is version %s, this client requires version %s", path,
+               haveText.c_str(), want.Format());
+        good = false;
+    }
+    std::string showID = good ? Read(cHeader, "Show ID", cError) : "";
+    if (good && showID == cError)
+        xReportHere("strcmp( szBuf, cszError) is NOT TRUE");
+    if (good && Read(cHeader, "Show Name", cError) == cError)
+        xReportHere("strcmp( szBuf, cszError) is NOT TRUE");
+    if (good && showID != "QRM")
+    {
+        xTrace("ERROR: This update script \"%s\" does not have an appropriate Show ID.", path);
+        good = false;
+    }
+    if (!good)
+    {
+        xTrace("ERROR: FileUpdateService can't parse the Update script \"%s\".", path);
+        xThrow(cFailureCode);
+        return;
+    }
+    m_stop = false;
+    try
+    {
+        RunSection(cHeader, 0, 0);
+    }
+    catch (const ScriptFailure&)
+    {
+        xThrow(cFailureCode);
+        return;
+    }
+    xTrace("FileUpdateService: Done parsing update script.");
+    int index = 0;
+    for (const FileUpdate& u : m_updates)
+        xTrace("FileUpdateService: Update file %2d: \"%s\" <-- \"%s\" priority = %d", index++,
+               u.finalFile.c_str(), u.serverPath.c_str(), u.priority);
+    m_groupPriority = 0;
+    StartDownloads();
+    ProgressStopTimeEstimate();
+    ProgressEnableCancel();
+    if (m_mandatory)
+    {
+        PostTo(m_pParent, ET_FileUpdateWait);
+        m_mandatoryCount = static_cast<int32_t>(m_downloading.size());
+        xTrace("FileUpdateService: %d mandatory files to download.", m_mandatoryCount);
+        int32_t total = 0;
+        for (const FileUpdate& u : m_downloading)
+            total += u.size;
+        if (total < 1)
+            xTrace("FileUpdateService: Update script is missing file sizes.");
+        ProgressSetStatus("Downloading file updates...");
+        ProgressStartBytes(total);
+    }
+    else
+        PostContinue();
+}
+
+bool FileUpdateService::RunSection(const std::string& section, int number, int depth)
+{
+    if (depth > cMaxCallDepth)
+        Fail("calls nested deeper than 32 at section [%s]", section);
+    if (m_stop)
+        return false;
+    if (number == 0)
+    {
+        if (!Missing(Read(section.c_str(), "Command", cNotFound)))
+        {
+            Execute(section, depth);
+            return true;
+        }
+        if (!RunSection(section, 1, depth))
+            Fail("found an empty section [%s].", section);
+        return true;
+    }
+    bool any = false;
+    for (int n = number; !m_stop; ++n)
+    {
+        char key[32];
+        std::snprintf(key, sizeof key, "%d Goto", n);
+        std::string target = Read(section.c_str(), key, cNotFound);
+        if (Missing(target))
+            break;
+        any = true;
+        RunSection(target, 0, depth + 1);
+    }
+    return any;
+}
+
+void FileUpdateService::Execute(const std::string& section, int depth)
+{
+    std::string command = Read(section.c_str(), "Command", cNotFound).substr(0, cValueBytes - 1);
+    xToken words(command.c_str(), command.size());
+    const char* w0 = words.token(0);
+    if (Is(w0, "if"))
+    {
+        const char* w1 = words.token(1);
+        bool truth = false;
+        size_t actionAt = 5;
+        if (Is(w1, "client_path"))
+        {
+            std::string path = ScriptPath(section, "Client Path");
+            const char* w2 = words.token(2);
+            if (Is(w2, "Exists") || Is(w2, "DoesNotExist"))
+            {
+                bool exists = xFileExists(xFileSpec(path.c_str())) != 0;
+                truth = Is(w2, "Exists") ? exists : !exists;
+                actionAt = 4;
+            }
+            else
+            {
+                if (!Is(words.token(3), "version"))
+                    Fail("invalid \"If Client_Path\" expression in section [%s]", section);
+                VersionNumber wanted = SrfVersionFromText(Required(section, "Version").c_str());
+                VersionNumber have;
+                if (FileVersion(path, have))
+                {
+                    if (Is(w2, "EqualTo"))
+                        truth = have == wanted;
+                    else if (Is(w2, "NotEqualTo"))
+                        truth = have != wanted;
+                    else if (Is(w2, "LessThan"))
+                        truth = have < wanted;
+                    else if (Is(w2, "LessThanOrEqualTo"))
+                        truth = have <= wanted;
+                    else if (Is(w2, "GreaterThan"))
+                        truth = have > wanted;
+                    else if (Is(w2, "GreaterThanOrEqualTo"))
+                        truth = have >= wanted;
+                    else
+                        Fail("invalid operator \"%s\" in section [%s]", w2, section);
+                }
+            }
+        }
+        else if (Is(w1, "this"))
+        {
+            if (!Is(words.token(3), "version"))
+                Fail("invalid \"If This\" expression in section [%s]", section);
+            VersionNumber wanted = SrfVersionFromText(Required(section, "Version").c_str());
+            VersionNumber have = m_data.GetProgramVersion();
+            const char* w2 = words.token(2);
+            if (Is(w2, "EqualTo"))
+                truth = have == wanted;
+            else if (Is(w2, "NotEqualTo"))
+                truth = have != wanted;
+            else if (Is(w2, "LessThan"))
+                truth = have < wanted;
+            else if (Is(w2, "LessThanOrEqualTo"))
+                truth = have <= wanted;
+            else if (Is(w2, "GreaterThan"))
+                truth = have > wanted;
+            else if (Is(w2, "GreaterThanOrEqualTo"))
+                truth = have >= wanted;
+            else
+                Fail("invalid operator \"%s\" in section [%s]", w2, section);
+        }
+        else
+            Fail("invalid \"If\" expression in section [%s]", section);
+        if (!truth)
+            return;
+        const char* action = words.token(actionAt);
+        if (!Is(action, "goto") && !Is(action, "update") && !Is(action, "delete") && !Is(action, "rename") &&
+            !Is(action, "stop"))
+            Fail("invalid action \"%s\" in section [%s]", action, section);
+        Act(section, action, words.token(actionAt + 1), depth);
+        return;
+    }
+    if (Is(w0, "set"))
+    {
+        if (!Is(words.token(1), "variable"))
+            Fail("invalid \"Set\" command in section [%s]", section);
+        std::string variable = Read(section.c_str(), "Variable", cNotFound);
+        if (Missing(variable))
+            Fail("expected 'Variable =' in section [%s]", section);
+        std::string value = Read(section.c_str(), "Value", cNotFound);
+        if (Missing(value))
+            Fail("expected 'Value =' in section [%s]", section);
+        if (variable == "AdServerFolder")
+        {
+            m_adServerFolder = value;
+            m_data.SetAdServerFolder(value.c_str());
+        }
+        else if (variable == "AdExpirationDays")
+            m_data.SetAdExpirationDays(static_cast<int32_t>(std::atol(value.c_str())));
+        else
+            Fail("unknown variable \"%s\" in section [%s]", variable, section);
+        return;
+    }
+    if (Is(w0, "goto") || Is(w0, "update") || Is(w0, "delete") || Is(w0, "rename") || Is(w0, "stop"))
+    {
+        Act(section, w0, words.token(1), depth);
+        return;
+    }
+    Fail("unknown command \"%s\" in section [%s]", w0, section);
+}
+
+void FileUpdateService::Act(const std::string& section, const std::string& action, const std::string& next,
+                            int depth)
+{
+    const char* a = action.c_str();
+    if (Is(a, "goto"))
+        RunSection(Required(section, "Goto"), 0, depth + 1);
+    else if (Is(a, "update"))
+        ScheduleUpdate(section, !Is(next.c_str(), "dont_check_version"));
+    else if (Is(a, "delete"))
+        xFileDelete(xFileSpec(ScriptPath(section, "Client Path").c_str()));
+    else if (Is(a, "rename"))
+    {
+        std::string from = ScriptPath(section, "Old Path");
+        std::string to = ScriptPath(section, "New Path");
+        xFileRename(xFileSpec(from.c_str()), xFileSpec(to.c_str()));
+    }
+    else if (Is(a, "stop"))
+        m_stop = true;
+}
+
+std::string FileUpdateService::ScriptPath(const std::string& section, const char* key) const
+{
+    std::string value = Required(section, key);
+    std::string program = ProgramFileOf(value);
+    if (!program.empty())
+        return m_programFolder + program;
+    std::string resolved;
+    if (!ResolveScriptPath(value, m_programFolder, resolved))
+        Fail("path \"%s\" in section [%s] must name a file inside the program folder", value, section);
+    return resolved;
+}
+
+bool FileUpdateService::FileVersion(const std::string& path, VersionNumber& version) const
+{
+    std::string typed = path.substr(0, path.find(".upd"));
+    size_t slash = typed.find_last_of('/');
+    std::string base = slash == std::string::npos ? typed : typed.substr(slash + 1);
+    size_t dot = base.find_last_of('.');
+    std::string type = dot == std::string::npos ? "" : base.substr(dot);
+    bool program = typed == m_programFolder + "Quorumatic" || typed == m_programFolder + "QuorUpd";
+    if (program || strcasecmp(type.c_str(), ".exe") == 0)
+    {
+        int32_t major = 0, minor = 0, release = 0, build = 0;
+        if (!GetFileVersion(path.c_str(), &major, &minor, &release, &build, nullptr, 0, nullptr, 0, nullptr,
+                            0))
+            return false;
+        version = VersionNumber(major, minor, release, build);
+        return true;
+    }
+    if (strcasecmp(type.c_str(), ".srf") == 0)
+        return ResourceService::GetSrfVersion(path.c_str(), version);
+    xTrace("ERROR: Can't get the file version for \"%s\".", path.c_str());
+    xThrow(cFileTypeCode);
+    return false;
+}
+
+void FileUpdateService::ScheduleUpdate(const std::string& section, bool checkVersion)
+{
+    std::string clientPath = Required(section, "Client Path");
+    std::string finalFile = ScriptPath(section, "Client Path");
+    std::string versionText = Required(section, "Version");
+    std::string priorityText = Required(section, "Group Priority");
+    std::string mandatory = Required(section, "Mandatory");
+    std::string sizeText = Read(section.c_str(), "File Size Bytes", cNotFound);
+    std::string folder = Read("Server Version Folders", versionText.c_str(), cNotFound);
+    if (Missing(folder))
+        Fail("expected '%s =' in section [Server Version Folders]", versionText);
+    FileUpdate u;
+    u.name = clientPath;
+    u.finalFile = finalFile;
+    u.downloadFile = finalFile + ".upd";
+    u.serverPath = (folder + "/" + clientPath).substr(0, 259);
+    u.priority = static_cast<int32_t>(std::atol(priorityText.c_str()));
+    if (u.priority < 0)
+        Fail("negative Group Priority \"%s\" in section [%s]", priorityText, section);
+    u.checkVersion = checkVersion;
+    u.required = checkVersion ? SrfVersionFromText(versionText.c_str()) : VersionNumber();
+    u.size = Missing(sizeText) ? 0 : static_cast<int32_t>(std::atol(sizeText.c_str()));
+    char first = mandatory.empty() ? '\0' : mandatory[0];
+    if (first != 't' && first != 'T' && first != '1' && first != 'f' && first != 'F' && first != '0')
+        Fail("Mandatory = unknown value \"%s\" in section [%s]", mandatory, section);
+    u.program = !ProgramFileOf(clientPath).empty();
+    if (u.program && !xSignatureKey())
+    {
+        // Program files are replaced only by a download whose signature verifies; this build has no key.
+        xTrace("Attention: FileUpdateService: \"%s\" is a program file and this build has no key to verify "
+               "its signature; the old file stays.",
+               clientPath.c_str());
+        return;
+    }
+    if (u.program)
+    {
+        u.signatureFile = u.downloadFile + ".sig";
+        u.signatureTarget = u.serverPath + ".sig";
+    }
+    for (const FileUpdate& other : m_updates)
+        if (other.priority == u.priority && other.finalFile == u.finalFile)
+        {
+            xTrace(
+                "Attention: FileUpdateService: \"%s\" is already in group %d; the second entry is dropped.",
+                clientPath.c_str(), u.priority);
+            return;
+        }
+    if (first == 't' || first == 'T' || first == '1')
+        m_mandatory = true;
+    auto at = m_updates.begin();
+    while (at != m_updates.end() && at->priority <= u.priority)
+        ++at;
+    m_updates.insert(at, u);
+}
+
+void FileUpdateService::StartDownloads()
+{
+    if (!m_downloading.empty())
+        xReportHere("sm_dequepDownloadingFileUpdates.size() == 0 is NOT TRUE");
+    std::vector<std::string> present;
+    while (!m_updates.empty())
+    {
+        FileUpdate& first = m_updates.front();
+        if (first.priority != m_groupPriority)
+        {
+            if (!m_downloading.empty())
+                break;
+            ++m_groupPriority;
+            continue;
+        }
+        FileUpdate u = first;
+        m_updates.pop_front();
+        bool have = false;
+        if (u.checkVersion)
+        {
+            VersionNumber version;
+            have = FileVersion(u.downloadFile, version) && version == u.required;
+        }
+        else
+            have = xFileExists(xFileSpec(u.downloadFile.c_str())) != 0;
+        if (!have)
+            u.id = m_pHttp->Get(xFileSpec(u.downloadFile.c_str()), xFileSpec(u.serverPath.c_str()));
+        else
+            present.push_back(u.downloadFile);
+        m_downloading.push_back(u);
+    }
+    for (const std::string& file : present)
+        FileArrived(file);
+}
+
+void FileUpdateService::FileArrived(const std::string& downloadFile)
+{
+    for (auto it = m_downloading.begin(); it != m_downloading.end(); ++it)
+        if (it->downloadFile == downloadFile)
+        {
+            if (it->program && !it->signatureFetched)
+            {
+                // The signature lies beside the program file on the server.
+                it->signatureId = m_pHttp->Get(xFileSpec(it->signatureFile.c_str()),
+                                               xFileSpec(it->signatureTarget.c_str()));
+                if (it->signatureId)
+                    return;
+                Reject(*it, "has no signature to fetch");
+                it->signatureFetched = true;
+            }
+            m_gotten.push_back(*it);
+            m_downloading.erase(it);
+            if (m_mandatory && m_mandatoryCount >= 1)
+                xTrace("FileUpdateService: Downloaded mandatory file #%d.",
+                       m_mandatoryCount - static_cast<int32_t>(m_downloading.size()));
+            break;
+        }
+    if (!m_downloading.empty())
+        return;
+    if (m_gotten.empty() && !downloadFile.empty())
+        xReportHere("sm_dequepGottenFileUpdates.size() > 0 is NOT TRUE");
+    ProgressSetStatus("Posting file updates...");
+    for (FileUpdate& u : m_gotten)
+        Announce(u);
+    m_gotten.clear();
+    if (m_mandatory)
+    {
+        xTrace("FileUpdateService: All mandatory files are downloaded.");
+        PostContinue();
+        m_mandatory = false;
+        ProgressSetStatus("");
+        ProgressDone();
+    }
+    xTrace("FileUpdateService: All group priority %d files are downloaded.", m_groupPriority);
+    ++m_groupPriority;
+    if (!m_updates.empty())
+        StartDownloads();
+}
+
+void FileUpdateService::Reject(FileUpdate& u, const char* why)
+{
+    if (u.rejected)
+        return;
+    u.rejected = true;
+    xTrace("Attention: FileUpdateService: the program file \"%s\" %s; the old file stays.", u.name.c_str(),
+           why);
+    DeleteIfThere(u.downloadFile);
+    DeleteIfThere(u.signatureFile);
+}
+
+void FileUpdateService::Announce(FileUpdate& u)
+{
+    if (u.program && !u.rejected &&
+        !xSignatureVerifyFile(u.downloadFile.c_str(), u.signatureFile.c_str(), xSignatureKey()))
+        Reject(u, "does not carry a valid signature");
+    if (u.rejected)
+        return;
+    xTrace("FileUpdateService: Post update event to ResourceService");
+    xTrace("    Update file = \"%s\".", u.downloadFile.c_str());
+    xTrace("    Final file  = \"%s\".", u.finalFile.c_str());
+    size_t cut = u.finalFile.find_last_of('/');
+    if (cut == std::string::npos)
+        cut = u.finalFile.find_last_of('\\');
+    if (cut == std::string::npos)
+        cut = u.finalFile.find_last_of(':');
+    std::string name = cut == std::string::npos ? u.finalFile : u.finalFile.substr(cut + 1);
+    ResourceService* pResources = ResourceService::Get();
+    ResourceHandle handle = pResources ? pResources->FindResource(name.c_str(), cResTypeSrfFile) : cResNone;
+    if (pResources && handle == cResNone)
+        handle = pResources->FindResource(name.c_str(), cResTypeFile);
+    if (handle != cResNone)
+        pResources->SetUpdateFile(handle, u.downloadFile.c_str());
+    else
+        xTrace("ERROR: Cannot find the resource handle for \"%s\".", u.finalFile.c_str());
+}
+
+void FileUpdateService::PostContinue()
+{
+    if (m_continued)
+        return;
+    m_continued = true;
+    PostTo(m_pParent, ET_FileUpdateContinue);
+}
+
+std::string FileUpdateService::AdFile(const std::string& name) const
+{
+    std::string folder = m_data.GetAdFolderPath();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + name;
+}
+
+std::string FileUpdateService::AdTarget(const std::string& name) const
+{
+    return m_adServerFolder + "\\" + name;
+}
+
+void FileUpdateService::SponsorReady(const std::string& name)
+{
+    Event ready(ET_SponsorAdFileReady);
+    ready.SetParam(0, name);
+    ready.SetParam(1, name.empty() ? std::string() : m_sponsorText);
+    PostTo(m_pParent, ready);
+    m_sponsorRequest = 0;
+    m_adsAllowed = true;
+    ServeAds();
+}
+
+void FileUpdateService::ServeAds()
+{
+    if (!m_adsAllowed && !m_sponsorName.empty())
+    {
+        if (m_sponsorRequest)
+            return;
+        std::string name = m_sponsorName;
+        if (!IsAcceptableAdName(name))
+        {
+            xTrace(
+                "ERROR: FileUpdateService: the sponsor ad name \"%s\" is not a plain file name; the stand-by "
+                "shows.",
+                name.c_str());
+            m_sponsorName.clear();
+            SponsorReady("");
+            return;
+        }
+        m_sponsorFile = AdFile(name);
+        if (ResourceService::IsValidSrf(m_sponsorFile.c_str()))
+        {
+            xTrace("FileUpdateService: Already have Sponsor Ad file name = %s", name.c_str());
+            SponsorReady(name);
+            return;
+        }
+        xTrace("FileUpdateService: Downloading Sponsor Ad file name = %s", name.c_str());
+        m_sponsorRequest = m_pHttp->Get(xFileSpec(m_sponsorFile.c_str()), xFileSpec(AdTarget(name).c_str()));
+        if (!m_sponsorRequest)
+            DownloadFailed(0, "ERROR: FileUpdateService failed to download a file.", 0);
+        return;
+    }
+    if (!m_adsAllowed || m_adRequest)
+        return;
+    while (m_nextAd < m_adNames.size())
+    {
+        std::string name = m_adNames[m_nextAd++];
+        if (!IsAcceptableAdName(name))
+        {
+            xTrace("ERROR: FileUpdateService: the ad name \"%s\" is not a plain file name; it is skipped.",
+                   name.c_str());
+            continue;
+        }
+        std::string file = AdFile(name);
+        if (ResourceService::IsValidSrf(file.c_str()))
+        {
+            xTrace("FileUpdateService: Already have Ad file name = %s", name.c_str());
+            continue;
+        }
+        xTrace("FileUpdateService: Downloading Ad file name = %s", name.c_str());
+        m_adFile = file;
+        m_adRequest = m_pHttp->Get(xFileSpec(file.c_str()), xFileSpec(AdTarget(name).c_str()));
+        if (m_adRequest)
+            return;
+        xTrace("ERROR: FileUpdateService failed to download the ad \"%s\"; the next one is served.",
+               file.c_str());
+    }
+    xTrace("FileUpdateService: There are no ads to download.");
+    m_adRequest = 0;
+}

@@ -1,0 +1,132 @@
+// The file update service: downloads the update script from the content servers, runs it (sections are
+// procedures, "Command" one statement, numbered "Goto" keys a sequence of calls), downloads the files it
+// asks for group by group beside the files they replace and hands each group to the resource service.
+// Mandatory files hold the player until the first group has arrived; exactly one ET_FileUpdateContinue is
+// posted per run. It also downloads the sponsor ad and the announced ads into the ad folder, one at a
+// time. Until ET_FileUpdateContinue a failed script or download raises 29; after it a failed download is
+// logged, its files deleted, and play goes on. Every path the script or a host program gives must stay
+// inside its folder.
+#pragma once
+#include "GameClient/Config/VersionNumber.h"
+#include "GameClient/Event/EventHandler.h"
+#include "XPlat/X/xSockQ.h"
+#include <deque>
+#include <list>
+#include <string>
+#include <vector>
+
+class HTTPClient;
+class OnlineDataProvider;
+struct DispatchInfo;
+
+class FileUpdateService : public EventHandler
+{
+public:
+    static constexpr int16_t cFailureCode = 29;
+    static constexpr int16_t cFileTypeCode = 7;
+    static constexpr int cMaxAds = 100;
+    static constexpr int cMaxCallDepth = 32;
+    static constexpr size_t cValueBytes = 100;
+
+    FileUpdateService(EventHandler* pParent, OnlineDataProvider& data);
+    ~FileUpdateService() override;
+
+    void Init(const char* userAgent);
+    int16_t Handle(Event& event) override;
+
+    // Runs a script already on disk as if it had just arrived (the script fuzzer uses it).
+    void RunLocalScript(const std::string& file)
+    {
+        m_scriptFile = file;
+        RunScript();
+    }
+    // The program's folder the script's paths resolve against (the platform's by default).
+    void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
+
+private:
+    struct FileUpdate
+    {
+        std::string name;
+        std::string downloadFile;
+        std::string finalFile;
+        std::string serverPath;
+        int32_t priority = 0;
+        VersionNumber required;
+        bool checkVersion = true;
+        int32_t size = 0;
+        xSockQRequest id = 0;
+        // A program file comes with its signature, fetched after it and checked before it is announced.
+        bool program = false;
+        std::string signatureFile;
+        std::string signatureTarget;
+        xSockQRequest signatureId = 0;
+        bool signatureFetched = false;
+        bool rejected = false;
+    };
+    struct ScriptFailure
+    {
+    };
+
+    void Startup(const Event& event);
+    void OnHTTPClient(const Event& event);
+    void DownloadFailed(xSockQRequest id, const char* report, int32_t value);
+    // A download whose file could not be written: names the folder and the system's reason in the trace
+    // and as the detail of the code that follows.
+    void LocalFailure(xSockQRequest id, int reason);
+
+    // The script.
+    void RunScript();
+    std::string Read(const char* section, const char* key, const char* missing) const;
+    bool Missing(const std::string& value) const { return value == "_nOt_fOuNd_" || value == "_eRrOr_"; }
+    std::string Required(const std::string& section, const char* key) const;
+    [[noreturn]] void Fail(const char* format, const std::string& a = "", const std::string& b = "") const;
+    bool RunSection(const std::string& section, int number, int depth);
+    void Execute(const std::string& section, int depth);
+    void Act(const std::string& section, const std::string& action, const std::string& next, int depth);
+    std::string ScriptPath(const std::string& section, const char* key) const;
+    bool FileVersion(const std::string& path, VersionNumber& version) const;
+    void ScheduleUpdate(const std::string& section, bool checkVersion);
+
+    // The downloads.
+    void StartDownloads();
+    void FileArrived(const std::string& downloadFile);
+    void Announce(FileUpdate& update);
+    // One "Attention:" line; the downloads are deleted and the old program stays.
+    void Reject(FileUpdate& update, const char* why);
+    void PostContinue();
+
+    // The ads.
+    void ServeAds();
+    void SponsorReady(const std::string& name);
+    std::string AdFile(const std::string& name) const;
+    std::string AdTarget(const std::string& name) const;
+
+    OnlineDataProvider& m_data;
+    HTTPClient* m_pHttp = nullptr;
+    std::string m_programFolder;
+    std::string m_scriptServerPath;
+    std::string m_scriptFile;
+    xSockQRequest m_scriptRequest = 0;
+    bool m_scriptFirstData = false;
+    bool m_stop = false;
+    bool m_mandatory = false;
+    int32_t m_mandatoryCount = 0;
+    int32_t m_groupPriority = 0;
+    bool m_continued = false;
+    std::list<FileUpdate> m_updates;
+    std::deque<FileUpdate> m_downloading;
+    std::deque<FileUpdate> m_gotten;
+
+    std::string m_adServerFolder;
+    std::string m_sponsorName;
+    std::string m_sponsorText;
+    xSockQRequest m_sponsorRequest = 0;
+    std::string m_sponsorFile;
+    bool m_adsAllowed = false;
+    bool m_receivingAds = false;
+    bool m_adOverflowLogged = false;
+    std::vector<std::string> m_adNames;
+    size_t m_nextAd = 0;
+    xSockQRequest m_adRequest = 0;
+    std::string m_adFile;
+};

@@ -1,0 +1,48 @@
+// Fuzzes quorweb's own form decoding and its accounts file: any body parses or is refused without a crash
+// and the account programs answer it with a Result; any accounts file loads (bad lines skipped) and a
+// store written back loads to the same accounts.
+#include "AccountService.h"
+#include "AccountStore.h"
+#include "FormFields.h"
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static std::string folder = [] {
+        char name[] = "/tmp/quor-web-fuzz-XXXXXX";
+        return std::string(mkdtemp(name));
+    }();
+    std::string text(reinterpret_cast<const char*>(data), size);
+    FormFields form;
+    if (form.Parse(text))
+    {
+        std::string path = folder + "/accounts";
+        unlink(path.c_str());
+        AccountStore store(path);
+        AccountService service(store);
+        int result = -1;
+        for (auto program : {&AccountService::Validate, &AccountService::Change})
+        {
+            std::string answer = (service.*program)(form, result);
+            if (answer.rfind("Result=", 0) != 0 || result < 0)
+                std::abort();
+        }
+    }
+    std::string path = folder + "/loaded";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    AccountStore store(path);
+    std::string error;
+    int skipped = 0;
+    if (!store.Load(error, skipped))
+        return 0;
+    for (size_t i = 0; i < store.Count(); ++i)
+        if (store.Find(store.At(static_cast<int>(i)).name) != static_cast<int>(i))
+            std::abort();
+    return 0;
+}

@@ -1,0 +1,578 @@
+// The file update service against Python's http.server in a temporary program folder: script errors and
+// the paths that would leave the folder (29, nothing touched), the scheduling of groups, mandatory waits,
+// files already present, failures after play went on, and the ads with their name checks and limit.
+#include "GameClient/Update/FileUpdateService.h"
+#include "FakeClock.h"
+#include "GameClient/Client/DispatchInfo.h"
+#include "GameClient/Client/OnlineDataProvider.h"
+#include "GameClient/Config/ClientConfig.h"
+#include "GameClient/Game/QuorListKind.h"
+#include "GameClient/Resource/ResourceService.h"
+#include "LoopStep.h"
+#include "PythonHttpServer.h"
+#include "SrfWriter.h"
+#include "TraceCapture.h"
+#include "XPlat/Linux/xSockLookup.h"
+#include "XPlat/X/xExcept.h"
+#include "XPlat/X/xFile.h"
+#include "XPlat/X/xSignature.h"
+#include "XPlat/X/xSock.h"
+#include "XPlat/X/xSockQ.h"
+#include "XPlat/X/xUnzip.h"
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sstream>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class TestData : public OnlineDataProvider
+{
+public:
+    const ClientConfig& GetOnlineConfig() const override { return config; }
+    VersionNumber GetProgramVersion() const override { return VersionNumber(1, 1, 0, 106); }
+    const char* GetProgramFilePath() const override { return "/nonexistent/Quorumatic"; }
+    const char* GetAdFolderPath() const override { return adFolder.c_str(); }
+    void SetAdServerFolder(const char* folder) override { adServerFolder = folder; }
+    void SetAdExpirationDays(int32_t days) override { expirationDays = days; }
+    ClientConfig config;
+    std::string adFolder;
+    std::string adServerFolder;
+    int32_t expirationDays = 0;
+};
+
+class Parent : public EventHandler
+{
+public:
+    Parent() : EventHandler(nullptr) {}
+    int16_t Handle(Event& event) override
+    {
+        if (event.GetType() == ET_FileUpdateContinue)
+            ++continues;
+        if (event.GetType() == ET_FileUpdateWait)
+            ++waits;
+        if (event.GetType() == ET_SponsorAdFileReady)
+        {
+            std::string name;
+            event.GetParam(0, name);
+            sponsors.push_back(name);
+        }
+        return 1;
+    }
+    int continues = 0;
+    int waits = 0;
+    std::vector<std::string> sponsors;
+};
+
+long NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string Header(const std::string& version = "1.0.0")
+{
+    return "[Update Script]\nScript Version=" + version + "\nShow ID=QRM\nShow Name=Quorumatic\n";
+}
+
+std::string Versions() { return "[Server Version Folders]\n1.2.0=v12\n1.0=v10\n"; }
+
+std::vector<uint8_t> Srf(const std::string& version)
+{
+    SrfWriter writer(1);
+    writer.AddVersionText(version);
+    writer.Add(0x54455854, 1, {'h', 'i'});
+    return writer.Build();
+}
+} // namespace
+
+class FileUpdateServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quor-update-XXXXXX";
+        m_folder = std::string(mkdtemp(pattern)) + "/";
+        m_program = m_folder + "prog/";
+        m_served = m_folder + "served/";
+        fs::create_directories(m_program + "Srf");
+        fs::create_directories(m_served);
+        fs::create_directories(m_folder + "ads");
+        m_data.adFolder = m_folder + "ads/";
+        xFileStartup(100);
+        xPlatLookupSetFilesOnly(true);
+        xSockStartupInfo info{};
+        xSockStartup(nullptr, 0x0101, &info, 12);
+        xSockQStartup(16, nullptr, 60000, 0);
+        xUnzipStartup();
+        m_resources = new ResourceService(nullptr);
+        m_service = new FileUpdateService(&m_parent, m_data);
+        m_service->Init("QRM/1.1");
+        m_service->SetProgramFolder(m_program);
+    }
+    void TearDown() override
+    {
+        delete m_service;
+        delete m_resources;
+        m_server.reset();
+        xUnzipCleanup();
+        xSockQCleanup();
+        xSockCleanup();
+        xFileCleanup();
+        fs::remove_all(m_folder);
+    }
+    void Serve(const std::string& relative, const std::string& text)
+    {
+        std::ofstream(m_served + relative, std::ios::binary) << text;
+    }
+    void Serve(const std::string& relative, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(m_served + relative, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Serves the script and starts the service.
+    void Start(const std::string& script)
+    {
+        Serve("UpdateScript.ini", script);
+        if (!m_server)
+        {
+            m_server = std::make_unique<PythonHttpServer>(m_served);
+            ASSERT_TRUE(m_server->Start()) << m_server->Error();
+        }
+        m_dispatch.m_contentServerCount = 1;
+        m_dispatch.m_contentServers[0].m_hostName = "127.0.0.1";
+        m_dispatch.m_contentServers[0].m_port = m_server->Port();
+        m_dispatch.m_updateScriptPath = "/UpdateScript.ini";
+        Event startup(ET_Startup);
+        SetDispatchInfoParam(startup, 0, &m_dispatch);
+        m_parent.PostTo(m_service, startup);
+    }
+    // Steps until done or a code is raised (returned).
+    int16_t Run(const std::function<bool()>& done, int watchdogMs = 10000)
+    {
+        long end = NowMs() + watchdogMs;
+        while (!done() && NowMs() < end)
+            if (int16_t code = LoopStep(m_parent, 1))
+                return code;
+        return 0;
+    }
+    int16_t RunToContinue()
+    {
+        return Run([&] { return m_parent.continues > 0; });
+    }
+    // Steps for a while whatever happens.
+    int16_t Settle(int ms = 400)
+    {
+        long end = NowMs() + ms;
+        while (NowMs() < end)
+            if (int16_t code = LoopStep(m_parent, 1))
+                return code;
+        return 0;
+    }
+    std::string UpdatePath(const char* name)
+    {
+        return m_resources->GetUpdatePath(m_resources->FindResource(name, cResTypeSrfFile));
+    }
+    size_t Count(const std::string& fragment) const
+    {
+        size_t n = 0;
+        for (const std::string& line : m_trace.Lines())
+            n += line.find(fragment) != std::string::npos;
+        return n;
+    }
+
+    TraceCapture m_trace;
+    TestData m_data;
+    Parent m_parent;
+    DispatchInfo m_dispatch;
+    ResourceService* m_resources = nullptr;
+    FileUpdateService* m_service = nullptr;
+    std::unique_ptr<PythonHttpServer> m_server;
+    std::string m_folder, m_program, m_served;
+};
+
+TEST_F(FileUpdateServiceTest, ScriptFaultsAndPathsLeavingTheFolderRaise29AndTouchNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        const char* report;
+    };
+    auto deleting = [](const std::string& path) {
+        return "Command=goto\nGoto=D\n[D]\nCommand=delete\nClient Path=" + path + "\n";
+    };
+    auto updating = [](const std::string& mandatory, const std::string& priority) {
+        return "Command=update\nClient Path=Srf\\ChatBox.srf\nVersion=1.2.0\nGroup Priority=" + priority +
+               "\nMandatory=" + mandatory + "\n";
+    };
+    const Case cases[] = {
+        {"four-part version", Header("1.0.0.0") + "Command=stop\n",
+         "is version 1.0.0.0, this client requires version 1.0.0"},
+        {"show ID case", "[Update Script]\nScript Version=1.0\nShow ID=qrm\nShow Name=x\nCommand=stop\n",
+         "does not have an appropriate Show ID"},
+        {"Mandatory yes", Header() + updating("yes", "0") + Versions(),
+         "Mandatory = unknown value \"yes\" in section [Update Script]"},
+        {"unknown word", Header() + "Command=fetch\n",
+         "unknown command \"fetch\" in section [Update Script]"},
+        {"empty section", Header() + "Command=goto\nGoto=Nothing\n[Nothing]\nX=1\n",
+         "found an empty section [Nothing]."},
+        {"parent folder", Header() + deleting("..\\victim.txt"),
+         "must name a file inside the program folder"},
+        {"colon separators", Header() + deleting("a:..:..:victim.txt"),
+         "must name a file inside the program folder"},
+        {"absolute", Header() + deleting("/" + std::string("tmp/victim.txt")),
+         "must name a file inside the program folder"},
+        {"dot segment", Header() + deleting("Srf/./x"), "must name a file inside the program folder"},
+        {"quote", Header() + deleting("a\"b"), "must name a file inside the program folder"},
+        {"too long", Header() + deleting(std::string(256, 'x')),
+         "must name a file inside the program folder"},
+        {"rename out", Header() + "Command=rename\nOld Path=a.txt\nNew Path=..\\b.txt\n",
+         "must name a file inside"},
+        {"negative priority", Header() + updating("false", "-1") + Versions(), "negative Group Priority"},
+        {"endless recursion", Header() + "Command=goto\nGoto=Loop\n[Loop]\nCommand=goto\nGoto=Loop\n",
+         "deeper than 32"},
+        {"unknown variable", Header() + "Command=set variable\nVariable=Colour\nValue=1\n",
+         "unknown variable \"Colour\""},
+        {"missing version folder", Header() + updating("false", "0"),
+         "expected '1.2.0 =' in section [Server Version Folders]"},
+        {"bad operator", Header() + "Command=if this Above version then stop\nVersion=1\n",
+         "invalid operator \"Above\""},
+    };
+    std::ofstream(m_folder + "victim.txt") << "keep";
+    std::ofstream(m_program + "a.txt") << "a";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_trace.Clear();
+        Start(c.body);
+        EXPECT_EQ(Run([] { return false; }, 3000), FileUpdateService::cFailureCode);
+        EXPECT_TRUE(m_trace.Contains(c.report));
+        EXPECT_EQ(m_parent.continues, 0);
+        EXPECT_TRUE(fs::exists(m_folder + "victim.txt"));
+        EXPECT_TRUE(fs::exists(m_program + "a.txt"));
+    }
+}
+
+TEST_F(FileUpdateServiceTest, AcceptedHeadersAndStatementsInsideTheFolder)
+{
+    for (const char* version : {"1", "1.0", "1.0.0"})
+    {
+        SCOPED_TRACE(version);
+        m_parent.continues = 0;
+        std::ofstream(m_program + "Srf/old.srf") << "old";
+        Start(Header(version) +
+              "1 Goto=Delete\n2 Goto=Set\n[Delete]\nCommand=if client_path Exists then delete\n"
+              "Client Path=Srf\\old.srf\n[Set]\nCommand=set variable\nVariable=AdServerFolder\n"
+              "Value=ads\n");
+        ASSERT_EQ(RunToContinue(), 0);
+        EXPECT_EQ(m_parent.continues, 1);
+        EXPECT_FALSE(fs::exists(m_program + "Srf/old.srf"));
+        EXPECT_EQ(m_data.adServerFolder, "ads");
+    }
+}
+
+TEST_F(FileUpdateServiceTest, CommandOverGotoSequencesAndStop)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        std::ofstream(m_program + name) << name;
+    Start(Header() + "1 Goto=Both\n2 Goto=Seq\n3 Goto=DelD\n"
+                     "[Both]\nCommand=delete\nClient Path=a.txt\n1 Goto=DelB\n"
+                     "[Seq]\n1 Goto=DelB\n2 Goto=Halt\n3 Goto=DelC\n"
+                     "[DelB]\nCommand=delete\nClient Path=b.txt\n"
+                     "[Halt]\nCommand=stop\n"
+                     "[DelC]\nCommand=delete\nClient Path=c.txt\n"
+                     "[DelD]\nCommand=delete\nClient Path=d.txt\n");
+    ASSERT_EQ(RunToContinue(), 0);
+    EXPECT_FALSE(fs::exists(m_program + "a.txt")) << "the command ran";
+    EXPECT_FALSE(fs::exists(m_program + "b.txt")) << "the sequence's first call ran";
+    EXPECT_TRUE(fs::exists(m_program + "c.txt")) << "stop ends the sequence";
+    EXPECT_TRUE(fs::exists(m_program + "d.txt")) << "stop ends every active section";
+}
+
+TEST_F(FileUpdateServiceTest, GroupsDownloadInPriorityOrderAndAreAnnounced)
+{
+    fs::create_directories(m_served + "v12");
+    Serve("v12/Srf\\ChatBox.srf", Srf("1.2.0"));
+    Serve("v12/Srf\\Choose.srf", Srf("1.2.0"));
+    Serve("v12/Srf\\CPanel.srf", Srf("1.2.0"));
+    auto update = [](const char* section, const char* file, int priority, const char* mandatory) {
+        return std::string("[") + section + "]\nCommand=update\nClient Path=Srf\\" + file +
+               "\nVersion=1.2.0\nGroup Priority=" + std::to_string(priority) + "\nMandatory=" + mandatory +
+               "\nFile Size Bytes=100\n";
+    };
+    Start(Header() + "1 Goto=U1\n2 Goto=U2\n3 Goto=U3\n4 Goto=Older\n" +
+          update("U1", "ChatBox.srf", 2, "false") + update("U2", "Choose.srf", 0, "true") +
+          update("U3", "CPanel.srf", 2, "0") +
+          "[Older]\nCommand=if this LessThan version then update\nVersion=1.1.0.*\nClient "
+          "Path=Srf\\Older.srf\n" +
+          Versions());
+    ASSERT_EQ(RunToContinue(), 0);
+    EXPECT_EQ(m_parent.waits, 1);
+    EXPECT_EQ(m_parent.continues, 1);
+    ASSERT_EQ(Run([&] { return !UpdatePath("CPanel.srf").empty(); }), 0);
+    EXPECT_EQ(UpdatePath("Choose.srf"), m_program + "Srf/Choose.srf.upd");
+    EXPECT_EQ(UpdatePath("ChatBox.srf"), m_program + "Srf/ChatBox.srf.upd");
+    std::vector<std::string> texts = m_trace.Texts();
+    auto at = [&](const std::string& fragment) {
+        return std::find_if(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return t.find(fragment) != std::string::npos; }) -
+               texts.begin();
+    };
+    EXPECT_LT(at("Update file  0: \"" + m_program + "Srf/Choose.srf\""),
+              at("Update file  1: \"" + m_program + "Srf/ChatBox.srf\""));
+    EXPECT_LT(at("Update file  1"), at("Update file  2: \"" + m_program + "Srf/CPanel.srf\""));
+    EXPECT_LT(at("All group priority 0 files are downloaded."),
+              at("All group priority 2 files are downloaded."));
+    EXPECT_FALSE(m_trace.Contains("Older.srf")) << "1.1.0.106 is not less than 1.1.0.*";
+    EXPECT_EQ(Settle(200), 0);
+    EXPECT_EQ(m_parent.continues, 1) << "exactly one continue per run";
+
+    // A second run finds the downloads present by their version: nothing is fetched, no wait.
+    m_server->Stop();
+    m_parent.continues = m_parent.waits = 0;
+    for (const char* f : {"Choose.srf", "ChatBox.srf", "CPanel.srf"})
+        m_resources->SetUpdateFile(m_resources->FindResource(f, cResTypeSrfFile), "");
+    delete m_service;
+    m_service = new FileUpdateService(&m_parent, m_data);
+    m_service->Init("QRM/1.1");
+    m_service->SetProgramFolder(m_program);
+    Event startup(ET_Startup);
+    SetDispatchInfoParam(startup, 0, &m_dispatch);
+    fs::create_directories(m_served);
+    m_server = std::make_unique<PythonHttpServer>(m_served);
+    ASSERT_TRUE(m_server->Start());
+    fs::remove_all(m_served + "v12");
+    m_dispatch.m_contentServers[0].m_port = m_server->Port();
+    SetDispatchInfoParam(startup, 0, &m_dispatch);
+    m_parent.PostTo(m_service, startup);
+    ASSERT_EQ(RunToContinue(), 0);
+    EXPECT_EQ(m_parent.waits, 0);
+    EXPECT_EQ(UpdatePath("CPanel.srf"), m_program + "Srf/CPanel.srf.upd");
+}
+
+TEST_F(FileUpdateServiceTest, MandatoryFilesAllPresentGiveOneContinueAndNoWait)
+{
+    std::ofstream(m_program + "Srf/ChatBox.srf.upd") << "kept from an earlier run";
+    Start(Header() +
+          "Command=update dont_check_version\nClient Path=Srf\\ChatBox.srf\nVersion=1.0\n"
+          "Group Priority=0\nMandatory=TRUE\n" +
+          Versions());
+    ASSERT_EQ(RunToContinue(), 0);
+    EXPECT_EQ(Settle(200), 0);
+    EXPECT_EQ(m_parent.continues, 1);
+    EXPECT_EQ(m_parent.waits, 0);
+    EXPECT_EQ(UpdatePath("ChatBox.srf"), m_program + "Srf/ChatBox.srf.upd");
+}
+
+TEST_F(FileUpdateServiceTest, DuplicatesAndProgramFilesAreDroppedWithALine)
+{
+    fs::create_directories(m_served + "v10");
+    Serve("v10/Srf\\ChatBox.srf", "new");
+    std::ofstream(m_program + "Quorumatic") << "the program";
+    std::string u = "Command=update dont_check_version\nVersion=1.0\nGroup Priority=0\nMandatory=1\n";
+    Start(Header() + "1 Goto=A\n2 Goto=B\n3 Goto=P\n[A]\n" + u + "Client Path=Srf\\ChatBox.srf\n[B]\n" + u +
+          "Client Path=Srf/ChatBox.srf\n[P]\n" + u + "Client Path=Quorumatic.exe\n" + Versions());
+    ASSERT_EQ(RunToContinue(), 0);
+    EXPECT_TRUE(m_trace.Contains("is already in group 0; the second entry is dropped."));
+    EXPECT_TRUE(m_trace.Contains("Attention: FileUpdateService: \"Quorumatic.exe\" is a program file"));
+    EXPECT_FALSE(fs::exists(m_program + "Quorumatic.upd"));
+    EXPECT_EQ(UpdatePath("ChatBox.srf"), m_program + "Srf/ChatBox.srf.upd");
+}
+
+TEST_F(FileUpdateServiceTest, AFailedBackgroundGroupIsLoggedAndPlayGoesOn)
+{
+    fs::create_directories(m_served + "v10");
+    Serve("v10/Srf\\ChatBox.srf", "new");
+    std::string u = "Command=update dont_check_version\nVersion=1.0\nMandatory=1\n";
+    Start(Header() + "1 Goto=A\n2 Goto=B\n[A]\n" + u +
+          "Group Priority=0\nClient Path=Srf\\ChatBox.srf\n[B]\n" + u +
+          "Group Priority=1\nClient Path=Srf\\Missing.srf\n" + Versions());
+    ASSERT_EQ(RunToContinue(), 0);
+    ASSERT_EQ(Run([&] { return m_trace.Contains("Missing.srf\"; it is tried again on the next start."); }),
+              0);
+    EXPECT_EQ(Settle(200), 0);
+    EXPECT_FALSE(fs::exists(m_program + "Srf/Missing.srf.upd"));
+    EXPECT_EQ(m_parent.continues, 1);
+}
+
+TEST_F(FileUpdateServiceTest, AFailedFirstGroupRaises29)
+{
+    Start(Header() +
+          "Command=update dont_check_version\nVersion=1.0\nMandatory=1\nGroup Priority=0\n"
+          "Client Path=Srf\\Missing.srf\n" +
+          Versions());
+    EXPECT_EQ(Run([] { return false; }, 5000), FileUpdateService::cFailureCode);
+    EXPECT_TRUE(m_trace.Contains("ERROR: FileUpdateService failed to download a file."));
+    EXPECT_FALSE(fs::exists(m_program + "Srf/Missing.srf.upd"));
+}
+
+TEST_F(FileUpdateServiceTest, SponsorAdWithAPathIsRefusedAndTheStandByShows)
+{
+    Start(Header() + "Command=set variable\nVariable=AdServerFolder\nValue=ads\n");
+    ASSERT_EQ(RunToContinue(), 0);
+    Event sponsor(ET_QuorSponsorAd);
+    sponsor.SetParam(0, "..\\evil.srf");
+    sponsor.SetParam(1, "Evil");
+    m_parent.PostTo(m_service, sponsor);
+    ASSERT_EQ(Run([&] { return !m_parent.sponsors.empty(); }), 0);
+    EXPECT_EQ(m_parent.sponsors[0], "") << "the stand-by shows";
+    EXPECT_FALSE(fs::exists(m_folder + "evil.srf"));
+    EXPECT_TRUE(fs::is_empty(m_folder + "ads"));
+}
+
+TEST_F(FileUpdateServiceTest, OverAHundredAdsAreCutAndAFailedAdServesTheNext)
+{
+    Serve("ads\\sponsor.srf", Srf("1.0"));
+    for (int i = 0; i < 150; ++i)
+        if (i != 1)
+            Serve("ads\\ad" + std::to_string(1000 + i) + ".srf", "ad");
+    Start(Header() + "Command=set variable\nVariable=AdServerFolder\nValue=ads\n");
+    ASSERT_EQ(RunToContinue(), 0);
+    Event sponsor(ET_QuorSponsorAd);
+    sponsor.SetParam(0, "sponsor.srf");
+    sponsor.SetParam(1, "Sponsor");
+    m_parent.PostTo(m_service, sponsor);
+    ASSERT_EQ(Run([&] { return !m_parent.sponsors.empty(); }), 0);
+    EXPECT_EQ(m_parent.sponsors[0], "sponsor.srf");
+    Event start(ET_QuorListStart);
+    start.SetParam(0, static_cast<int16_t>(eListTypeDownloadAd));
+    m_parent.PostTo(m_service, start);
+    for (int i = 0; i < 150; ++i)
+    {
+        Event item(ET_QuorListItem);
+        item.SetParam(0, static_cast<int16_t>(eListTypeDownloadAd));
+        item.SetParam(1, static_cast<uint16_t>(i));
+        item.SetParam(2, "ad" + std::to_string(1000 + i) + ".srf");
+        m_parent.PostTo(m_service, item);
+    }
+    Event end(ET_QuorListEnd);
+    end.SetParam(0, static_cast<int16_t>(eListTypeDownloadAd));
+    m_parent.PostTo(m_service, end);
+    ASSERT_EQ(Run([&] { return Count("FileUpdateService: There are no ads to download.") >= 2; }, 30000), 0);
+    EXPECT_EQ(Count("FileUpdateService: Downloading Ad file name = "), 100u);
+    EXPECT_EQ(Count("more than 100 ads announced"), 1u);
+    EXPECT_TRUE(m_trace.Contains("failed to download the ad"));
+    EXPECT_TRUE(m_trace.Contains("Downloading Ad file name = ad1002.srf"));
+    EXPECT_TRUE(fs::exists(m_folder + "ads/ad1002.srf"));
+    EXPECT_FALSE(fs::exists(m_folder + "ads/ad1001.srf"));
+    EXPECT_FALSE(fs::exists(m_folder + "ads/ad1100.srf"));
+}
+
+TEST_F(FileUpdateServiceTest, ProgramUpdatesAreTakenOnlyWithAValidSignature)
+{
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES], secretKey[crypto_sign_SECRETKEYBYTES];
+    ASSERT_EQ(sodium_init() >= 0, true);
+    crypto_sign_keypair(publicKey, secretKey);
+    xSignatureSetKeyForTests(publicKey);
+    m_resources->AddControllerResources(&m_parent);
+    ResourceHandle program = m_resources->FindResource("Quorumatic", cResTypeFile);
+    ASSERT_NE(program, cResNone);
+    std::ofstream(m_program + "Quorumatic") << "old program";
+    fs::permissions(m_program + "Quorumatic", fs::perms::owner_all);
+    fs::create_directories(m_served + "v10");
+    std::string fresh = "new program";
+    auto sign = [&](const std::string& text) {
+        std::string signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(text.data()), text.size(), secretKey);
+        return signature;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* signature; // nullptr: none served
+        bool taken;
+    };
+    const std::string good = sign(fresh), wrong = sign("another program");
+    const Case cases[] = {{"unsigned", nullptr, false},
+                          {"wrongly signed", wrong.c_str(), false},
+                          {"signed", good.c_str(), true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_trace.Clear();
+        m_parent.continues = 0;
+        m_resources->SetUpdateFile(program, "");
+        Serve("v10/Quorumatic.exe", fresh);
+        fs::remove(m_served + "v10/Quorumatic.exe.sig");
+        if (c.signature)
+            Serve("v10/Quorumatic.exe.sig", std::string(c.signature, crypto_sign_BYTES));
+        delete m_service;
+        m_service = new FileUpdateService(&m_parent, m_data);
+        m_service->Init("QRM/1.1");
+        m_service->SetProgramFolder(m_program);
+        Start(Header() +
+              "Command=update dont_check_version\nClient Path=Quorumatic.exe\nVersion=1.0\n"
+              "Group Priority=0\nMandatory=true\n" +
+              Versions());
+        ASSERT_EQ(RunToContinue(), 0);
+        EXPECT_EQ(Settle(100), 0);
+        EXPECT_EQ(m_parent.continues, 1);
+        EXPECT_EQ(std::ifstream(m_program + "Quorumatic").rdbuf() != nullptr, true);
+        std::stringstream old;
+        old << std::ifstream(m_program + "Quorumatic").rdbuf();
+        EXPECT_EQ(old.str(), "old program") << "the resource service replaces it later, if at all";
+        EXPECT_EQ(fs::status(m_program + "Quorumatic").permissions(), fs::perms::owner_all);
+        if (c.taken)
+        {
+            EXPECT_EQ(m_resources->GetUpdatePath(program), m_program + "Quorumatic.upd");
+            EXPECT_FALSE(m_trace.Contains("Attention:"));
+        }
+        else
+        {
+            EXPECT_EQ(m_resources->GetUpdatePath(program), "") << "no restart";
+            EXPECT_EQ(Count("Attention: FileUpdateService: the program file \"Quorumatic.exe\""), 1u);
+            EXPECT_FALSE(fs::exists(m_program + "Quorumatic.upd"));
+        }
+    }
+    xSignatureSetKeyForTests(nullptr);
+}
+
+TEST_F(FileUpdateServiceTest, ALocalWriteFailureNamesTheFolderAndTheReason)
+{
+    fs::create_directories(m_served + "v10");
+    Serve("v10/Srf\\ChatBox.srf", std::string(64 * 1024, 'c'));
+    Start(Header() +
+          "Command=update dont_check_version\nVersion=1.0\nMandatory=1\nGroup Priority=0\n"
+          "Client Path=Srf\\ChatBox.srf\n" +
+          Versions());
+    ASSERT_EQ(Run([&] { return m_trace.Contains("Done parsing update script."); }), 0);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    int16_t code = Run([] { return false; }, 5000);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(code, FileUpdateService::cFailureCode);
+    std::string expected = "Cannot write in " + m_program + "Srf: File too large";
+    EXPECT_TRUE(m_trace.Contains("ERROR: FileUpdateService: " + expected + "."));
+    EXPECT_NE(std::string(xGetExceptionDetail()).find(expected), std::string::npos) << "the code's detail";
+    EXPECT_FALSE(fs::exists(m_program + "Srf/ChatBox.srf.upd"));
+    xSetExceptionDetail(nullptr);
+}
+
+TEST_F(FileUpdateServiceTest, ASponsorAdThatFailsIsReadyWithoutANameAndPlayGoesOn)
+{
+    Start(Header() + "Command=set variable\nVariable=AdServerFolder\nValue=ads\n");
+    ASSERT_EQ(RunToContinue(), 0);
+    Event sponsor(ET_QuorSponsorAd);
+    sponsor.SetParam(0, "missing.srf");
+    sponsor.SetParam(1, "Missing");
+    m_parent.PostTo(m_service, sponsor);
+    ASSERT_EQ(Run([&] { return !m_parent.sponsors.empty(); }), 0) << "no code after play went on";
+    EXPECT_EQ(m_parent.sponsors[0], "");
+    EXPECT_TRUE(
+        m_trace.Contains("ERROR: FileUpdateService failed to download the sponsor ad \"missing.srf\""));
+    EXPECT_FALSE(fs::exists(m_folder + "ads/missing.srf"));
+    EXPECT_FALSE(m_trace.Contains("Message box"));
+}

@@ -1,0 +1,38 @@
+// quorweb as a real process for tests: started with its accounts file (and options), its port read from
+// its first line, stopped by its own process id; a blocking loopback POST for tests that talk to it
+// directly.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class QuorWebProcess
+{
+public:
+    QuorWebProcess(std::string program, std::string accounts);
+    ~QuorWebProcess();
+    // Extra arguments, before Start.
+    void AddArguments(const std::vector<std::string>& arguments);
+    // Starts under a file-size limit of fileSizeLimit bytes (-1: none), with SIGXFSZ ignored.
+    bool Start(long fileSizeLimit = -1);
+    void Stop();
+    uint16_t Port() const { return m_port; }
+    const std::string& Error() const { return m_error; }
+    // What quorweb wrote to its log so far.
+    std::string Log() const;
+
+    // POSTs body to target; returns the status (0 when the exchange failed) and the answer's body.
+    int Post(const std::string& target, const std::string& body, std::string& answer) const;
+    // The answer's body (empty on failure).
+    std::string Post(const std::string& target, const std::string& body) const;
+
+private:
+    std::string m_program;
+    std::string m_accounts;
+    std::string m_logPath;
+    std::vector<std::string> m_arguments;
+    std::string m_error;
+    uint16_t m_port = 0;
+    pid_t m_pid = -1;
+};

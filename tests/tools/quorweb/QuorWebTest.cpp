@@ -1,0 +1,193 @@
+// quorweb as a real process: the account programs' results, stable IDs and new sessions, the stored
+// spelling, the word list, the accounts file (owner-only, no password, kept when a write fails), the
+// body limit, and its own form decoding.
+#include "FormFields.h"
+#include "QuorWebProcess.h"
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class QuorWeb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quor-web-XXXXXX";
+        m_folder = mkdtemp(pattern);
+        m_accounts = m_folder + "/accounts";
+    }
+    void TearDown() override
+    {
+        m_server.reset();
+        std::filesystem::remove_all(m_folder);
+    }
+    QuorWebProcess& Start(const std::vector<std::string>& arguments = {}, long fileSizeLimit = -1)
+    {
+        m_server = std::make_unique<QuorWebProcess>(QUORWEB_PATH, m_accounts);
+        m_server->AddArguments(arguments);
+        EXPECT_TRUE(m_server->Start(fileSizeLimit)) << m_server->Error();
+        return *m_server;
+    }
+    std::string Register(const std::string& name, const std::string& password, const std::string& email)
+    {
+        return m_server->Post("/accounts/register", "Email=" + email + "&Name=" + name +
+                                                        "&Password=" + password +
+                                                        "&Country=US&Zip=12345&Gender=F&Agerange=2");
+    }
+    std::string Validate(const std::string& name, const std::string& password)
+    {
+        return m_server->Post("/accounts/validate", "Name=" + name + "&Password=" + password +
+                                                        "&Show=QRM&Origin=&Version=1.1.0&Platform=W");
+    }
+
+    std::string m_folder;
+    std::string m_accounts;
+    std::unique_ptr<QuorWebProcess> m_server;
+};
+} // namespace
+
+TEST(FormFields, DecodesTheClientsEncodingAndRefusesBrokenPercents)
+{
+    FormFields form;
+    ASSERT_TRUE(form.Parse("Name=a+b%26c%3Dd&Password=%25%2B&Empty=&Flag&Name=second&"));
+    EXPECT_EQ(form.Get("Name"), "a b&c=d");
+    EXPECT_EQ(form.Get("Password"), "%+");
+    EXPECT_TRUE(form.Has("Empty"));
+    EXPECT_TRUE(form.Has("Flag"));
+    EXPECT_FALSE(form.Has("Other"));
+    for (const char* bad : {"Name=%", "Name=%2", "Name=%zz", "%G1=x"})
+        EXPECT_FALSE(form.Parse(bad)) << bad;
+    EXPECT_EQ(FormFields::Escape("A&B c=%+"), "A%26B+c%3D%25%2B");
+}
+
+TEST_F(QuorWeb, AccountResultsAcrossRegisterValidateAndChange)
+{
+    Start();
+    struct Case
+    {
+        const char* name;
+        std::string target;
+        std::string body;
+        std::string answer; // a prefix of the answer
+    };
+    const Case cases[] = {
+        {"new", "/accounts/register", "Email=al@x.org&Name=Alice&Password=secret", "Result=0"},
+        {"again, same password", "/accounts/register", "Email=other@x.org&Name=alice&Password=secret",
+         "Result=1"},
+        {"same e-mail, other password", "/accounts/register", "Email=al@x.org&Name=ALICE&Password=other",
+         "Result=6"},
+        {"taken", "/accounts/register", "Email=b@x.org&Name=Alice&Password=other", "Result=4"},
+        {"word list", "/accounts/register", "Email=c@x.org&Name=Darnell&Password=secret", "Result=8"},
+        {"short name", "/accounts/register", "Email=c@x.org&Name=Al&Password=secret", "Result=14&Detail=1"},
+        {"backslash", "/accounts/register", "Email=c@x.org&Name=a%5Cb%5Cc&Password=secret",
+         "Result=14&Detail=1"},
+        {"bad e-mail", "/accounts/register", "Email=nobody&Name=Carol&Password=secret", "Result=14&Detail=3"},
+        {"no e-mail", "/accounts/register", "Name=Carol&Password=secret", "Result=13&Detail=3"},
+        {"logon", "/accounts/validate", "Name=ALICE&Password=secret",
+         "Result=0&PlayerNameOriginal=Alice&PlayerId=1000001&SessionId="},
+        {"wrong password", "/accounts/validate", "Name=alice&Password=secrets", "Result=6"},
+        {"unknown", "/accounts/validate", "Name=nobody&Password=secret", "Result=5"},
+        {"no password", "/accounts/validate", "Name=alice", "Result=13&Detail=2"},
+        {"second", "/accounts/register", "Email=b%2Bc@x.org&Name=A%26B+c&Password=pw+pw", "Result=0"},
+        {"escaped spelling", "/accounts/validate", "Name=a%26b+C&Password=pw+pw",
+         "Result=0&PlayerNameOriginal=A%26B+c&PlayerId=1000002&"},
+        {"rename taken", "/accounts/change", "NameOriginal=alice&PasswordOriginal=secret&Name=a%26b+c",
+         "Result=4"},
+        {"rename on word list", "/accounts/change", "NameOriginal=alice&PasswordOriginal=secret&Name=Heckler",
+         "Result=8"},
+        {"rename, wrong password", "/accounts/change", "NameOriginal=alice&PasswordOriginal=x&Name=Bob",
+         "Result=6"},
+        {"rename", "/accounts/change", "NameOriginal=alice&PasswordOriginal=secret&Name=Bobby", "Result=0"},
+        {"renamed logon keeps the id", "/accounts/validate", "Name=bobby&Password=secret",
+         "Result=0&PlayerNameOriginal=Bobby&PlayerId=1000001&"},
+        {"old name gone", "/accounts/validate", "Name=alice&Password=secret", "Result=5"},
+        {"new e-mail", "/accounts/change", "NameOriginal=Bobby&PasswordOriginal=secret&Email=new@x.org&",
+         "Result=0"},
+        {"broken form", "/accounts/validate", "Name=%zz", "Result=14"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string answer;
+        EXPECT_EQ(m_server->Post(c.target, c.body, answer), 200);
+        EXPECT_EQ(answer.substr(0, c.answer.size()), c.answer) << answer;
+    }
+    std::string first = Validate("Bobby", "secret");
+    std::string second = Validate("Bobby", "secret");
+    EXPECT_NE(first, second) << "a new session on every logon";
+
+    std::string log = m_server->Log();
+    EXPECT_NE(log.find("quorweb: POST /accounts/validate Result=6"), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << "no password in the log";
+    std::string file = ReadFile(m_accounts);
+    EXPECT_EQ(file.find("secret"), std::string::npos) << "no password in the accounts file";
+    EXPECT_NE(file.find("$y$"), std::string::npos);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(m_accounts.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(QuorWeb, AccountsSurviveARestartAndAStoredNameNowOnTheWordListIsRefused)
+{
+    Start();
+    ASSERT_EQ(Register("Malice", "secret", "m@x.org"), "Result=0");
+    m_server->Stop();
+    std::ofstream(m_folder + "/words") << "alic\n";
+    Start({"--words", m_folder + "/words"});
+    EXPECT_EQ(Validate("malice", "secret"), "Result=8");
+    EXPECT_EQ(Validate("malice", "wrong"), "Result=6") << "the password is checked first";
+}
+
+TEST_F(QuorWeb, AFailedWriteAnswers9AndStoresNothing)
+{
+    Start();
+    ASSERT_EQ(Register("Keeper", "secret", "k@x.org"), "Result=0");
+    std::string before = ReadFile(m_accounts);
+    m_server->Stop();
+    Start({}, 0);
+    EXPECT_EQ(Register("Newbie", "secret", "n@x.org"), "Result=9&Detail=0");
+    EXPECT_EQ(Validate("Newbie", "secret"), "Result=5");
+    EXPECT_EQ(Validate("Keeper", "secret").substr(0, 8), "Result=0");
+    EXPECT_EQ(ReadFile(m_accounts), before);
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+    {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "accounts" || name == "accounts.log") << "temporary file left: " << name;
+    }
+}
+
+TEST_F(QuorWeb, LargeBodiesUnknownTargetsAndGetsAreRefused)
+{
+    Start();
+    std::string answer;
+    EXPECT_EQ(m_server->Post("/accounts/validate", "Name=" + std::string(4100, 'a'), answer), 413);
+    EXPECT_EQ(m_server->Post("/accounts/other", "Name=a", answer), 404);
+    EXPECT_EQ(m_server->Post("/accounts/validate", "Name=" + std::string(4000, 'a') + "&Password=x", answer),
+              200);
+    EXPECT_EQ(answer, "Result=5");
+}
+
+TEST_F(QuorWeb, DamagedAccountLinesAreSkipped)
+{
+    std::ofstream(m_accounts)
+        << "quorweb accounts 1\nnot an account\n0\tZero\tz@x\th\n1000009\tNine\tn@x\t$y$x\n";
+    Start();
+    EXPECT_NE(m_server->Log().find("2 lines of"), std::string::npos) << m_server->Log();
+    EXPECT_EQ(Validate("Nine", "x"), "Result=6");
+    EXPECT_EQ(Register("Tenth", "secret", "t@x.org"), "Result=0");
+    EXPECT_EQ(Validate("Tenth", "secret").find("Result=0&PlayerNameOriginal=Tenth&PlayerId=1000010&"), 0u);
+}

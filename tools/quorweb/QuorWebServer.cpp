@@ -1,0 +1,120 @@
+// quorweb's HTTP server.
+#include "QuorWebServer.h"
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstring>
+#include <microhttpd.h>
+#include <netinet/in.h>
+
+struct QuorWebServer::Upload
+{
+    std::string body;
+    bool tooLarge = false;
+};
+
+namespace
+{
+MHD_Result Request(void* self, MHD_Connection* connection, const char* url, const char* method, const char*,
+                   const char* data, size_t* size, void** state)
+{
+    return static_cast<QuorWebServer*>(self)->OnRequest(connection, url, method, data, size, state) ? MHD_YES
+                                                                                                    : MHD_NO;
+}
+
+void Completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode)
+{
+    QuorWebServer::OnCompleted(state);
+}
+} // namespace
+
+QuorWebServer::~QuorWebServer() { Stop(); }
+
+void QuorWebServer::AddPost(const std::string& target, PostHandler handler)
+{
+    m_posts[target] = std::move(handler);
+}
+
+bool QuorWebServer::Start(uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_daemon =
+        MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, port, nullptr, nullptr, &Request,
+                         this, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_CONNECTION_LIMIT, cMaxConnections,
+                         MHD_OPTION_CONNECTION_MEMORY_LIMIT, cConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
+                         cIdleSeconds, MHD_OPTION_NOTIFY_COMPLETED, &Completed, this, MHD_OPTION_END);
+    if (!m_daemon)
+        return false;
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
+    m_port = info ? info->port : port;
+    return true;
+}
+
+void QuorWebServer::Stop()
+{
+    if (m_daemon)
+        MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+}
+
+bool QuorWebServer::Answer(MHD_Connection* connection, unsigned status, const std::string& body)
+{
+    MHD_Response* response =
+        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response)
+        return false;
+    MHD_add_response_header(response, "Content-Type", "text/plain");
+    MHD_Result queued = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    return queued == MHD_YES;
+}
+
+bool QuorWebServer::OnRequest(MHD_Connection* connection, const char* url, const char* method,
+                              const char* data, size_t* size, void** state)
+{
+    QuorWebServer* server = this;
+    bool post = std::strcmp(method, "POST") == 0;
+    // The client puts "/" before a command that may start with its own '/': "//accounts/x" is "/accounts/x".
+    std::string target;
+    for (const char* c = url; *c; ++c)
+        if (*c != '/' || target.empty() || target.back() != '/')
+            target += *c;
+    auto route = server->m_posts.find(target);
+    if (!post || route == server->m_posts.end())
+    {
+        std::fprintf(stderr, "quorweb: %s %s 404\n", method, url);
+        return server->Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n");
+    }
+    auto* upload = static_cast<Upload*>(*state);
+    if (!upload)
+    {
+        *state = upload = new Upload();
+        return true;
+    }
+    if (*size != 0)
+    {
+        if (upload->body.size() + *size > cMaxBody)
+            upload->tooLarge = true;
+        else
+            upload->body.append(data, *size);
+        *size = 0;
+        return true;
+    }
+    if (upload->tooLarge)
+    {
+        std::fprintf(stderr, "quorweb: POST %s 413\n", url);
+        return server->Answer(connection, MHD_HTTP_CONTENT_TOO_LARGE, "Too large\n");
+    }
+    int result = -1;
+    std::string answer = route->second(upload->body, result);
+    std::fprintf(stderr, "quorweb: POST %s Result=%d\n", url, result);
+    return server->Answer(connection, MHD_HTTP_OK, answer);
+}
+
+void QuorWebServer::OnCompleted(void** state)
+{
+    delete static_cast<Upload*>(*state);
+    *state = nullptr;
+}
