@@ -181,6 +181,19 @@ TEST_F(QuorWeb, LargeBodiesUnknownTargetsAndGetsAreRefused)
     EXPECT_EQ(answer, "Result=5");
 }
 
+TEST_F(QuorWeb, RepeatedSlashesInATargetNameTheSameForm)
+{
+    // The client sends "/" + the dispatch file's CGI name, which may begin with its own '/'.
+    Start();
+    std::string answer;
+    for (const char* target : {"//accounts/validate", "/accounts//validate", "///accounts/validate"})
+    {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(m_server->Post(target, "Name=nobody&Password=x", answer), 200);
+        EXPECT_EQ(answer, "Result=5");
+    }
+}
+
 TEST_F(QuorWeb, DamagedAccountLinesAreSkipped)
 {
     std::ofstream(m_accounts)
