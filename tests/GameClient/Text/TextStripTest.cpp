@@ -2,6 +2,7 @@
 // cursor mark, bad numbers refused, and font files.
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/Text/TextSlotTable.h"
+#include "GoldenImage.h"
 #include "TraceCapture.h"
 #include "XPlat/X/Graphics/WinScreenCanvas.h"
 #include "XPlat/X/Graphics/WinStretchCanvas.h"
@@ -282,4 +283,62 @@ TEST_F(TextStripTest, FontFilesAreInstalledOrRefusedWithCode14)
     xFileCleanup();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+TEST_F(TextStripTest, FontsFourAndFiveMatchTheirGolden)
+{
+    xFileStartup(100);
+    xFileResetSearchPath();
+    xFileAddToSearchPath(xFileSpec(QUOR_FONT_DIR "/"));
+    ASSERT_EQ(xProtected([&] {
+                  m_text.LoadFont("Quor____.ttf");
+                  m_text.LoadFont("Quorsb__.ttf");
+              }),
+              0);
+    const xBlitTarget mix = m_mix.GetTarget();
+    for (int y = 0; y < 480; ++y)
+        std::memset(mix.rows[y], 0, 640);
+    struct Line
+    {
+        int16_t font, size;
+        const char* text;
+        xRect rect;
+        int16_t alignment;
+    };
+    const Line lines[] = {
+        {4, 9, "Quor 9: the quick brown fox", R(0, 0, 320, 14), 0},
+        {4, 14, "Quor 14: answers", R(0, 14, 320, 34), 0},
+        {4, 24, "Quor 24: vote!", R(0, 34, 320, 66), 0},
+        {5, 12, "SemiBold 12: scores", R(320, 0, 640, 20), 2},
+        {5, 38, "SemiBold 38", R(320, 20, 640, 66), 2},
+        {5, 88, "QRM 88", R(0, 70, 640, 180), 1},
+        {2, 11, "List 11 text that is far too long for its box", R(0, 190, 200, 206), 0},
+        {4, 16, "Balanced lines of a longer instruction text for the players in the room",
+         R(220, 190, 520, 260), 1},
+    };
+    for (const Line& l : lines)
+    {
+        const int slot = m_text.AddSlot(0);
+        m_text.SetFont(slot, l.font);
+        m_text.SetSizes(slot, l.size, 0, 0, 0);
+        m_text.SetAlignment(slot, l.alignment);
+        m_text.SetMaxLines(slot, 0);
+        m_text.SetSpacing(slot, 80);
+        m_text.SetText(slot, l.text);
+        m_text.SetColor(slot, 0, {255, 255, 255, 0});
+        m_text.SetColorIndex(slot, 0);
+        const TextSlot* s = m_text.GetSlot(slot);
+        // Unnumbered slots draw through their own box id: give each one.
+        const int16_t box = static_cast<int16_t>(20000 + 10 * slot);
+        const_cast<TextSlot*>(s)->boxId = box;
+        m_text.Draw(&m_mix, l.rect, box, 0, 0);
+    }
+    WinStretchCanvas shot;
+    shot.Init(m_screen, 640, 270);
+    shot.CopyFrom(R(0, 0, 640, 270), &m_mix, R(0, 0, 640, 270));
+    const xBlitTarget t = shot.GetTarget();
+    EXPECT_EQ(CompareWithGolden("text_fonts", t.rows, 640, 270, m_screen->GetPaletteTable().Platform()), "");
+    m_text.Release();
+    xFileResetSearchPath();
+    xFileCleanup();
 }
