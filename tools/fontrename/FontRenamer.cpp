@@ -1,5 +1,7 @@
 #include "FontRenamer.h"
 #include <algorithm>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <map>
 
 namespace
@@ -220,5 +222,19 @@ bool FontRenamer::Rename(const std::vector<uint8_t>& in, const FontNames& names,
             headAt = at;
     }
     Put32(out, headAt + 8, 0xB1B0AFBAu - Checksum(out, 0, out.size()));
+    // What we write must be a font FreeType opens.
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    bool opens = FT_Init_FreeType(&library) == 0 &&
+                 FT_New_Memory_Face(library, out.data(), static_cast<FT_Long>(out.size()), 0, &face) == 0;
+    if (face)
+        FT_Done_Face(face);
+    if (library)
+        FT_Done_FreeType(library);
+    if (!opens)
+    {
+        out.clear();
+        return Fail(error, "the renamed font does not open");
+    }
     return true;
 }
