@@ -35,6 +35,7 @@ struct Face
     int weight = 400;
     bool italic = false;
     bool system = false;
+    std::string source; // the file it came from, if any
 };
 
 struct Glyph
@@ -354,7 +355,18 @@ int xFontRegisterFile(const char* path)
     int added = AddFaces(ReadFile(path), nullptr, false);
     if (!added)
         xTrace("ERROR: Font file %s has no usable face.", path ? path : "(none)");
+    for (size_t i = sFaces.size() - static_cast<size_t>(added); i < sFaces.size(); ++i)
+        sFaces[i].source = path;
     return added;
+}
+
+void xFontUnregisterFile(const char* path)
+{
+    if (!path)
+        return;
+    sFaces.erase(std::remove_if(sFaces.begin(), sFaces.end(),
+                                [&](const Face& f) { return !f.system && f.source == path; }),
+                 sFaces.end());
 }
 
 int xFontRegisterMemory(const uint8_t* data, size_t size)
@@ -372,7 +384,8 @@ void xFontResetRegistry()
 
 int xFontAddedFaceCount()
 {
-    return static_cast<int>(std::count_if(sFaces.begin(), sFaces.end(), [](const Face& f) { return !f.system; }));
+    return static_cast<int>(
+        std::count_if(sFaces.begin(), sFaces.end(), [](const Face& f) { return !f.system; }));
 }
 
 const char* xFontAddedFaceName(int index)

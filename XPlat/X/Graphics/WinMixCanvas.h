@@ -17,6 +17,7 @@ public:
     void CopyTo(const xRect& srcRect, xCanvas* dst, const xRect& dstRect) override;
     void CopyFrom(const xRect& dstRect, xCanvas* src, const xRect& srcRect) override;
 
+    WinScreenCanvas* GetScreen() const { return m_screen; }
     int GetStride() const { return m_stride; }
     uint8_t* GetPixels() const { return m_pixels; }
 

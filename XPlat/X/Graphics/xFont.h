@@ -19,6 +19,8 @@ int xFontRegisterFile(const char* path);
 int xFontRegisterMemory(const uint8_t* data, size_t size);
 // Forgets every face added from files or memory (the system faces come back on the next use).
 void xFontResetRegistry();
+// Forgets the faces added from that file (fonts already made from them keep working).
+void xFontUnregisterFile(const char* path);
 // The faces added from files or memory, in order: how many, and the first name of each.
 int xFontAddedFaceCount();
 const char* xFontAddedFaceName(int index);

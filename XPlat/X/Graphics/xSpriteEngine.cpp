@@ -80,6 +80,8 @@ void xSpriteEngine::InvalidateAll()
     m_dirty.AddRect(m_world, 9000, 4);
 }
 
+void xSpriteEngine::AddDirty(const xRectList& rects) { m_dirty.AddAll(rects, 9000, 4); }
+
 void xSpriteEngine::SetSolidBackground(const xColor& color)
 {
     InvalidateAll();

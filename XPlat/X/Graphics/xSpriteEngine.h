@@ -92,6 +92,8 @@ public:
     bool IsArtInUse(const xSpriteArt* art) const;
     bool IsUsingSolidBackground() const { return m_solid; }
     void InvalidateAll();
+    // Adds areas to redraw at the next frame (a wipe's frames).
+    void AddDirty(const xRectList& rects);
     void BeginCollecting();
     void EndCollecting() { m_collecting = false; }
 

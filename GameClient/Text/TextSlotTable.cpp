@@ -1,0 +1,12 @@
+#include "GameClient/Text/TextSlotTable.h"
+
+namespace
+{
+const TextSlotRow cRows[] = {
+#include "TextSlotTable.inc"
+};
+} // namespace
+
+const TextSlotRow* TextSlotTable::Rows() { return cRows; }
+
+int TextSlotTable::Count() { return static_cast<int>(sizeof cRows / sizeof cRows[0]); }
