@@ -80,7 +80,7 @@ bool QuorWebServer::Answer(MHD_Connection* connection, unsigned status, const st
 
 bool QuorWebServer::Queue(MHD_Connection* connection, unsigned status, MHD_Response* response)
 {
-    // An HTTP/1.0 client is answered in its own version.
+    // An HTTP/1.0 client is answered in its own version, and kept alive when it asks.
     if (m_oldVersion)
         MHD_set_response_options(response, MHD_RF_HTTP_1_0_SERVER, MHD_RO_END);
     MHD_Result queued = MHD_queue_response(connection, status, response);
@@ -92,10 +92,26 @@ bool QuorWebServer::OnRequest(MHD_Connection* connection, const char* url, const
                               const char* data, size_t* size, void** state)
 {
     QuorWebServer* server = this;
-    bool post = std::strcmp(method, "POST") == 0;
+    // Answers go out on the request's last call, once its body is read: an answer queued earlier makes
+    // the library close the connection instead of keeping it alive.
+    auto* upload = static_cast<Upload*>(*state);
+    if (!upload)
+    {
+        *state = new Upload();
+        return true;
+    }
+    if (*size != 0)
+    {
+        if (upload->body.size() + *size > cMaxBody)
+            upload->tooLarge = true;
+        else
+            upload->body.append(data, *size);
+        *size = 0;
+        return true;
+    }
     if (std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0)
         return AnswerFile(connection, method, url);
-    if (!post)
+    if (std::strcmp(method, "POST") != 0)
     {
         std::fprintf(stderr, "quorweb: %s %s 405\n", method, url);
         return server->Answer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "Method not allowed\n");
@@ -107,21 +123,6 @@ bool QuorWebServer::OnRequest(MHD_Connection* connection, const char* url, const
     {
         std::fprintf(stderr, "quorweb: %s %s 404\n", method, url);
         return server->Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n");
-    }
-    auto* upload = static_cast<Upload*>(*state);
-    if (!upload)
-    {
-        *state = upload = new Upload();
-        return true;
-    }
-    if (*size != 0)
-    {
-        if (upload->body.size() + *size > cMaxBody)
-            upload->tooLarge = true;
-        else
-            upload->body.append(data, *size);
-        *size = 0;
-        return true;
     }
     if (upload->tooLarge)
     {

@@ -169,12 +169,20 @@ TEST_F(QuorWebFiles, TargetsResolveByTheClientsRulesAndStayInsideTheirMounts)
     EXPECT_NE(log.find("quorweb: GET /quorumatic/ads\\Sponsor1.srf 200"), std::string::npos) << log;
 }
 
-TEST_F(QuorWebFiles, HeadOtherMethodsAndTheLimitOnHeads)
+TEST_F(QuorWebFiles, HeadOtherMethodsKeepAliveAndTheLimitOnHeads)
 {
     std::string raw = "python3 " + m_folder + "/raw.py " + Port();
     EXPECT_EQ(Run(raw + " 'HEAD /a/x HTTP/1.0\\n\\n'"), "HTTP/1.0 200 OK\n");
     EXPECT_EQ(Run(raw + " 'GET /a/x HTTP/1.0\\n\\n'"), "HTTP/1.0 200 OK\n");
     EXPECT_EQ(Run(raw + " 'DELETE /a/x HTTP/1.1\\nHost: x\\n\\n'"), "HTTP/1.1 405 Method Not Allowed\n");
+    // Two requests on one connection, in either version (the old one when it asks for keep-alive).
+    EXPECT_EQ(Run(raw + " 'GET /a/x HTTP/1.1\\nHost: x\\n\\n' 'GET /quorumatic/ads/Sponsor1.srf "
+                        "HTTP/1.1\\nHost: x\\n\\n'"),
+              "HTTP/1.1 200 OK\nHTTP/1.1 200 OK\n");
+    EXPECT_EQ(
+        Run(raw + " 'HEAD /a/x HTTP/1.0\\nConnection: Keep-Alive\\n\\n' 'GET /a/x HTTP/1.0\\nConnection: "
+                  "Keep-Alive\\n\\n' 'GET /nothing HTTP/1.0\\n\\n' 'GET /a/x HTTP/1.0\\n\\n'"),
+        "HTTP/1.0 200 OK\nHTTP/1.0 200 OK\nHTTP/1.0 404 Not Found\nclosed\n");
     // A 10 KB request line is refused and the connection closed.
     std::string output = Run(raw + " 'GET /" + std::string(10240, 'a') +
                              " HTTP/1.1\\nHost: x\\n\\n' 'GET /a/x HTTP/1.1\\nHost: x\\n\\n'");
