@@ -51,6 +51,50 @@ for request in sys.argv[2:]:
         rest += s.recv(65536)
 )";
 
+// A silent peer and a one-byte-a-second peer hold connections while 4 MB are fetched; then 64 connections
+// are held open and a 65th waits until one of them closes; finally an idle connection is closed by the
+// server.
+const char* cPeersClient = R"(import http.client, socket, sys, time
+port = int(sys.argv[1])
+def connect():
+    return socket.create_connection(("127.0.0.1", port), timeout=10)
+silent = connect()
+slow = connect()
+slow.sendall(b"G")
+start = time.monotonic()
+conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+conn.request("GET", "/big.bin")
+r = conn.getresponse()
+body = r.read()
+print("big", r.status, len(body), int(time.monotonic() - start < 5))
+slow.sendall(b"E")
+conn.close()
+silent.close()
+slow.close()
+time.sleep(0.5)
+held = [connect() for _ in range(64)]
+extra = connect()
+extra.sendall(b"GET /a/x HTTP/1.0\r\n\r\n")
+extra.settimeout(0.8)
+try:
+    early = extra.recv(100)
+except socket.timeout:
+    early = None
+held[0].close()
+extra.settimeout(10)
+print("extra", "waits" if early is None else "answered", extra.recv(100).split(b"\r\n")[0].decode())
+for s in held:
+    s.close()
+time.sleep(0.5)
+idle = connect()
+start = time.monotonic()
+try:
+    data = idle.recv(100)
+except OSError:
+    data = b""
+print("idle", len(data), int(time.monotonic() - start < 8))
+)";
+
 std::string Hex(const std::string& text)
 {
     static const char* digits = "0123456789abcdef";
@@ -179,10 +223,10 @@ TEST_F(QuorWebFiles, HeadOtherMethodsKeepAliveAndTheLimitOnHeads)
     EXPECT_EQ(Run(raw + " 'GET /a/x HTTP/1.1\\nHost: x\\n\\n' 'GET /quorumatic/ads/Sponsor1.srf "
                         "HTTP/1.1\\nHost: x\\n\\n'"),
               "HTTP/1.1 200 OK\nHTTP/1.1 200 OK\n");
-    EXPECT_EQ(
-        Run(raw + " 'HEAD /a/x HTTP/1.0\\nConnection: Keep-Alive\\n\\n' 'GET /a/x HTTP/1.0\\nConnection: "
+    EXPECT_EQ(Run(raw +
+                  " 'HEAD /a/x HTTP/1.0\\nConnection: Keep-Alive\\n\\n' 'GET /a/x HTTP/1.0\\nConnection: "
                   "Keep-Alive\\n\\n' 'GET /nothing HTTP/1.0\\n\\n' 'GET /a/x HTTP/1.0\\n\\n'"),
-        "HTTP/1.0 200 OK\nHTTP/1.0 200 OK\nHTTP/1.0 404 Not Found\nclosed\n");
+              "HTTP/1.0 200 OK\nHTTP/1.0 200 OK\nHTTP/1.0 404 Not Found\nclosed\n");
     // A 10 KB request line is refused and the connection closed.
     std::string output = Run(raw + " 'GET /" + std::string(10240, 'a') +
                              " HTTP/1.1\\nHost: x\\n\\n' 'GET /a/x HTTP/1.1\\nHost: x\\n\\n'");
@@ -207,4 +251,15 @@ TEST(SiteFiles, EveryTargetIsCleanedOrRefused)
         SCOPED_TRACE(c.target);
         EXPECT_EQ(SiteFiles::NormalizedText(c.target), c.clean);
     }
+}
+
+TEST_F(QuorWebFiles, SlowAndSilentPeersHoldUpNobodyAndLimitsHold)
+{
+    std::string big(4 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + (i >> 12));
+    Write("site/big.bin", big);
+    Write("peers.py", cPeersClient);
+    EXPECT_EQ(Run("python3 " + m_folder + "/peers.py " + Port()),
+              "big 200 4194304 1\nextra waits HTTP/1.0 200 OK\nidle 0 1\n");
 }
