@@ -5,3 +5,5 @@
 // holds it. The lock is held until the process ends or xReleaseInstanceLock.
 bool xAcquireInstanceLock(const char* programPath);
 void xReleaseInstanceLock();
+// True when some process holds the lock for programPath now; does not take it.
+bool xInstanceLockHeld(const char* programPath);

@@ -1,5 +1,6 @@
 // The ngircd test fixture.
 #include "Ngircd.h"
+#include "NgircdConfig.h"
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -77,30 +78,12 @@ Ngircd::~Ngircd()
 bool Ngircd::WriteConfig()
 {
     m_config = m_folder + "/ngircd.conf";
-    std::ofstream out(m_config);
-    // A MOTD phrase is needed: without one the server answers 422, an error reply. Penalties and the
-    // per-address limit are off so that tests may connect quickly and often.
-    out << "[Global]\n"
-        << "Name = " << m_serverName << "\n"
-        << "Info = Quorumatic test server\n"
-        << "Listen = 127.0.0.1\n"
-        << "Ports = " << m_port << "\n"
-        << "MotdPhrase = Welcome to the test server\n"
-        << "PidFile = " << m_folder << "/ngircd.pid\n"
-        << "ServerUID = " << getuid() << "\n"
-        << "ServerGID = " << getgid() << "\n"
-        << "[Limits]\n"
-        << "MaxNickLength = 16\n"
-        << "MaxPenaltyTime = 0\n"
-        << "MaxConnectionsIP = 0\n"
-        << "MaxJoins = 0\n"
-        << "PingTimeout = " << m_pingTimeout << "\n"
-        << "PongTimeout = 20\n"
-        << "[Options]\n"
-        << "PAM = no\n"
-        << "Ident = no\n"
-        << "DNS = no\n";
-    return static_cast<bool>(out);
+    NgircdConfig config;
+    config.serverName = m_serverName;
+    config.port = m_port;
+    config.pingTimeout = m_pingTimeout;
+    config.folder = m_folder;
+    return config.Write(m_config);
 }
 
 bool Ngircd::Start()

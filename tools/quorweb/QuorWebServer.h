@@ -1,29 +1,39 @@
 // quorweb's HTTP side on libmicrohttpd: one poll thread on 127.0.0.1 with hard limits on connections,
 // memory per connection and idle time. POST targets are routed to handlers that answer 200 with a text
-// body; bodies over 4 KB are refused with 413; everything else is 404. Handlers run on the poll thread
+// body; bodies over 4 KB are refused with 413. GET and HEAD answer the files of the SiteFiles given;
+// a target it refuses is 400, other methods 405, everything else 404. Handlers run on the poll thread
 // only. One log line per request on stderr, request text only as an argument.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
 
 struct MHD_Daemon;
 struct MHD_Connection;
+struct MHD_Response;
+
+class SiteFiles;
 
 class QuorWebServer
 {
 public:
     static constexpr size_t cMaxBody = 4096;
     static constexpr unsigned cMaxConnections = 64;
-    static constexpr size_t cConnectionMemory = 32 * 1024;
-    static constexpr unsigned cIdleSeconds = 30;
+    // Request heads over this are refused.
+    static constexpr size_t cConnectionMemory = 8 * 1024;
+    static constexpr unsigned cIdleSeconds = 120;
 
     // Answers a body; result is the number written to the log line.
     using PostHandler = std::function<std::string(const std::string& body, int& result)>;
 
     ~QuorWebServer();
     void AddPost(const std::string& target, PostHandler handler);
+    // The files GET and HEAD serve (none: every GET is 404); kept by the caller.
+    void SetFiles(const SiteFiles* files) { m_files = files; }
+    // Seconds before an idle connection is closed, before Start.
+    void SetIdleSeconds(unsigned seconds) { m_idleSeconds = seconds; }
     // Port 0 lets the system choose; false when the server cannot start.
     bool Start(uint16_t port);
     void Stop();
@@ -33,12 +43,23 @@ public:
     bool OnRequest(MHD_Connection* connection, const char* url, const char* method, const char* data,
                    size_t* size, void** state);
     static void OnCompleted(void** state);
+    // The version of the request being handled (set by the poll thread before each call).
+    void SetRequestVersion(const char* version)
+    {
+        m_oldVersion = version && std::strcmp(version, "HTTP/1.0") == 0;
+    }
 
 private:
     struct Upload;
     bool Answer(MHD_Connection* connection, unsigned status, const std::string& body);
+    // Queues and releases the response.
+    bool Queue(MHD_Connection* connection, unsigned status, MHD_Response* response);
+    bool AnswerFile(MHD_Connection* connection, const char* method, const char* url);
 
     MHD_Daemon* m_daemon = nullptr;
     uint16_t m_port = 0;
+    bool m_oldVersion = false;
+    unsigned m_idleSeconds = cIdleSeconds;
+    const SiteFiles* m_files = nullptr;
     std::map<std::string, PostHandler> m_posts;
 };

@@ -1,11 +1,13 @@
-// quorweb: the account server for tests and the local run. Serves the validate, register and change
-// programs on 127.0.0.1 and prints the port it listens on as its first line.
+// quorweb: the account and file server for tests and the local run. Serves the validate, register and
+// change programs and the files of the site folder and its mounts on 127.0.0.1, and prints the port it
+// listens on as its first line.
 // Usage: quorweb --accounts FILE [--port N] [--words FILE] [--validate PATH] [--register PATH]
-//                [--change PATH]
+//                [--change PATH] [--site FOLDER] [--mount PREFIX=FOLDER]... [--idle SECONDS]
 #include "AccountService.h"
 #include "AccountStore.h"
 #include "FormFields.h"
 #include "QuorWebServer.h"
+#include "SiteFiles.h"
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,8 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: quorweb --accounts FILE [--port N] [--words FILE] [--validate PATH] "
-                         "[--register PATH] [--change PATH]\n");
+                         "[--register PATH] [--change PATH] [--site FOLDER] [--mount PREFIX=FOLDER]... "
+                         "[--idle SECONDS]\n");
     return 2;
 }
 
@@ -43,6 +46,8 @@ int main(int argc, char** argv)
     std::string accounts, words, validate = "/accounts/validate", registration = "/accounts/register",
                                  change = "/accounts/change";
     long port = 0;
+    long idle = QuorWebServer::cIdleSeconds;
+    SiteFiles files;
     for (int i = 1; i < argc; ++i)
     {
         std::string option = argv[i];
@@ -56,6 +61,22 @@ int main(int argc, char** argv)
             char* end = nullptr;
             port = std::strtol(value.c_str(), &end, 10);
             if (*end || port < 0 || port > 65535)
+                return Usage();
+        }
+        else if (option == "--idle")
+        {
+            char* end = nullptr;
+            idle = std::strtol(value.c_str(), &end, 10);
+            if (*end || idle < 1 || idle > 3600)
+                return Usage();
+        }
+        else if (option == "--site")
+            files.SetSite(value);
+        else if (option == "--mount")
+        {
+            size_t equals = value.find('=');
+            if (equals == std::string::npos ||
+                !files.AddMount(value.substr(0, equals), value.substr(equals + 1)))
                 return Usage();
         }
         else if (option == "--words")
@@ -102,6 +123,8 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     QuorWebServer server;
+    server.SetFiles(&files);
+    server.SetIdleSeconds(static_cast<unsigned>(idle));
     server.AddPost(validate, Form(service, &AccountService::Validate));
     server.AddPost(registration, Form(service, &AccountService::Register));
     server.AddPost(change, Form(service, &AccountService::Change));

@@ -36,3 +36,20 @@ TEST(InstanceLock, SecondCopyOfTheSameProgramIsRefusedACopyElsewhereRuns)
     unlink(first);
     unlink(second);
 }
+
+TEST(InstanceLock, AQueryTellsWhetherACopyHoldsTheLockWithoutTakingIt)
+{
+    char path[] = "/tmp/quor-lock-q-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(xInstanceLockHeld(path));
+    ASSERT_TRUE(xAcquireInstanceLock(path));
+    EXPECT_TRUE(xInstanceLockHeld(path));
+    EXPECT_FALSE(OtherProcessAcquires(path));
+    xReleaseInstanceLock();
+    EXPECT_FALSE(xInstanceLockHeld(path));
+    // Asking never takes it: a copy starting right after still gets it.
+    EXPECT_TRUE(OtherProcessAcquires(path));
+    close(fd);
+    unlink(path);
+}
