@@ -1,5 +1,6 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Dispatch/DispatchClient.h"
 #include "GameClient/Filter/LanguageFilter.h"
 #include "GameClient/Game/QuorGameService.h"
@@ -20,7 +21,12 @@ EventHandler* ProductChildFactory::CreateResourceService(EventHandler* pParent)
 {
     return xNew ResourceService(pParent);
 }
-EventHandler* ProductChildFactory::CreateAnimateService(EventHandler*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateAnimateService(EventHandler* pParent)
+{
+    AnimateService* pAnimate = xNew AnimateService(pParent, 1);
+    pAnimate->Startup(-1, cScreenRect, false);
+    return pAnimate;
+}
 EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler* pParent, const char* userAgent,
                                                         OnlineDataProvider& data)
 {
@@ -106,7 +112,11 @@ std::string ProductChildFactory::ResourceUpdatePath(EventHandler* pResources, in
 {
     return Resources(pResources)->GetUpdatePath(handle);
 }
-void ProductChildFactory::ResetAnimateService(EventHandler*) {}
+void ProductChildFactory::ResetAnimateService(EventHandler* pAnimate)
+{
+    if (pAnimate)
+        static_cast<AnimateService*>(pAnimate)->Reset();
+}
 void ProductChildFactory::EndGameSession(EventHandler*) { QuorGameService::LogSessionEnd(); }
 void ProductChildFactory::UninitializeGameService(EventHandler*)
 {
