@@ -1,6 +1,7 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Dispatch/DispatchClient.h"
 #include "GameClient/Filter/LanguageFilter.h"
 #include "GameClient/Game/QuorGameService.h"
@@ -74,6 +75,12 @@ EventHandler* ProductChildFactory::CreateKeyboardService(EventHandler* pParent)
 EventHandler* ProductChildFactory::CreateMouseService(EventHandler* pParent)
 {
     return xNew MouseService(pParent, true);
+}
+EventHandler* ProductChildFactory::CreateBackgroundService(EventHandler* pParent, const HandlerRect& bounds)
+{
+    BackgroundService* pBackground = xNew BackgroundService(pParent, 1);
+    pBackground->Startup(bounds, -100);
+    return pBackground;
 }
 EventHandler* ProductChildFactory::CreateUIManager(EventHandler*, const HandlerRect&) { return nullptr; }
 ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify notify, void* context)
