@@ -39,6 +39,8 @@ public:
     virtual EventHandler* CreateSoundService(EventHandler* pParent, bool silent) = 0;
     virtual EventHandler* CreateKeyboardService(EventHandler* pParent) = 0;
     virtual EventHandler* CreateMouseService(EventHandler* pParent) = 0;
+    // The background master over bounds (the game client's); its tiles lie at depth -100.
+    virtual EventHandler* CreateBackgroundService(EventHandler* pParent, const HandlerRect& bounds) = 0;
     virtual EventHandler* CreateUIManager(EventHandler* pParent, const HandlerRect& bounds) = 0;
 
     // The start-up progress dialog over the show window; notify is called with context.

@@ -252,6 +252,8 @@ void GameClient::BuildShow()
     NoteMissing(m_pMouse, "mouse service");
     PumpOneMessage();
     HandlerRect bounds = GetBounds();
+    m_pBackground = m_factory.CreateBackgroundService(this, bounds);
+    NoteMissing(m_pBackground, "background service");
     int16_t left = static_cast<int16_t>(bounds.left + (bounds.right - bounds.left - cShowWidth) / 2);
     int16_t top = static_cast<int16_t>(bounds.top + (bounds.bottom - bounds.top - cShowHeight) / 2);
     HandlerRect show = {left, top, static_cast<int16_t>(left + cShowWidth),
@@ -265,6 +267,8 @@ void GameClient::TearDownShow()
 {
     delete m_pUIManager;
     m_pUIManager = nullptr;
+    delete m_pBackground;
+    m_pBackground = nullptr;
     delete m_pMouse;
     m_pMouse = nullptr;
     delete m_pKeyboard;

@@ -101,6 +101,7 @@ public:
     EventHandler* GetGameService() const { return m_pGameService; }
     EventHandler* GetPlayerDB() const { return m_pPlayerDB; }
     EventHandler* GetUIManager() const { return m_pUIManager; }
+    EventHandler* GetBackgroundService() const { return m_pBackground; }
     EventHandler* GetResourceService() const { return m_pResources; }
     EventHandler* GetFileUpdateService() const { return m_pFileUpdate; }
 
@@ -157,6 +158,7 @@ private:
     EventHandler* m_pKeyboard = nullptr;
     EventHandler* m_pMouse = nullptr;
     EventHandler* m_pUIManager = nullptr;
+    EventHandler* m_pBackground = nullptr;
     ClientProgress* m_pProgress = nullptr;
 
     bool m_bFileLayerStarted = false;

@@ -1,5 +1,7 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
+#include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Dispatch/DispatchClient.h"
 #include "GameClient/Filter/LanguageFilter.h"
 #include "GameClient/Game/QuorGameService.h"
@@ -20,7 +22,12 @@ EventHandler* ProductChildFactory::CreateResourceService(EventHandler* pParent)
 {
     return xNew ResourceService(pParent);
 }
-EventHandler* ProductChildFactory::CreateAnimateService(EventHandler*) { return nullptr; }
+EventHandler* ProductChildFactory::CreateAnimateService(EventHandler* pParent)
+{
+    AnimateService* pAnimate = xNew AnimateService(pParent, 1);
+    pAnimate->Startup(-1, cScreenRect, false);
+    return pAnimate;
+}
 EventHandler* ProductChildFactory::CreateDispatchClient(EventHandler* pParent, const char* userAgent,
                                                         OnlineDataProvider& data)
 {
@@ -69,6 +76,12 @@ EventHandler* ProductChildFactory::CreateMouseService(EventHandler* pParent)
 {
     return xNew MouseService(pParent, true);
 }
+EventHandler* ProductChildFactory::CreateBackgroundService(EventHandler* pParent, const HandlerRect& bounds)
+{
+    BackgroundService* pBackground = xNew BackgroundService(pParent, 1);
+    pBackground->Startup(bounds, -100);
+    return pBackground;
+}
 EventHandler* ProductChildFactory::CreateUIManager(EventHandler*, const HandlerRect&) { return nullptr; }
 ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify notify, void* context)
 {
@@ -106,7 +119,11 @@ std::string ProductChildFactory::ResourceUpdatePath(EventHandler* pResources, in
 {
     return Resources(pResources)->GetUpdatePath(handle);
 }
-void ProductChildFactory::ResetAnimateService(EventHandler*) {}
+void ProductChildFactory::ResetAnimateService(EventHandler* pAnimate)
+{
+    if (pAnimate)
+        static_cast<AnimateService*>(pAnimate)->Reset();
+}
 void ProductChildFactory::EndGameSession(EventHandler*) { QuorGameService::LogSessionEnd(); }
 void ProductChildFactory::UninitializeGameService(EventHandler*)
 {

@@ -19,6 +19,7 @@ public:
     EventHandler* CreateSoundService(EventHandler* pParent, bool silent) override;
     EventHandler* CreateKeyboardService(EventHandler* pParent) override;
     EventHandler* CreateMouseService(EventHandler* pParent) override;
+    EventHandler* CreateBackgroundService(EventHandler* pParent, const HandlerRect& bounds) override;
     EventHandler* CreateUIManager(EventHandler* pParent, const HandlerRect& bounds) override;
     ClientProgress* CreateProgressDialog(ProgressNotify notify, void* context) override;
 

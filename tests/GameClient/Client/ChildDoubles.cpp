@@ -74,6 +74,8 @@ EventHandler* ChildFactoryDouble::CreateResourceService(EventHandler* p)
 EventHandler* ChildFactoryDouble::CreateAnimateService(EventHandler* p)
 {
     log.push_back("Create animate");
+    if (realShow)
+        return ProductChildFactory().CreateAnimateService(p);
     return new ChildDouble(p, "AnimateDouble", &animate);
 }
 EventHandler* ChildFactoryDouble::CreateDispatchClient(EventHandler* p, const char* userAgent,
@@ -109,7 +111,7 @@ EventHandler* ChildFactoryDouble::CreateGameService(EventHandler* p, SessionData
 EventHandler* ChildFactoryDouble::CreateSoundService(EventHandler* p, bool silent)
 {
     log.push_back(silent ? "Create sound silent" : "Create sound");
-    if (realSound)
+    if (realSound || realShow)
         return realSoundMaster = ProductChildFactory().CreateSoundService(p, silent);
     return new ChildDouble(p, "SoundDouble", &sound);
 }
@@ -122,6 +124,14 @@ EventHandler* ChildFactoryDouble::CreateMouseService(EventHandler* p)
 {
     log.push_back("Create mouse");
     return new ChildDouble(p, "MouseDouble", &mouse);
+}
+EventHandler* ChildFactoryDouble::CreateBackgroundService(EventHandler* p, const HandlerRect& bounds)
+{
+    log.push_back("Create background");
+    backgroundBounds = bounds;
+    if (realShow)
+        return ProductChildFactory().CreateBackgroundService(p, bounds);
+    return new ChildDouble(p, "BackgroundDouble", &background);
 }
 EventHandler* ChildFactoryDouble::CreateUIManager(EventHandler* p, const HandlerRect& bounds)
 {
@@ -164,7 +174,12 @@ std::string ChildFactoryDouble::ResourceUpdatePath(EventHandler*, int32_t handle
 {
     return handle >= 100 ? std::string() : "/var/tmp/quor updates/File" + std::to_string(handle) + ".srf";
 }
-void ChildFactoryDouble::ResetAnimateService(EventHandler*) { log.push_back("ResetAnimateService"); }
+void ChildFactoryDouble::ResetAnimateService(EventHandler* pAnimate)
+{
+    log.push_back("ResetAnimateService");
+    if (realShow)
+        ProductChildFactory().ResetAnimateService(pAnimate);
+}
 void ChildFactoryDouble::EndGameSession(EventHandler*) { log.push_back("EndGameSession"); }
 void ChildFactoryDouble::UninitializeGameService(EventHandler*) { log.push_back("UninitializeGameService"); }
 void ChildFactoryDouble::UninitializePlayerDB(EventHandler*) { log.push_back("UninitializePlayerDB"); }

@@ -70,6 +70,7 @@ public:
     EventHandler* CreateSoundService(EventHandler* pParent, bool silent) override;
     EventHandler* CreateKeyboardService(EventHandler* pParent) override;
     EventHandler* CreateMouseService(EventHandler* pParent) override;
+    EventHandler* CreateBackgroundService(EventHandler* pParent, const HandlerRect& bounds) override;
     EventHandler* CreateUIManager(EventHandler* pParent, const HandlerRect& bounds) override;
     ClientProgress* CreateProgressDialog(ProgressNotify notify, void* context) override;
 
@@ -98,6 +99,7 @@ public:
     ChildDouble* game = nullptr;
     ChildDouble* sound = nullptr;
     ChildDouble* keyboard = nullptr;
+    ChildDouble* background = nullptr;
     ChildDouble* mouse = nullptr;
     ChildDouble* ui = nullptr;
     ProgressDouble* progress = nullptr;
@@ -106,12 +108,15 @@ public:
     int16_t gameServiceFailure = 0;
     // The product's sound master instead of the double.
     bool realSound = false;
+    // The product's animate and background masters (and sound master) in place of doubles.
+    bool realShow = false;
     EventHandler* realSoundMaster = nullptr;
     // Resource files that ask for an update while the resource files load, and the game client's answers.
     // A negative handle names no file; a handle of 100 or more has no downloaded replacement.
     std::vector<int32_t> updateHandles;
     std::vector<int16_t> updateAnswers;
     HandlerRect uiBounds = {};
+    HandlerRect backgroundBounds = {};
     std::vector<std::string> log;
 
 private:

@@ -182,11 +182,13 @@ TEST_F(ClientFixture, ProgressDialogFollowsTheStartAndClosesBeforeLogon)
                                          "Create sound",
                                          "Create keyboard",
                                          "Create mouse",
+                                         "Create background",
                                          "Create ui",
                                          "Progress close"};
     auto first = std::find(m_factory.log.begin(), m_factory.log.end(), expected[0]);
     ASSERT_NE(first, m_factory.log.end());
     EXPECT_EQ(std::vector<std::string>(first, m_factory.log.end()), expected);
+    EXPECT_EQ(m_factory.backgroundBounds, m_client->GetBounds());
     EXPECT_TRUE(trace.Contains("GameClient: Progress Dialog shutdown done."));
 }
 
