@@ -210,7 +210,16 @@ void AnimateService::Load(int32_t id)
     if (!m_pArt)
         return;
     ResourceService* pResources = ResourceService::Get();
-    m_lockHandle = pResources ? pResources->FindResource(ResourceService::IdToName(id).c_str(), "off4") : -1;
+    // Art the resource files do not hold is simulated, as damaged art is: the show goes on without it.
+    m_lockHandle = -1;
+    if (pResources && Guarded([&] {
+            m_lockHandle = pResources->FindResource(ResourceService::IdToName(id).c_str(), "off4");
+        }))
+    {
+        xTrace("Attention: AnimateService: art %d is not in the resource files; its scenes are simulated.",
+               static_cast<int>(id));
+        m_lockHandle = -1;
+    }
     xSrf* srf = m_lockHandle >= 0 ? pResources->LockSrf(m_lockHandle, this) : nullptr;
     m_external = 0;
     LoadFrom(srf, id);

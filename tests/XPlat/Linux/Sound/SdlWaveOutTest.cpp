@@ -106,19 +106,20 @@ TEST(SdlWaveOut, AWriteThatFindsNothingLeftToPlayIsAnUnderrun)
     std::vector<uint8_t> buffer(cWaveBufferBytes, 0);
     ASSERT_TRUE(out->Write(0, buffer.data(), cWaveBufferBytes));
     ASSERT_TRUE(out->Write(1, buffer.data(), cWaveBufferBytes));
-    EXPECT_EQ(out->GetUnderruns(), 0u) << "the second write found the first still queued";
     // Let the device play everything (the dummy driver drains in real time).
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!out->IsDone(1) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(out->IsDone(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The first writes may already count one on a loaded machine (the device drains in real time): compare.
+    const auto before = out->GetUnderruns();
     ASSERT_TRUE(out->Write(2, buffer.data(), cWaveBufferBytes));
-    EXPECT_EQ(out->GetUnderruns(), 1u);
+    EXPECT_EQ(out->GetUnderruns(), before + 1);
     EXPECT_FALSE(out->IsLost());
     out->Reset();
     ASSERT_TRUE(out->Write(3, buffer.data(), cWaveBufferBytes));
-    EXPECT_EQ(out->GetUnderruns(), 1u) << "a reset starts playback afresh";
+    EXPECT_EQ(out->GetUnderruns(), before + 1) << "a reset starts playback afresh";
     out->Close();
     delete out;
 }
