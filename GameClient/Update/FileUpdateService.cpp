@@ -373,6 +373,24 @@ void FileUpdateService::RunScript()
         PostContinue();
 }
 
+bool FileUpdateService::CompareVersions(const VersionNumber& have, const char* op,
+                                        const VersionNumber& wanted, const std::string& section) const
+{
+    if (Is(op, "EqualTo"))
+        return have == wanted;
+    if (Is(op, "NotEqualTo"))
+        return have != wanted;
+    if (Is(op, "LessThan"))
+        return have < wanted;
+    if (Is(op, "LessThanOrEqualTo"))
+        return have <= wanted;
+    if (Is(op, "GreaterThan"))
+        return have > wanted;
+    if (Is(op, "GreaterThanOrEqualTo"))
+        return have >= wanted;
+    Fail("invalid operator \"%s\" in section [%s]", op, section);
+}
+
 bool FileUpdateService::RunSection(const std::string& section, int number, int depth)
 {
     if (depth > cMaxCallDepth)
@@ -432,20 +450,7 @@ void FileUpdateService::Execute(const std::string& section, int depth)
                 VersionNumber have;
                 if (FileVersion(path, have))
                 {
-                    if (Is(w2, "EqualTo"))
-                        truth = have == wanted;
-                    else if (Is(w2, "NotEqualTo"))
-                        truth = have != wanted;
-                    else if (Is(w2, "LessThan"))
-                        truth = have < wanted;
-                    else if (Is(w2, "LessThanOrEqualTo"))
-                        truth = have <= wanted;
-                    else if (Is(w2, "GreaterThan"))
-                        truth = have > wanted;
-                    else if (Is(w2, "GreaterThanOrEqualTo"))
-                        truth = have >= wanted;
-                    else
-                        Fail("invalid operator \"%s\" in section [%s]", w2, section);
+                    truth = CompareVersions(have, w2, wanted, section);
                 }
             }
         }
@@ -456,20 +461,7 @@ void FileUpdateService::Execute(const std::string& section, int depth)
             VersionNumber wanted = SrfVersionFromText(Required(section, "Version").c_str());
             VersionNumber have = m_data.GetProgramVersion();
             const char* w2 = words.token(2);
-            if (Is(w2, "EqualTo"))
-                truth = have == wanted;
-            else if (Is(w2, "NotEqualTo"))
-                truth = have != wanted;
-            else if (Is(w2, "LessThan"))
-                truth = have < wanted;
-            else if (Is(w2, "LessThanOrEqualTo"))
-                truth = have <= wanted;
-            else if (Is(w2, "GreaterThan"))
-                truth = have > wanted;
-            else if (Is(w2, "GreaterThanOrEqualTo"))
-                truth = have >= wanted;
-            else
-                Fail("invalid operator \"%s\" in section [%s]", w2, section);
+            truth = CompareVersions(have, w2, wanted, section);
         }
         else
             Fail("invalid \"If\" expression in section [%s]", section);

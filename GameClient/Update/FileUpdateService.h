@@ -79,6 +79,9 @@ private:
     std::string Read(const char* section, const char* key, const char* missing) const;
     bool Missing(const std::string& value) const { return value == "_nOt_fOuNd_" || value == "_eRrOr_"; }
     std::string Required(const std::string& section, const char* key) const;
+    // The script's version comparison named by op ("EqualTo" … "GreaterThanOrEqualTo"); another op fails.
+    bool CompareVersions(const VersionNumber& have, const char* op, const VersionNumber& wanted,
+                         const std::string& section) const;
     [[noreturn]] void Fail(const char* format, const std::string& a = "", const std::string& b = "") const;
     bool RunSection(const std::string& section, int number, int depth);
     void Execute(const std::string& section, int depth);

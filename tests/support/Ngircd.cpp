@@ -1,5 +1,6 @@
 // The ngircd test fixture.
 #include "Ngircd.h"
+#include "ChildProcess.h"
 #include "NgircdConfig.h"
 #include <arpa/inet.h>
 #include <cerrno>
@@ -165,21 +166,7 @@ bool Ngircd::WaitUntilAccepting(int watchdogMs)
 
 void Ngircd::Stop()
 {
-    if (m_pid <= 0)
-        return;
-    kill(m_pid, SIGTERM);
-    long end = NowMs() + 5000;
-    int status;
-    while (waitpid(m_pid, &status, WNOHANG) == 0)
-    {
-        if (NowMs() > end)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    StopChildProcess(m_pid);
     m_pid = -1;
 }
 

@@ -2,6 +2,7 @@
 // into the program folder's Quor.ini, starts Quorumatic (arguments passed on) and stops the services by
 // their own process ids once no copy of the client has held its lock for 10 s, or on SIGINT or SIGTERM.
 // Usage: quorlocal [--services-only] [--list-channel NAME] [--list-bot NICK] [client arguments...]
+#include "ChildProcess.h"
 #include "LocalSite.h"
 #include "NgircdConfig.h"
 #include "XPlat/Linux/xInstanceLock.h"
@@ -95,25 +96,6 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log, i
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
-}
-
-void StopProcess(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    long end = NowMs() + 5000;
-    int status;
-    while (waitpid(pid, &status, WNOHANG) == 0)
-    {
-        if (NowMs() > end)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 std::string StateFolder()
@@ -228,8 +210,8 @@ int main(int argc, char** argv)
     webPort = got > 0 ? static_cast<uint16_t>(std::atoi(line)) : 0;
 
     auto stopAll = [&] {
-        StopProcess(web);
-        StopProcess(ngircd);
+        StopChildProcess(web);
+        StopChildProcess(ngircd);
     };
     long deadline = NowMs() + 10000;
     while (!(webPort && Accepts(webPort) && Accepts(config.port)) && NowMs() < deadline)
