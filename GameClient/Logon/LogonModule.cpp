@@ -7,7 +7,6 @@
 #include "GameClient/Logon/MembershipWizard.h"
 #include "GameClient/Logon/SmallProgressBox.h"
 #include "XPlat/X/xAssert.h"
-#include "XPlat/X/xClock.h"
 #include "XPlat/X/xGripe.h"
 #include "XPlat/X/xRand.h"
 #include "XPlat/X/xTrace.h"
@@ -158,8 +157,9 @@ void LogonModule::Enter()
     m_adult = 0;
     if (!m_settings.validateLogon)
     {
+        // The program's generator was seeded at start-up from the clock and the process id; seeding it again
+        // from the tick count here would give clients that log on alike the same numbers.
         char player[16], session[16];
-        xRandSeed(xTickCount());
         std::snprintf(player, sizeof player, "999%04u", xRand(10000));
         std::snprintf(session, sizeof session, "999%04u", xRand(10000));
         std::string answer = "Result=0&PlayerNameOriginal=" + AccountForms::EncodeField(m_userName) +

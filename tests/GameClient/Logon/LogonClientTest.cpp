@@ -19,6 +19,7 @@
 #include "XPlat/Linux/xSockLookup.h"
 #include "XPlat/X/xFile.h"
 #include "XPlat/X/xGripe.h"
+#include "XPlat/X/xRand.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xSockQ.h"
 #include "XPlat/X/xUnzip.h"
@@ -375,12 +376,17 @@ TEST_F(LogonClientTest, WithoutValidationTheLogonSucceedsAtOnceWithNumbersFrom99
     m_data.config.m_validateLogon = 0;
     HttpPeer peer;
     StartLogon(peer.Port());
+    // The numbers continue the program's own sequence, seeded at start-up: the logon does not seed it again
+    // from the tick count, which would give every client started alike the same numbers.
+    xRandSeed(77);
+    const uint32_t player = 9990000u + static_cast<uint32_t>(xRand(10000));
+    const uint32_t session = 9990000u + static_cast<uint32_t>(xRand(10000));
+    xRandSeed(77);
     LogOn("Offline", "secret");
     ASSERT_TRUE(Run([&] { return m_parent.Got(ET_LogonSuccess); }));
     EXPECT_EQ(m_parent.name, "Offline");
-    EXPECT_GE(m_parent.playerId, 9990000u);
-    EXPECT_LE(m_parent.playerId, 9999999u);
-    EXPECT_GE(m_parent.sessionId, 9990000u);
+    EXPECT_EQ(m_parent.playerId, player);
+    EXPECT_EQ(m_parent.sessionId, session);
     EXPECT_EQ(peer.Accepts(), 0);
 }
 
