@@ -14,6 +14,7 @@
 #include "TraceCapture.h"
 #include "XPlat/X/Graphics/xSpriteEngine.h"
 #include "XPlat/X/xAssert.h"
+#include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xSrf.h"
 #include <algorithm>
@@ -353,4 +354,20 @@ TEST_F(BackgroundServiceTest, TheAnimateMasterMayGoBeforeTheBackground)
     m_slave->StartTiles();
     delete m_background;
     m_background = nullptr;
+}
+
+// Small tiles may take every sprite for a frame; the category art asked for at the same time is then
+// answered at once instead of ending the run.
+TEST_F(BackgroundServiceTest, CategoryArtWhileTilesHoldEverySpriteIsAnsweredAtOnce)
+{
+    m_folder.Put("Srf/Tile.srf", Srf(xSrfMakeType("off4"), BackgroundService::cTileArt, TileStrip(8, 8)));
+    m_folder.Put("Srf/CatPol.srf", Srf(xSrfMakeType("off4"), 7100, TileStrip(64, 64)));
+    Start();
+    TraceCapture trace;
+    const int16_t code = xProtected([&] { m_slave->StartCategory(4); });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(m_background->GetTileCount(), BackgroundService::cMaxTileChannels);
+    EXPECT_TRUE(trace.Contains("no free sprite for channel 0"));
+    EXPECT_TRUE(PassUntil(ET_BackgroundCategoryStartupDone));
+    EXPECT_TRUE(PassUntil(ET_BackgroundTileStartupDone));
 }
