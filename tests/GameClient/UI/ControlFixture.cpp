@@ -20,13 +20,18 @@ RecordingScreen::RecordingScreen() : EventHandler(nullptr)
 
 int16_t RecordingScreen::Handle(Event& event)
 {
-    std::string text = event.GetTypeName(event.GetType());
+    // The scroll events have no names in the event catalogue.
+    static const char* const cScroll[] = {"ScrollLineUp", "ScrollLineDown", "ScrollPageUp",  "ScrollPageDown",
+                                          "62",           "ScrollTrack",    "ScrollPosition"};
+    const uint32_t type = event.GetType();
+    std::string text = type >= ET_ScrollLineUp && type <= ET_ScrollPosition ? cScroll[type - ET_ScrollLineUp]
+                                                                            : event.GetTypeName(type);
     if (text.rfind("ET_", 0) == 0)
         text = text.substr(3);
     for (int16_t i = 0; i < Event::csMaxParamCount; ++i)
     {
-        const int32_t type = event.GetParamType(i);
-        if (type == ePTNone || type == ePTString || type == ePTData)
+        const int32_t kind = event.GetParamType(i);
+        if (kind == ePTNone || kind == ePTString || kind == ePTData)
             break;
         text += " " + std::to_string(static_cast<long>(event.GetParam(i)));
     }
