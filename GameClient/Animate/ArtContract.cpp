@@ -1,5 +1,6 @@
 // The art contract table and its look-ups.
 #include "GameClient/Animate/ArtContract.h"
+#include "GameClient/Animate/AnimateService.h"
 #include <algorithm>
 #include <cstring>
 
@@ -43,6 +44,15 @@ int ArtContract::LayoutFor(int width, int height)
     if (width >= 800 && height >= 600)
         return 800;
     return 640;
+}
+
+int ArtContract::ShowLayout()
+{
+    const AnimateService* master = AnimateService::GetMasterInstance();
+    if (!master)
+        return 640;
+    const HandlerRect b = master->GetBounds();
+    return LayoutFor(b.right - b.left, b.bottom - b.top);
 }
 
 const ArtContractRow* ArtContract::FindScene(int32_t art, int16_t scene, int layout)

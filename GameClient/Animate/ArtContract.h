@@ -46,6 +46,8 @@ public:
 
     // The layout of a client area: 1024, 800 or 640.
     static int LayoutFor(int width, int height);
+    // The layout of the show's client area (the animate master's), 640 without one.
+    static int ShowLayout();
     // The scene row (not a text row) of art and scene in a layout: its own layout's row, else the
     // every-layout row; null when the contract has none.
     static const ArtContractRow* FindScene(int32_t art, int16_t scene, int layout);

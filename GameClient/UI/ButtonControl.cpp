@@ -7,19 +7,6 @@
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xTrace.h"
 
-namespace
-{
-// The layout the show's client area asks for.
-int CurrentLayout()
-{
-    const AnimateService* master = AnimateService::GetMasterInstance();
-    if (!master)
-        return 640;
-    const HandlerRect b = master->GetBounds();
-    return ArtContract::LayoutFor(b.right - b.left, b.bottom - b.top);
-}
-} // namespace
-
 ButtonControl::ButtonControl(EventHandler* pParent) : EventHandler(pParent)
 {
     SetName("ButtonControl");
@@ -48,7 +35,7 @@ void ButtonControl::Init(const char* style, int32_t art, int16_t scene, int16_t 
     m_pAreaAnim = xNew AnimateService(this, 0);
     m_pAreaAnim->Startup(art, cScreenRect, false);
 
-    const int layout = CurrentLayout();
+    const int layout = ArtContract::ShowLayout();
     xRect frame;
     if (m_pAreaAnim->IsArtLoaded() && !m_pAreaAnim->IsSimulating())
         frame = m_pAreaAnim->GetFrameBounds(scene);

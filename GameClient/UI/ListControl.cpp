@@ -11,14 +11,6 @@
 
 namespace
 {
-int CurrentLayout()
-{
-    const AnimateService* master = AnimateService::GetMasterInstance();
-    if (!master)
-        return 640;
-    const HandlerRect b = master->GetBounds();
-    return ArtContract::LayoutFor(b.right - b.left, b.bottom - b.top);
-}
 
 std::vector<std::string> SplitColumns(const char* text)
 {
@@ -70,7 +62,7 @@ void ListControl::Init(int firstSlot, int lastSlot, int32_t art, int16_t scene, 
     m_pAnim->Startup(art, cScreenRect, false);
 
     TextStrip* strip = AnimateService::GetTextStrips();
-    const int layout = CurrentLayout();
+    const int layout = ArtContract::ShowLayout();
     const std::vector<const ArtContractRow*> boxes = ArtContract::TextRows(art, scene, layout);
     m_slotColour0.assign(static_cast<size_t>(m_displayLines) * m_columns, xColor{});
     m_rowRects.assign(m_displayLines, xRect{});
