@@ -23,6 +23,11 @@ ButtonControl::~ButtonControl()
 
 void ButtonControl::Init(const char* style, int32_t art, int16_t scene, int16_t kind, int16_t depth)
 {
+    if (m_pAreaAnim)
+    {
+        xReportHere("ButtonControl::Init called twice.");
+        return;
+    }
     m_style = style ? style : "";
     m_art = art;
     m_scene = scene;
@@ -55,8 +60,8 @@ void ButtonControl::Init(const char* style, int32_t art, int16_t scene, int16_t 
     if (m_kind != eInert)
     {
         m_pMouse = xNew MouseService(this, false);
-        m_pMouse->SetBounds(m_area);
         m_pMouse->SetDepth(depth);
+        PlaceMouse();
     }
     SetActive(0);
 }
@@ -74,13 +79,19 @@ void ButtonControl::SetOffset(int16_t dx, int16_t dy)
         return;
     m_offset[0] = dx;
     m_offset[1] = dy;
-    if (m_pMouse)
-        m_pMouse->SetBounds(GetArea());
+    PlaceMouse();
     if (IsActive())
     {
         DrawStyle();
         DrawArea();
     }
+}
+
+void ButtonControl::PlaceMouse()
+{
+    // A stopped button takes no clicks from what lies below it.
+    if (m_pMouse)
+        m_pMouse->SetBounds(IsActive() ? GetArea() : HandlerRect{0, 0, 0, 0});
 }
 
 void ButtonControl::Tell(uint32_t type)
@@ -237,6 +248,7 @@ void ButtonControl::Startup()
     }
     SetActive(1);
     SetVisible(1);
+    PlaceMouse();
     m_pressed = false;
     m_opening = true;
     ApplyColour();
@@ -262,6 +274,7 @@ void ButtonControl::Shutdown()
         if (m_pAreaAnim)
             m_pAreaAnim->StopScene(csAreaChannel);
         SetActive(0);
+        PlaceMouse();
     }
     Tell(ET_ShutdownDone);
 }

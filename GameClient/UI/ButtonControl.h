@@ -72,6 +72,7 @@ private:
     void DrawArea();
     void ApplyColour();
     void ReleaseMouse();
+    void PlaceMouse();
     void Tell(uint32_t type);
 
     AnimateService* m_pStyleAnim = nullptr;

@@ -41,6 +41,11 @@ ListControl::~ListControl()
 void ListControl::Init(int firstSlot, int lastSlot, int32_t art, int16_t scene, int16_t displayLines,
                        int16_t scrollBackLines, int16_t columns, int16_t depth)
 {
+    if (m_pAnim)
+    {
+        xReportHere("ListControl::Init called twice.");
+        return;
+    }
     xAssert(columns > 0);
     xAssert(displayLines > 0);
     xAssert(scrollBackLines >= 0);
@@ -81,11 +86,11 @@ void ListControl::Init(int firstSlot, int lastSlot, int32_t art, int16_t scene, 
                     m_rowRects[r] = xRect{b->left, b->top, b->right, b->bottom};
         }
 
-    HandlerRect area = {0, 0, 0, 0};
     if (const ArtContractRow* row = ArtContract::FindScene(art, scene, layout))
-        area = {row->left, row->top, row->right, row->bottom};
+        m_area = {row->left, row->top, row->right, row->bottom};
+    // The mouse area is the list's only while it runs: a stopped list takes no clicks.
     m_pMouse = xNew MouseService(this, false);
-    m_pMouse->SetBounds(area);
+    m_pMouse->SetBounds({0, 0, 0, 0});
     m_pMouse->SetDepth(depth);
     SetActive(0);
 }
@@ -280,6 +285,7 @@ void ListControl::Startup()
 {
     SetActive(1);
     SetVisible(1);
+    m_pMouse->SetBounds(m_area);
     xTrace("ListControl: Startup");
     Redraw();
     m_opening = true;
@@ -303,6 +309,8 @@ void ListControl::Shutdown()
     m_opening = false;
     if (m_pAnim)
         m_pAnim->StopScene(csChannel);
+    if (m_pMouse)
+        m_pMouse->SetBounds({0, 0, 0, 0});
     SetActive(0);
     Tell(ET_ShutdownDone, 0);
 }

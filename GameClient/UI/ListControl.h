@@ -90,6 +90,7 @@ private:
     int16_t m_scrollBack = 0;
     int16_t m_columns = 1;
     int16_t m_depth = 0;
+    HandlerRect m_area = {0, 0, 0, 0};
     std::deque<Row> m_rows;
     std::vector<xColor> m_slotColour0; // each slot's own colour 0, put back after a line's own colour
     std::vector<xRect> m_rowRects;     // each shown row's rectangle (its first column's box), for clicks

@@ -2,6 +2,7 @@
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Input/MouseService.h"
 #include "GameClient/UI/ButtonControl.h"
+#include "XPlat/X/xAssert.h"
 #include <algorithm>
 
 ScrollBarControl::ScrollBarControl(EventHandler* pParent) : EventHandler(pParent)
@@ -25,6 +26,11 @@ ScrollBarControl::~ScrollBarControl()
 void ScrollBarControl::Init(int32_t art, int16_t trackScene, int16_t upScene, int16_t downScene,
                             int16_t sliderScene, int16_t depth)
 {
+    if (m_pAnim)
+    {
+        xReportHere("ScrollBarControl::Init called twice.");
+        return;
+    }
     m_trackScene = trackScene;
     m_depth = depth;
     SetBounds(cScreenRect);
@@ -42,8 +48,9 @@ void ScrollBarControl::Init(int32_t art, int16_t trackScene, int16_t upScene, in
     const HandlerRect up = m_pUp->GetArea(), down = m_pDown->GetArea();
     m_slider = m_pSlider->GetArea();
     m_track = {m_slider.left, up.bottom, m_slider.right, down.top};
+    // The track takes clicks only while the bar runs.
     m_pTrackMouse = xNew MouseService(this, false);
-    m_pTrackMouse->SetBounds(m_track);
+    m_pTrackMouse->SetBounds({0, 0, 0, 0});
     m_pTrackMouse->SetDepth(depth + 1);
     SetActive(0);
 }
@@ -130,6 +137,7 @@ void ScrollBarControl::Startup()
     m_opening = true;
     m_closing = false;
     m_pending = 3;
+    m_pTrackMouse->SetBounds(m_track);
     AnimatePlayRequest request;
     request.channel = csTrackChannel;
     request.first = m_trackScene;
@@ -150,6 +158,8 @@ void ScrollBarControl::Shutdown()
     if (m_pTrackMouse && MouseService::GetMaster() &&
         MouseService::GetMaster()->GetCaptureHolder() == m_pTrackMouse)
         m_pTrackMouse->ReleaseCapture();
+    if (m_pTrackMouse)
+        m_pTrackMouse->SetBounds({0, 0, 0, 0});
     if (m_pAnim)
         m_pAnim->StopScene(csTrackChannel);
     for (ButtonControl* b : {m_pUp, m_pDown, m_pSlider})

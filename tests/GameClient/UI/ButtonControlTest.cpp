@@ -330,3 +330,25 @@ TEST_F(ButtonControlTest, StyleNeverStartedIsReportedAndTheButtonStillWorks)
     }
     delete late;
 }
+
+TEST_F(ButtonControlTest, StoppedButtonLetsClicksThroughToTheOneBelow)
+{
+    ButtonControl* below = MakeButton(ButtonControl::eToggle);
+    Start(below);
+    auto* above = xNew ButtonControl(m_screen);
+    above->Init("Default", csControlsArt, cArea, ButtonControl::eToggle, 20);
+    above->SetNumbers(1, 1);
+    Start(above);
+    Click(cInX, cInY);
+    EXPECT_TRUE(above->IsSelected());
+    EXPECT_FALSE(below->IsSelected());
+    Event stop(ET_Shutdown);
+    above->Handle(stop);
+    Step(2);
+    m_screen->Take();
+    Click(cInX, cInY);
+    EXPECT_TRUE(below->IsSelected());
+    EXPECT_FALSE(above->IsSelected());
+    delete above;
+    delete below;
+}
