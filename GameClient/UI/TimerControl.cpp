@@ -197,7 +197,9 @@ void TimerControl::Run()
             PostTo(m_pParent, done);
         return;
     }
-    const int shown = static_cast<int>((m_duration - elapsed) / 1000 + 1);
+    // Right at the reset the count would read one more than the filled number: it never goes up there.
+    const int shown = std::min(static_cast<int>((m_duration - elapsed) / 1000 + 1),
+                               static_cast<int>((m_duration + 500) / 1000));
     const int before = m_shown;
     Show(shown);
     if (shown < before && m_tickArmed)
