@@ -1,9 +1,9 @@
 // The acronym display: letter layout, fly-in, rest and fly-out.
 #include "GameClient/UI/DisplayAcronym.h"
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Animate/ArtContract.h"
 #include "GameClient/Sound/SoundEffectsService.h"
 #include "GameClient/Sound/SoundService.h"
-#include "GameClient/UI/AcronymKerning.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xTrace.h"
 
@@ -84,14 +84,14 @@ void DisplayAcronym::Layout()
         l.rest = m_pAnim ? m_pAnim->GetFrameBounds(static_cast<int16_t>(l.first + cRestFrame - 1)) : xRect{};
         total += l.rest.Width();
         if (i > 0)
-            total += AcronymKerning::Gap(m_letters[i - 1].letter, l.letter);
+            total += ArtContract::Kerning(m_letters[i - 1].letter, l.letter);
     }
     int x = m_centre.x - total / 2;
     for (size_t i = 0; i < m_letters.size(); ++i)
     {
         Letter& l = m_letters[i];
         if (i > 0)
-            x += AcronymKerning::Gap(m_letters[i - 1].letter, l.letter);
+            x += ArtContract::Kerning(m_letters[i - 1].letter, l.letter);
         l.offset = {static_cast<int16_t>(x - l.rest.left), static_cast<int16_t>(m_centre.y - l.rest.bottom)};
         const int width = l.rest.Width();
         l.rest = {static_cast<int16_t>(x), static_cast<int16_t>(l.rest.top + l.offset.y),

@@ -242,7 +242,8 @@ int16_t PlayerListUI::Handle(Event& event)
                 AnimatePlayRequest r;
                 r.channel = static_cast<int16_t>(scene == cScenePanel ? 0 : 1);
                 r.first = scene;
-                r.depth = m_depth;
+                // The rows lie on the panel.
+                r.depth = static_cast<int16_t>(scene == cScenePanel ? m_depth : m_depth + 1);
                 m_pAnim->Play(r);
                 ++m_waitingFor;
             }

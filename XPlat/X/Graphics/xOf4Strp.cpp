@@ -410,7 +410,15 @@ void xOf4Strp::GetDiffRects(xRectList& out, const xRect& placementA, int16_t fra
             differs = match->cel != pa.cel || ((match->Orientation() ^ flagsB) & 3) != oa ||
                       !(match->rect == pa.rect) || paramA != paramB;
         if (!differs)
+        {
+            // The same external part can still show new content (a text slot set since): its delegate
+            // knows.
+            if (pa.IsExternal() && m_delegate)
+                m_delegate->GetDiffRects(out, pa.rect, static_cast<int16_t>(pa.cel),
+                                         static_cast<uint16_t>(oa), paramA, match->rect,
+                                         static_cast<int16_t>(match->cel), static_cast<uint16_t>(oa), paramB);
             continue;
+        }
         if (pa.IsExternal() && m_delegate)
             m_delegate->GetRects(out, pa.rect, static_cast<int16_t>(pa.cel), static_cast<uint16_t>(oa),
                                  paramA);

@@ -38,7 +38,8 @@ public:
                 best = s->m_playOrder;
                 index = i;
                 channel = static_cast<int16_t>(s->m_channel);
-                loops = s->m_duration ? static_cast<uint32_t>((s->m_endTime - s->m_startTime) / s->m_duration) : 0;
+                loops = s->m_duration ? static_cast<uint32_t>((s->m_endTime - s->m_startTime) / s->m_duration)
+                                      : 0;
             }
         }
         return index >= 0;
@@ -156,5 +157,6 @@ std::string ControlRig::Snapshot(const char* name, int left, int top, int right,
     std::vector<uint8_t*> rows;
     for (int y = top; y < bottom; ++y)
         rows.push_back(t.rows[y] + left);
-    return CompareWithGolden(name, rows.data(), right - left, bottom - top, screen->GetPaletteTable().Platform());
+    return CompareWithGolden(name, rows.data(), right - left, bottom - top,
+                             screen->GetPaletteTable().Platform());
 }

@@ -5,6 +5,8 @@
 #pragma once
 #include "FakeClock.h"
 #include "GameClient/Event/EventHandler.h"
+#include "GameClient/Resource/ResourceService.h"
+#include "SrfTestFolder.h"
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,10 +16,8 @@
 class AnimateService;
 class KeyboardService;
 class MouseService;
-class ResourceService;
 class SoundEffectsService;
 class SoundService;
-class SrfTestFolder;
 
 // Keeps what reaches it as "ET_Name param0" texts.
 class EventRecorder : public EventHandler

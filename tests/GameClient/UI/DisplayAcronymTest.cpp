@@ -1,10 +1,11 @@
 // The acronym display: the word centred and kerned on its baseline, characters other than A-Z skipped,
 // at most 63 letters, letters resting until shutdown, and the quick shutdown.
+#include "GameClient/UI/DisplayAcronym.h"
 #include "ControlRig.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Animate/ArtContract.h"
-#include "GameClient/UI/DisplayAcronym.h"
 #include "TraceCapture.h"
+#include "XPlat/X/Graphics/xScene.h"
 #include <string>
 
 class DisplayAcronymTest : public ControlRig
@@ -28,8 +29,8 @@ protected:
 
 TEST(DisplayAcronymFrames, EachLetterHasItsRunAndOthersNone)
 {
-    const std::pair<char, int16_t> cases[] = {{'A', 1},   {'B', 16},  {'H', 106}, {'I', 122}, {'J', 137},
-                                              {'Z', 377}, {'a', 0},   {'1', 0},   {'@', 0},   {'[', 0}};
+    const std::pair<char, int16_t> cases[] = {{'A', 1},   {'B', 16}, {'H', 106}, {'I', 122}, {'J', 137},
+                                              {'Z', 377}, {'a', 0},  {'1', 0},   {'@', 0},   {'[', 0}};
     for (const auto& [letter, first] : cases)
         EXPECT_EQ(DisplayAcronym::FirstFrame(letter), first) << letter;
 }
@@ -85,7 +86,9 @@ TEST_F(DisplayAcronymTest, LettersRestUntilShutdownThenFlyOut)
     for (int c = 0; c < 4; ++c)
     {
         EXPECT_TRUE(display->GetAnimate()->IsChannelActive(c)) << c;
-        EXPECT_EQ(display->GetAnimate()->GetFrame(static_cast<int16_t>(c)), DisplayAcronym::cRestFrame) << c;
+        EXPECT_EQ(display->GetAnimate()->GetFrame(static_cast<int16_t>(c)),
+                  display->GetLetters()[static_cast<size_t>(c)].first + DisplayAcronym::cRestFrame - 1)
+            << c;
     }
     EXPECT_EQ(Snapshot("acronym_quor", 100, 220, 540, 320), "");
     m_pOwner->PostTo(display, ET_Shutdown);
@@ -114,12 +117,13 @@ TEST_F(DisplayAcronymTest, QuickShutdownEndsAtOnce)
     DisplayAcronym* display = Make("AB");
     m_pOwner->PostTo(display, ET_Startup);
     Step(2); // still flying in
-    m_pOwner->PostTo(display, ET_ShutdownQuick);
+    m_pOwner->SendTo(display, ET_ShutdownQuick);
+    EXPECT_FALSE(display->IsActive());
+    EXPECT_FALSE(display->GetAnimate()->GetScenePlayer()->IsSceneUsed(0));
+    EXPECT_FALSE(display->GetAnimate()->GetScenePlayer()->IsSceneUsed(1));
     Step();
     EXPECT_TRUE(m_pOwner->Has("ET_ShutdownDone"));
     EXPECT_FALSE(m_pOwner->Has("ET_StartupDone"));
-    EXPECT_FALSE(display->IsActive());
-    EXPECT_FALSE(display->GetAnimate()->IsActive());
     Step(50);
     EXPECT_EQ(m_pOwner->Count("ET_ShutdownDone"), 1);
 }

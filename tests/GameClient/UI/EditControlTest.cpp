@@ -1,9 +1,9 @@
 // The edit field: its scenes open and close it, the key table, the 256-character line with the refusal
 // sound, clearing as the only SetText, focus and the caret.
+#include "GameClient/UI/EditControl.h"
 #include "ControlRig.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Text/TextStrip.h"
-#include "GameClient/UI/EditControl.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
 #include <string>
@@ -197,7 +197,7 @@ TEST_F(EditControlTest, FocusBlinksTheCaretMarkAndDisableStopsIt)
     EXPECT_EQ(Text(), "abc");
     m_pOwner->SendTo(m_edit, ET_Enable);
     EXPECT_EQ(SlotText(), std::string("ab\x7F") + "c");
-    m_pOwner->PostTo(m_edit, ET_ShutdownQuick);
+    m_pOwner->SendTo(m_edit, ET_ShutdownQuick);
     Step();
     EXPECT_TRUE(m_pOwner->Has("ET_ShutdownDone"));
     EXPECT_FALSE(m_edit->IsActive());

@@ -1,13 +1,13 @@
 // The player list panel: rows by score with ties by score time, the own row highlighted (at two screen
 // sizes), refreshes only when started and not frozen, counting-up scores while frozen, the wider slots
 // made once, and the panel dragged by the mouse.
+#include "GameClient/UI/PlayerListUI.h"
 #include "ControlRig.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Input/MouseService.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
 #include "GameClient/Text/TextSlotTable.h"
 #include "GameClient/Text/TextStrip.h"
-#include "GameClient/UI/PlayerListUI.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
 #include <string>
@@ -23,7 +23,10 @@ struct Player
     int32_t time;
 };
 const Player cPlayers[] = {
-    {"zed", "Zed", 10, 50}, {"me", "Myself", 12, 70}, {"amy", "Amy", 10, 20}, {"bob", "Bob", 5, 0},
+    {"zed", "Zed", 10, 50},
+    {"me", "Myself", 12, 70},
+    {"amy", "Amy", 10, 20},
+    {"bob", "Bob", 5, 0},
 };
 } // namespace
 
@@ -165,10 +168,9 @@ TEST_F(PlayerListTest, WhileFrozenIncrementsCountUpAndOnlyPositiveValuesShow)
         const char* row; // the row after the increment
         size_t index;
     } cases[] = {
-        {"amy", 10, "amy=10", 1}, // 10 - 10 = 0: nothing changes
-        {"amy", 12, "amy=10", 1}, // below 0: nothing changes
-        {"amy", 4, "amy=6", 1},
-        {"me", 3, "me=9*", 0},    // the own row stays highlighted
+        {"amy", 10, "amy=10", 1},                        // 10 - 10 = 0: nothing changes
+        {"amy", 12, "amy=10", 1},                        // below 0: nothing changes
+        {"amy", 4, "amy=6", 1},   {"me", 3, "me=9*", 0}, // the own row stays highlighted
         {"bob", 5, "bob=5", 3},
     };
     for (const Case& c : cases)

@@ -1,10 +1,10 @@
 // The countdown: the filling second, the reset, counting down to the end, notifications compared
 // unsigned, the tick, the mark on the bar and dragging.
+#include "GameClient/UI/TimerControl.h"
 #include "ControlRig.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Input/MouseService.h"
 #include "GameClient/Text/TextStrip.h"
-#include "GameClient/UI/TimerControl.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
 #include <string>
@@ -50,8 +50,8 @@ TEST_F(TimerControlTest, FillsForASecondThenCountsDownToTheEnd)
         const char* digits;
         bool filling;
     } points[] = {
-        {0, "00", true},   {100, "02", true},  {500, "10", true},    {980, "20", true},
-        {1000, "20", false}, {1020, "20", false}, {2000, "20", false}, {2020, "19", false},
+        {0, "00", true},      {100, "02", true},    {500, "10", true},   {980, "20", true},
+        {1000, "20", false},  {1020, "20", false},  {2000, "20", false}, {2020, "19", false},
         {11000, "11", false}, {20960, "01", false},
     };
     for (const Point& p : points)
@@ -94,7 +94,8 @@ TEST_F(TimerControlTest, NotificationsCompareUnsignedSoOneBeforeTheStartNeverCom
     EXPECT_EQ(timer->GetNotificationCount(), 6u);
     ASSERT_TRUE(StepUntil([&] { return m_pOwner->Has("ET_Timer 0"); }, 600));
     Step(50);
-    for (const char* n : {"ET_Notify 2000", "ET_Notify 3000", "ET_Notify 4000", "ET_Notify 6000", "ET_Notify 8000"})
+    for (const char* n :
+         {"ET_Notify 2000", "ET_Notify 3000", "ET_Notify 4000", "ET_Notify 6000", "ET_Notify 8000"})
         EXPECT_EQ(m_pOwner->Count(n), 1) << n;
     int notifies = 0;
     for (const std::string& e : m_pOwner->m_events)

@@ -1,4 +1,0 @@
-// Kerning pairs of the letter art.
-#include "GameClient/UI/AcronymKerning.h"
-
-int AcronymKerning::Gap(char, char) { return 4; }
