@@ -3,6 +3,7 @@
 #include "GameClient/UI/EditControl.h"
 #include "ControlRig.h"
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Input/KeyboardService.h"
 #include "GameClient/Text/TextStrip.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
@@ -201,4 +202,32 @@ TEST_F(EditControlTest, FocusBlinksTheCaretMarkAndDisableStopsIt)
     Step();
     EXPECT_TRUE(m_pOwner->Has("ET_ShutdownDone"));
     EXPECT_FALSE(m_edit->IsActive());
+}
+
+TEST_F(EditControlTest, ChangingFocusAlternatesBetweenTwoOpenFields)
+{
+    Open();
+    auto* second = xNew EditControl(m_pOwner);
+    second->Init(cEditSlot + 1, cEditArt, cBackground, cClosing, cOpening, 0, 5, EditControl::eCaretSteady);
+    m_pOwner->PostTo(second, ET_Startup);
+    ASSERT_TRUE(StepUntil([&] { return second->IsOpen(); }));
+    m_pOwner->SendTo(m_edit, ET_KeySetFocus);
+    EXPECT_TRUE(m_edit->HasFocus());
+    m_pOwner->SendTo(m_edit, ET_KeyChangeFocus);
+    EXPECT_FALSE(m_edit->HasFocus());
+    EXPECT_TRUE(second->HasFocus());
+    // Typed keys reach the holder through the keyboard master.
+    Event key(ET_Key);
+    key.SetParam(0, int16_t{'k'});
+    m_pOwner->SendTo(m_pKeys, key);
+    char text[8];
+    second->GetText(text, sizeof text);
+    EXPECT_STREQ(text, "k");
+    EXPECT_EQ(m_edit->GetLength(), 0);
+    m_pOwner->SendTo(second, ET_KeyChangeFocus);
+    EXPECT_TRUE(m_edit->HasFocus());
+    // A closed field drops out of the round.
+    m_pOwner->SendTo(second, ET_ShutdownQuick);
+    m_pOwner->SendTo(m_edit, ET_KeyChangeFocus);
+    EXPECT_TRUE(m_edit->HasFocus());
 }

@@ -136,9 +136,14 @@ TEST_P(PlayerListSizes, EqualScoresGoByTimeAndTheOwnRowIsHighlighted)
 
 TEST_F(PlayerListTest, NothingIsShownUntilStartedAndTheSortIsAnExchangeOverTheCopy)
 {
+    TraceCapture trace;
     PlayerListUI* list = Make(false);
     Announce(list);
     Step(5);
+    EXPECT_TRUE(trace.Contains("PlayerListUI: Got player list update:"));
+    EXPECT_TRUE(trace.Contains("     #1 - nick=\"zed\", score=10, name=\"Zed\""));
+    EXPECT_TRUE(trace.Contains("     #4 - nick=\"bob\", score=5, name=\"Bob\""));
+    EXPECT_FALSE(trace.Contains("PlayerListUI: Refresh"));
     EXPECT_TRUE(list->GetRows().empty());
     EXPECT_TRUE(list->IsRefreshNeeded());
     std::vector<PlayerListUI::Row> rows(3);

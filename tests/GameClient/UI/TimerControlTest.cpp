@@ -121,6 +121,11 @@ TEST_F(TimerControlTest, AnArmedTickPlaysEffect12OnceWithTheShownNumber)
     MarkEffects();
     ASSERT_TRUE(StepUntil([&] { return Digits() == "03"; }));
     EXPECT_EQ(LastEffect().effect, 0); // disarmed by the first tick
+    // The last seconds' look is the digits' colour 1.
+    timer->SetDigitColour(1);
+    const TextSlot* digits = AnimateService::GetTextStrips()->GetSlot(
+        AnimateService::GetTextStrips()->FindSlot(TimerControl::cDigitsBox));
+    EXPECT_TRUE(digits->currentColor == digits->colors[1]);
 }
 
 TEST_F(TimerControlTest, TheMarkNeedsTheBar)
