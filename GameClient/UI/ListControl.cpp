@@ -235,7 +235,7 @@ bool ListControl::IsRowEnabled(int row) const
     return row >= 0 && row < GetLineCount() && m_rows[static_cast<size_t>(row)].enabled;
 }
 
-void ListControl::SaveHistory(int16_t file) const
+void ListControl::SaveHistory(xFileHandle file) const
 {
     for (const Row& row : m_rows)
     {

@@ -5,6 +5,7 @@
 #pragma once
 #include "GameClient/Event/EventHandler.h"
 #include "XPlat/X/Graphics/xGraphicsTypes.h"
+#include "XPlat/X/xFile.h"
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -57,7 +58,7 @@ public:
     bool IsRowEnabled(int row) const;
 
     // Writes the kept lines (columns joined by tabs), one a line, to an open file.
-    void SaveHistory(int16_t file) const;
+    void SaveHistory(xFileHandle file) const;
 
 private:
     struct Row

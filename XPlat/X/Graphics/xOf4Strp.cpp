@@ -411,12 +411,13 @@ void xOf4Strp::GetDiffRects(xRectList& out, const xRect& placementA, int16_t fra
                       !(match->rect == pa.rect) || paramA != paramB;
         if (!differs)
         {
-            // The same external part can still show new content (a text slot set since): its delegate
-            // knows.
+            // An unchanged external part may still have changed inside (a text slot given new text): its
+            // art says what to redraw.
             if (pa.IsExternal() && m_delegate)
                 m_delegate->GetDiffRects(out, pa.rect, static_cast<int16_t>(pa.cel),
                                          static_cast<uint16_t>(oa), paramA, match->rect,
-                                         static_cast<int16_t>(match->cel), static_cast<uint16_t>(oa), paramB);
+                                         static_cast<int16_t>(match->cel),
+                                         static_cast<uint16_t>((match->Orientation() ^ flagsB) & 3), paramB);
             continue;
         }
         if (pa.IsExternal() && m_delegate)
