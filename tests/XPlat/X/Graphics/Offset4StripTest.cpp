@@ -235,3 +235,39 @@ TEST_F(Offset4Strip, DamagedResourcesAreRefusedAndBadPartsSkipped)
     strip.Draw(&canvas, R(0, 0, 4, 4), 1, 0, 0);
     EXPECT_EQ(Pixel(canvas, 3, 3), 5);
 }
+
+TEST_F(Offset4Strip, AnUnchangedExternalPartAsksItsDelegateForNewContent)
+{
+    // A delegate with one piece of content that changed: it answers the unchanged part with its rectangle.
+    struct Delegate : xSpriteArt
+    {
+        void Draw(xCanvas*, const xRect&, int16_t, uint16_t, int32_t) override {}
+        void GetDiffRects(xRectList& out, const xRect& placementA, int16_t, uint16_t, int32_t, const xRect&,
+                          int16_t, uint16_t, int32_t) override
+        {
+            ++asked;
+            if (changed)
+                out.AddRect(placementA, 9000, 4);
+        }
+        int asked = 0;
+        bool changed = false;
+    } delegate;
+    Off4StripBuilder b;
+    const Bytes pixels = CelPixels();
+    b.AddCel(pixels.data(), nullptr, 8, 8);
+    Off4BuildPart text = Part(2, 710, 10, 0, 40, 12);
+    text.external = true;
+    b.AddFrame(1, {Part(1, 1, 0, 0, 8, 8), text});
+    const Bytes image = b.Build();
+    xOf4Strp strip;
+    ASSERT_TRUE(strip.LoadImage(image.data(), image.size(), &delegate));
+    xRectList out;
+    strip.GetDiffRects(out, R(0, 0, 40, 12), 1, 0, 0, R(0, 0, 40, 12), 1, 0, 0);
+    EXPECT_EQ(delegate.asked, 1);
+    EXPECT_EQ(out.Count(), 0);
+    delegate.changed = true;
+    strip.GetDiffRects(out, R(0, 0, 40, 12), 1, 0, 0, R(0, 0, 40, 12), 1, 0, 0);
+    ASSERT_EQ(out.Count(), 1);
+    EXPECT_TRUE(out[0].left <= 10 && out[0].right >= 40 && out[0].top <= 0 && out[0].bottom >= 12);
+    EXPECT_FALSE(out.Overlaps(R(0, 0, 8, 8)));
+}
