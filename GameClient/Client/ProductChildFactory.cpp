@@ -1,6 +1,7 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Client/GameClient.h"
 #include "GameClient/Dispatch/DispatchClient.h"
 #include "GameClient/Filter/LanguageFilter.h"
 #include "GameClient/Game/QuorGameService.h"
@@ -10,6 +11,8 @@
 #include "GameClient/Progress/DialogProgress.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Sound/SoundService.h"
+#include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/UI/UIManager.h"
 #include "GameClient/Update/FileUpdateService.h"
 
 namespace
@@ -78,7 +81,15 @@ EventHandler* ProductChildFactory::CreateMouseService(EventHandler* pParent)
 // The background service is not made yet: without its tile art it still ends the run (code 3), and its
 // missing-art path is not finished.
 EventHandler* ProductChildFactory::CreateBackgroundService(EventHandler*, const HandlerRect&) { return nullptr; }
-EventHandler* ProductChildFactory::CreateUIManager(EventHandler*, const HandlerRect&) { return nullptr; }
+// The show's screens come from the product's screen factory; the room chooser fills the game client's record.
+EventHandler* ProductChildFactory::CreateUIManager(EventHandler* pParent, const HandlerRect& bounds)
+{
+    UIManager* pManager = xNew UIManager(pParent, ProductScreenFactory::Instance());
+    if (auto* pClient = dynamic_cast<GameClient*>(pParent))
+        pManager->SetSharedGameRoom(&pClient->GetGameRoom());
+    pManager->Initialize(bounds);
+    return pManager;
+}
 ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify notify, void* context)
 {
     DialogProgress* pProgress = xNew DialogProgress(notify, context);
