@@ -32,3 +32,9 @@ void ScreenMemoryTracker::Shutdown(const char* name, const void* pScreen)
     if (grownObjects > 0 || grownBytes > 0)
         xTrace("Memory tracking: %s grew by %ld objects and %ld bytes", name, grownObjects, grownBytes);
 }
+
+void ScreenMemoryTracker::Discount(long objects, long bytes)
+{
+    m_objects += objects;
+    m_bytes += bytes;
+}

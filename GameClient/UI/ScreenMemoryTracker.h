@@ -11,6 +11,9 @@ public:
     // "Memory tracking: <name> shutdown, ..." and, for the remembered screen, the growth line if it grew.
     void Shutdown(const char* name, const void* pScreen);
 
+    // Objects the owner made for another screen while the recorded one runs are not that screen's growth.
+    void Discount(long objects, long bytes);
+
     const void* GetRecordedScreen() const { return m_pScreen; }
 
 private:

@@ -13,6 +13,7 @@
 #include "GameClient/UI/UIScreenFactory.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xCursor.h"
+#include "XPlat/X/xMemory.h"
 #include "XPlat/X/xTrace.h"
 
 namespace
@@ -225,7 +226,13 @@ EventHandler* UIManager::CreateIfMissing(UIScreenId id)
     if (m_apScreens[id])
         return m_apScreens[id];
     xTrace("%s: create", ScreenName(id));
-    return MakeScreen(id);
+    // A screen made while another runs (the face-off voting screen before its state comes, the waiting
+    // screen for the current state) is not growth of the running screen.
+    const long objects = xMemObjectCount();
+    const long bytes = xMemByteCount();
+    EventHandler* pScreen = MakeScreen(id);
+    m_tracking.Discount(xMemObjectCount() - objects, xMemByteCount() - bytes);
+    return pScreen;
 }
 
 void UIManager::DeleteScreen(UIScreenId id)

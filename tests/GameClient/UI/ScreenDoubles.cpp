@@ -9,10 +9,12 @@ struct Leak : xObject
     char bytes[40] = {};
 };
 
+// The waiting screen answers the current state while another screen is up, so it takes events at once.
 bool HoldsParentEvents(UIScreenId id)
 {
     switch (id)
     {
+    case eScreenWaiting:
     case eScreenChatBox:
     case eScreenPlayerList:
     case eScreenControlPanel:

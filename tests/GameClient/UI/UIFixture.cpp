@@ -92,3 +92,12 @@ int UIFixture::Lines(const std::string& fragment) const
         n += line.find(fragment) != std::string::npos;
     return n;
 }
+
+std::string UIFixture::Matching(const std::string& fragment) const
+{
+    std::string found;
+    for (const std::string& line : trace.Texts())
+        if (line.find(fragment) != std::string::npos)
+            found += line + "\n";
+    return found;
+}

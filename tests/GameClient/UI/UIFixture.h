@@ -34,6 +34,8 @@ protected:
     void Post(uint32_t type) { Post(Event(type)); }
     std::string CurrentName() const;
     int Lines(const std::string& fragment) const;
+    // The trace lines holding the fragment, one per line (for failure messages).
+    std::string Matching(const std::string& fragment) const;
 
     FakeClock clock;
     TraceCapture trace;
