@@ -2,6 +2,7 @@
 // stops before the new one starts, and screens made on demand go when they are done.
 #include "GameClient/Game/QuorGameService.h"
 #include "UIFixture.h"
+#include "XPlat/X/xCursor.h"
 #include <algorithm>
 
 namespace
@@ -139,8 +140,11 @@ TEST_F(ScreenChange, ScreensShownOverTheShowGoWhenTheyAreDoneAndReportToTheGameC
     {
         const char* name = UIManager::ScreenName(c.screen);
         SCOPED_TRACE(name);
+        const int cursor = xGetCursorCount();
         Post(c.request);
         Pass();
+        // The chooser wants the mouse; the others play without it.
+        EXPECT_EQ(xGetCursorCount(), cursor + (c.request == ET_ChooseGameRoom ? 1 : -1));
         ScreenDouble* screen = screens.Live(c.screen);
         ASSERT_NE(screen, nullptr);
         EXPECT_TRUE(trace.Contains(std::string(name) + ": create"));

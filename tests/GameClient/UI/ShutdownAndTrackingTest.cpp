@@ -150,24 +150,20 @@ TEST_F(ShowEnd, FiftyShuffledPhaseMessagesEndOnTheLastStatesScreenWithoutGrowth)
 TEST_F(ShowEnd, TheShowDeletedInTheMiddleOfAChangeLeavesNothing)
 {
     screens.exitPasses = 5;
-    const long before = xMemObjectCount();
     Playing();
     Say({"start_comp_round 30000 25000 1 QRM Sports"}, 12);
-    Say({"start_voting_round 20000 15000 1"}, 2);
+    // The composition screen was asked to stop and has not answered; the game events keep coming.
+    Say({"start_voting_round 20000 15000 1", "start_scores 10000 amy 3 bob 1"}, 2);
     ASSERT_EQ(CurrentName(), "CompositionUI") << "still closing";
+    const long before = xMemObjectCount();
     delete ui;
     ui = nullptr;
-    // The events the show left queued elsewhere no longer name it.
-    EXPECT_EQ(Pass(10), 0);
     for (int id = 0; id < eNumScreens; ++id)
         EXPECT_EQ(screens.live[id], nullptr) << UIManager::ScreenName(static_cast<UIScreenId>(id));
-    EXPECT_EQ(BackgroundService::GetMasterInstance(), background);
-    // What remains is the fixture's own (the session's, the sound's and the background's objects).
-    delete session;
-    session = nullptr;
-    delete background;
-    background = nullptr;
-    delete sound;
-    sound = nullptr;
-    EXPECT_LE(xMemObjectCount(), before);
+    EXPECT_LT(xMemObjectCount(), before);
+    // Events the show left queued (its answers, the session's relays) reach no deleted handler; the
+    // fixture's end finds no object left.
+    Say({"start_categories 15000 10000 1 amy"});
+    EXPECT_EQ(Pass(10), 0);
+    EXPECT_EQ(client->Count(ET_ShutdownDone), 0);
 }
