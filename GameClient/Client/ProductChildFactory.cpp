@@ -80,7 +80,10 @@ EventHandler* ProductChildFactory::CreateMouseService(EventHandler* pParent)
 }
 // The background service is not made yet: without its tile art it still ends the run (code 3), and its
 // missing-art path is not finished.
-EventHandler* ProductChildFactory::CreateBackgroundService(EventHandler*, const HandlerRect&) { return nullptr; }
+EventHandler* ProductChildFactory::CreateBackgroundService(EventHandler*, const HandlerRect&)
+{
+    return nullptr;
+}
 // The show's screens come from the product's screen factory; the room chooser fills the game client's record.
 EventHandler* ProductChildFactory::CreateUIManager(EventHandler* pParent, const HandlerRect& bounds)
 {

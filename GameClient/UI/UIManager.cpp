@@ -7,8 +7,8 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Game/QuorListKind.h"
 #include "GameClient/Sound/SoundEffectsService.h"
-#include "GameClient/Statistics/StatisticsService.h"
 #include "GameClient/Sound/SoundService.h"
+#include "GameClient/Statistics/StatisticsService.h"
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/UIScreenFactory.h"
 #include "XPlat/X/xAssert.h"
@@ -19,19 +19,21 @@
 namespace
 {
 const char* const cScreenNames[eNumScreens] = {
-    "ChooseGameRoomUI", "InstructionsUI",  "IntroductionUI", "ChatBoxUI",       "PlayerListUI",
-    "WaitingToPlayUI",  "StartingGameUI",  "CompositionUI",  "VotingUI",        "CategoriesUI",
-    "AdsUI",            "SponsorAdUI",     "JoviumUI",       "FaceoffSegueUI",  "FaceoffRulesUI",
-    "FaceoffVotingUI",  "FaceoffSummaryUI", "ControlPanelUI",
+    "ChooseGameRoomUI", "InstructionsUI",  "IntroductionUI", "ChatBoxUI",
+    "PlayerListUI",     "WaitingToPlayUI", "StartingGameUI", "CompositionUI",
+    "VotingUI",         "CategoriesUI",    "AdsUI",          "SponsorAdUI",
+    "JoviumUI",         "FaceoffSegueUI",  "FaceoffRulesUI", "FaceoffVotingUI",
+    "FaceoffSummaryUI", "ControlPanelUI",
 };
 const char* const cFontFiles[2] = {"Quor____.ttf", "Quorsb__.ttf"};
 // Made with the show and deleted with it; the others are made on demand.
-constexpr UIScreenId cShowScreens[] = {eScreenChatBox,     eScreenPlayerList, eScreenStarting,
-                                       eScreenComposition, eScreenVoting,     eScreenCategories,
+constexpr UIScreenId cShowScreens[] = {eScreenChatBox,     eScreenPlayerList,  eScreenStarting,
+                                       eScreenComposition, eScreenVoting,      eScreenCategories,
                                        eScreenAds,         eScreenControlPanel};
 } // namespace
 
-UIManager::UIManager(EventHandler* pParent, UIScreenFactory& screens) : EventHandler(pParent), m_screens(screens)
+UIManager::UIManager(EventHandler* pParent, UIScreenFactory& screens)
+    : EventHandler(pParent), m_screens(screens)
 {
     SetName("UIManager");
 }
@@ -292,8 +294,10 @@ void UIManager::OpenOverShow(UIScreenId id, Event& event, bool showCursor)
     {
         UIScreenId id;
         uint32_t done;
-    } cDone[] = {{eScreenRoomChooser, ET_ChooseGameRoomDone}, {eScreenInstructions, ET_InstructionsDone},
-                 {eScreenIntroduction, ET_IntroductionDone},  {eScreenSponsorAd, ET_PlaySponsorAdDone},
+    } cDone[] = {{eScreenRoomChooser, ET_ChooseGameRoomDone},
+                 {eScreenInstructions, ET_InstructionsDone},
+                 {eScreenIntroduction, ET_IntroductionDone},
+                 {eScreenSponsorAd, ET_PlaySponsorAdDone},
                  {eScreenJovium, ET_PlayJoviumDone}};
     EventHandler* pScreen = CreateIfMissing(id);
     if (!pScreen)
@@ -623,7 +627,8 @@ void UIManager::StartNextScreen()
     {
     case eUIChooseRoom:
         id = eScreenRoomChooser;
-        start.SetParam(0, static_cast<const void*>(&m_pSharedRoom), static_cast<uint16_t>(sizeof m_pSharedRoom));
+        start.SetParam(0, static_cast<const void*>(&m_pSharedRoom),
+                       static_cast<uint16_t>(sizeof m_pSharedRoom));
         break;
     case eUIWaiting:
         id = eScreenWaiting;
@@ -696,8 +701,10 @@ void UIManager::OnShutdownDone(const Event& event)
     {
         UIScreenId id;
         uint32_t done;
-    } cOverShow[] = {{eScreenRoomChooser, ET_ChooseGameRoomDone}, {eScreenInstructions, ET_InstructionsDone},
-                     {eScreenSponsorAd, ET_PlaySponsorAdDone},    {eScreenJovium, ET_PlayJoviumDone},
+    } cOverShow[] = {{eScreenRoomChooser, ET_ChooseGameRoomDone},
+                     {eScreenInstructions, ET_InstructionsDone},
+                     {eScreenSponsorAd, ET_PlaySponsorAdDone},
+                     {eScreenJovium, ET_PlayJoviumDone},
                      {eScreenIntroduction, ET_IntroductionDone}};
     for (const auto& over : cOverShow)
         if (over.id == id)
@@ -830,9 +837,9 @@ void UIManager::OnChatCommand(const Event& event)
             Event copy(event);
             PostToScreen(id, copy);
         }
-    const bool voteOpen = (IsScreenActive(eScreenVoting) && m_screens.IsInputOpen(m_apScreens[eScreenVoting])) ||
-                          (IsScreenActive(eScreenFaceoffVoting) &&
-                           m_screens.IsInputOpen(m_apScreens[eScreenFaceoffVoting]));
+    const bool voteOpen =
+        (IsScreenActive(eScreenVoting) && m_screens.IsInputOpen(m_apScreens[eScreenVoting])) ||
+        (IsScreenActive(eScreenFaceoffVoting) && m_screens.IsInputOpen(m_apScreens[eScreenFaceoffVoting]));
     const bool chooseOpen =
         IsScreenActive(eScreenCategories) && m_screens.IsInputOpen(m_apScreens[eScreenCategories]);
     if (!chatActive)

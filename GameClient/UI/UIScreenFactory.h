@@ -14,7 +14,8 @@ public:
     // Screens with a base depth receive it here, right after construction; each becomes a child of pParent.
     virtual EventHandler* CreateChatBox(EventHandler* pParent, int16_t baseDepth) = 0;
     // The player list highlights the player's own row by nickname.
-    virtual EventHandler* CreatePlayerList(EventHandler* pParent, int16_t baseDepth, const char* nickname) = 0;
+    virtual EventHandler* CreatePlayerList(EventHandler* pParent, int16_t baseDepth,
+                                           const char* nickname) = 0;
     virtual EventHandler* CreateRoomChooser(EventHandler* pParent, int16_t baseDepth) = 0;
     virtual EventHandler* CreateInstructions(EventHandler* pParent) = 0;
     virtual EventHandler* CreateIntroduction(EventHandler* pParent) = 0;

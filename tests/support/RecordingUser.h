@@ -22,7 +22,8 @@ public:
     {
         uint32_t type;
         std::string params;
-    };    std::vector<Entry> events;
+    };
+    std::vector<Entry> events;
     int Count(uint32_t type) const;
     int IndexOf(uint32_t type) const;
     // Parameters of the last event of a type ("" when none).

@@ -271,7 +271,8 @@ bool ShowRig::StartPlaying()
         return Fail("dispatch");
     m_factory.update->PostTo(m_client, ET_FileUpdateContinue);
     // The configured room skips the logon dialog; the session starts and waits for its IRC client.
-    if (!StepUntil([this] { return GameService() && GameService()->GetIRCClient()->GetQueueCount() > 0; }, 30))
+    if (!StepUntil([this] { return GameService() && GameService()->GetIRCClient()->GetQueueCount() > 0; },
+                   30))
         return Fail("the game session did not start");
     FromIRC(ET_StartupDone);
     if (!StepUntil([this] { return m_client->GetState() == eClientLoggingOn; }, 60))

@@ -143,7 +143,8 @@ TEST_F(ProductChildren, TheRealGameServiceStartsAndStopsWithTheSession)
     EXPECT_TRUE(trace.Contains("UIManager: Startup.")) << "the game service reported its start";
     EXPECT_FALSE(trace.Contains("GameClient: Waiting for the UI manager"));
     // The show reported its start and the game client asked for the room chooser, which the show lacks.
-    EXPECT_TRUE(trace.Contains("UIManager: Waiting for the ChooseGameRoomUI, which this build does not have yet"));
+    EXPECT_TRUE(
+        trace.Contains("UIManager: Waiting for the ChooseGameRoomUI, which this build does not have yet"));
 
     m_client->PostTo(m_client, ET_ChooseGameRoom);
     ASSERT_EQ(Run(), 0);

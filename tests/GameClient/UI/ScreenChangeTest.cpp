@@ -30,7 +30,11 @@ const PhaseCase cPhases[] = {
     {"start_rules faceoff_player 5000", eUIFaceoffCompRules, "FaceoffRulesUI", "L0", {}},
     {"start_rules faceoff_voter 5000", eUIFaceoffVoteRules, "FaceoffRulesUI", "L1", {}},
     {"start_faceoff_comp_round 30000 25000 1 XYZ", eUIFaceoffComp, "CompositionUI", "L1", {"CompositionUI"}},
-    {"start_faceoff_voting_round 20000 15000 1 XYZ", eUIFaceoffVote, "FaceoffVotingUI", "", {"CompositionUI"}},
+    {"start_faceoff_voting_round 20000 15000 1 XYZ",
+     eUIFaceoffVote,
+     "FaceoffVotingUI",
+     "",
+     {"CompositionUI"}},
     {"start_final_scores 5000 amy", eUIFinalScores, "FaceoffSummaryUI", "", {}},
 };
 } // namespace
@@ -192,7 +196,8 @@ TEST_F(ScreenChange, AScreenThisBuildLacksIsPassedOverWithAWaitingLine)
     EXPECT_TRUE(trace.Contains("UIManager: Waiting for the VotingUI, which this build does not have yet"));
     Post(ET_PlayInstructions);
     Pass();
-    EXPECT_TRUE(trace.Contains("UIManager: Waiting for the InstructionsUI, which this build does not have yet"));
+    EXPECT_TRUE(
+        trace.Contains("UIManager: Waiting for the InstructionsUI, which this build does not have yet"));
     EXPECT_EQ(client->Count(ET_InstructionsDone), 1) << "the game client's sequence goes on";
     Say({"start_voting_round 20000 15000 1"});
     EXPECT_EQ(ui->GetUIState(), eUIVoting);

@@ -91,10 +91,7 @@ void ScreenDouble::Answer()
         PostTo(GetParent(), ET_ShutdownDone);
 }
 
-void ScreenDouble::Finish()
-{
-    Answer();
-}
+void ScreenDouble::Finish() { Answer(); }
 
 void ScreenDouble::Flush()
 {
@@ -109,7 +106,10 @@ EventHandler* ScreenDoubleFactory::Make(EventHandler* pParent, UIScreenId id, in
     return new ScreenDouble(pParent, id, depth, *this);
 }
 
-EventHandler* ScreenDoubleFactory::CreateChatBox(EventHandler* p, int16_t d) { return Make(p, eScreenChatBox, d); }
+EventHandler* ScreenDoubleFactory::CreateChatBox(EventHandler* p, int16_t d)
+{
+    return Make(p, eScreenChatBox, d);
+}
 EventHandler* ScreenDoubleFactory::CreatePlayerList(EventHandler* p, int16_t d, const char* nickname)
 {
     playerListNickname = nickname ? nickname : "";
@@ -119,20 +119,41 @@ EventHandler* ScreenDoubleFactory::CreateRoomChooser(EventHandler* p, int16_t d)
 {
     return Make(p, eScreenRoomChooser, d);
 }
-EventHandler* ScreenDoubleFactory::CreateInstructions(EventHandler* p) { return Make(p, eScreenInstructions); }
-EventHandler* ScreenDoubleFactory::CreateIntroduction(EventHandler* p) { return Make(p, eScreenIntroduction); }
+EventHandler* ScreenDoubleFactory::CreateInstructions(EventHandler* p)
+{
+    return Make(p, eScreenInstructions);
+}
+EventHandler* ScreenDoubleFactory::CreateIntroduction(EventHandler* p)
+{
+    return Make(p, eScreenIntroduction);
+}
 EventHandler* ScreenDoubleFactory::CreateWaitingToPlay(EventHandler* p) { return Make(p, eScreenWaiting); }
 EventHandler* ScreenDoubleFactory::CreateStartingGame(EventHandler* p) { return Make(p, eScreenStarting); }
 EventHandler* ScreenDoubleFactory::CreateComposition(EventHandler* p) { return Make(p, eScreenComposition); }
 EventHandler* ScreenDoubleFactory::CreateVoting(EventHandler* p) { return Make(p, eScreenVoting); }
 EventHandler* ScreenDoubleFactory::CreateCategories(EventHandler* p) { return Make(p, eScreenCategories); }
 EventHandler* ScreenDoubleFactory::CreateAds(EventHandler* p, int16_t d) { return Make(p, eScreenAds, d); }
-EventHandler* ScreenDoubleFactory::CreateSponsorAd(EventHandler* p, int16_t d) { return Make(p, eScreenSponsorAd, d); }
+EventHandler* ScreenDoubleFactory::CreateSponsorAd(EventHandler* p, int16_t d)
+{
+    return Make(p, eScreenSponsorAd, d);
+}
 EventHandler* ScreenDoubleFactory::CreateJovium(EventHandler* p) { return Make(p, eScreenJovium); }
-EventHandler* ScreenDoubleFactory::CreateFaceoffSegue(EventHandler* p) { return Make(p, eScreenFaceoffSegue); }
-EventHandler* ScreenDoubleFactory::CreateFaceoffRules(EventHandler* p) { return Make(p, eScreenFaceoffRules); }
-EventHandler* ScreenDoubleFactory::CreateFaceoffVoting(EventHandler* p) { return Make(p, eScreenFaceoffVoting); }
-EventHandler* ScreenDoubleFactory::CreateFaceoffSummary(EventHandler* p) { return Make(p, eScreenFaceoffSummary); }
+EventHandler* ScreenDoubleFactory::CreateFaceoffSegue(EventHandler* p)
+{
+    return Make(p, eScreenFaceoffSegue);
+}
+EventHandler* ScreenDoubleFactory::CreateFaceoffRules(EventHandler* p)
+{
+    return Make(p, eScreenFaceoffRules);
+}
+EventHandler* ScreenDoubleFactory::CreateFaceoffVoting(EventHandler* p)
+{
+    return Make(p, eScreenFaceoffVoting);
+}
+EventHandler* ScreenDoubleFactory::CreateFaceoffSummary(EventHandler* p)
+{
+    return Make(p, eScreenFaceoffSummary);
+}
 EventHandler* ScreenDoubleFactory::CreateControlPanel(EventHandler* p, int16_t d)
 {
     return Make(p, eScreenControlPanel, d);

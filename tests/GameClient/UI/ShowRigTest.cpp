@@ -1,9 +1,9 @@
 // The show rig with the product's program: a scripted game goes through the real session into the UI
 // manager, which switches states and waits for the screens this build lacks, with the screen doubles
 // in their place it changes screens; nothing grows and nothing is left behind.
+#include "ShowRig.h"
 #include "GameClient/Client/GameClient.h"
 #include "ScreenDoubles.h"
-#include "ShowRig.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -44,7 +44,8 @@ TEST(ShowRig, TheProductShowFollowsAScriptedGameAndWaitsForItsScreens)
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->GetUIState(), eUIWaiting);
     EXPECT_TRUE(rig.Trace().Contains("UIManager: Startup."));
-    EXPECT_TRUE(rig.Trace().Contains("UIManager: Waiting for the WaitingToPlayUI, which this build does not have yet"));
+    EXPECT_TRUE(rig.Trace().Contains(
+        "UIManager: Waiting for the WaitingToPlayUI, which this build does not have yet"));
     for (const auto& step : cScript)
     {
         rig.Say(step.message);

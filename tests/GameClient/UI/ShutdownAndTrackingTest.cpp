@@ -41,11 +41,16 @@ const struct
     int32_t state;
     const char* screen;
 } cPhaseScreens[] = {
-    {eUIStarting, "StartingGameUI"},     {eUIComposition, "CompositionUI"},
-    {eUIVoting, "VotingUI"},             {eUICategories, "CategoriesUI"},
-    {eUIAds, "AdsUI"},                   {eUIFaceoffSegue, "FaceoffSegueUI"},
-    {eUIFaceoffCompRules, "FaceoffRulesUI"}, {eUIFaceoffVoteRules, "FaceoffRulesUI"},
-    {eUIFaceoffComp, "CompositionUI"},   {eUIFaceoffVote, "FaceoffVotingUI"},
+    {eUIStarting, "StartingGameUI"},
+    {eUIComposition, "CompositionUI"},
+    {eUIVoting, "VotingUI"},
+    {eUICategories, "CategoriesUI"},
+    {eUIAds, "AdsUI"},
+    {eUIFaceoffSegue, "FaceoffSegueUI"},
+    {eUIFaceoffCompRules, "FaceoffRulesUI"},
+    {eUIFaceoffVoteRules, "FaceoffRulesUI"},
+    {eUIFaceoffComp, "CompositionUI"},
+    {eUIFaceoffVote, "FaceoffVotingUI"},
     {eUIFinalScores, "FaceoffSummaryUI"},
 };
 } // namespace
@@ -69,7 +74,8 @@ TEST_F(ShowEnd, EachLinkOfTheShutdownChainWaitsForThePreviousOne)
     };
     EXPECT_EQ(ui->GetUIState(), eUIShuttingDown);
     EXPECT_TRUE(trace.Contains("UIManager: Shutdown."));
-    EXPECT_TRUE(trace.Contains("BackgroundUI: Shutdown.") || trace.Contains("Memory tracking: Other shutdown"));
+    EXPECT_TRUE(trace.Contains("BackgroundUI: Shutdown.") ||
+                trace.Contains("Memory tracking: Other shutdown"));
     EXPECT_FALSE(ui->IsActive());
     EXPECT_LT(at("CompositionUI ET_Shutdown"), at("ChatBoxUI ET_Shutdown"));
     Pass(10);
@@ -142,7 +148,8 @@ TEST_F(ShowEnd, FiftyShuffledPhaseMessagesEndOnTheLastStatesScreenWithoutGrowth)
         ScreenDouble* screen = screens.live[id];
         if (!screen)
             continue;
-        const bool shown = screen == ui->GetCurrentScreen() || id == eScreenChatBox || id == eScreenPlayerList;
+        const bool shown =
+            screen == ui->GetCurrentScreen() || id == eScreenChatBox || id == eScreenPlayerList;
         EXPECT_EQ(screen->IsActive() != 0, shown) << UIManager::ScreenName(static_cast<UIScreenId>(id));
     }
 }

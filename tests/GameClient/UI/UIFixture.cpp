@@ -78,10 +78,7 @@ int16_t UIFixture::Pass(int passes)
     return code;
 }
 
-void UIFixture::Post(Event event)
-{
-    client->PostTo(ui, event);
-}
+void UIFixture::Post(Event event) { client->PostTo(ui, event); }
 
 std::string UIFixture::CurrentName() const { return ui->NameOf(ui->GetCurrentScreen()); }
 
