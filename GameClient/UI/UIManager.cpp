@@ -1,5 +1,5 @@
 // The UI manager: the show's services and screens, the event table, the start-up and shutdown chains,
-// screen changes, the chat command gate and hiding the show around full-screen ads.
+// screen changes and the chat command gate.
 #include "GameClient/UI/UIManager.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Animate/BackgroundService.h"
@@ -7,7 +7,6 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Game/QuorListKind.h"
 #include "GameClient/Sound/SoundEffectsService.h"
-#include "GameClient/Sound/SoundService.h"
 #include "GameClient/Statistics/StatisticsService.h"
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/UIScreenFactory.h"
@@ -18,13 +17,6 @@
 
 namespace
 {
-const char* const cScreenNames[eNumScreens] = {
-    "ChooseGameRoomUI", "InstructionsUI",  "IntroductionUI", "ChatBoxUI",
-    "PlayerListUI",     "WaitingToPlayUI", "StartingGameUI", "CompositionUI",
-    "VotingUI",         "CategoriesUI",    "AdsUI",          "SponsorAdUI",
-    "JoviumUI",         "FaceoffSegueUI",  "FaceoffRulesUI", "FaceoffVotingUI",
-    "FaceoffSummaryUI", "ControlPanelUI",
-};
 const char* const cFontFiles[2] = {"Quor____.ttf", "Quorsb__.ttf"};
 // Made with the show and deleted with it; the others are made on demand.
 constexpr UIScreenId cShowScreens[] = {eScreenChatBox,     eScreenPlayerList,  eScreenStarting,
@@ -58,8 +50,6 @@ UIManager::~UIManager()
     ReleaseFonts();
     xShowCursor(true);
 }
-
-const char* UIManager::ScreenName(UIScreenId id) { return ValidId(id) ? cScreenNames[id] : "Other"; }
 
 UIScreenId UIManager::IdOf(const EventHandler* pHandler) const
 {
@@ -154,66 +144,7 @@ EventHandler* UIManager::MakeScreen(UIScreenId id)
 {
     if (!ValidId(id))
         return nullptr;
-    EventHandler* pScreen = nullptr;
-    switch (id)
-    {
-    case eScreenRoomChooser:
-        pScreen = m_screens.CreateRoomChooser(this, cRoomChooserDepth);
-        break;
-    case eScreenInstructions:
-        pScreen = m_screens.CreateInstructions(this);
-        break;
-    case eScreenIntroduction:
-        pScreen = m_screens.CreateIntroduction(this);
-        break;
-    case eScreenChatBox:
-        pScreen = m_screens.CreateChatBox(this, cChatBoxDepth);
-        break;
-    case eScreenPlayerList:
-        pScreen = m_screens.CreatePlayerList(this, cPlayerListDepth, QuorGameService::GetNickname());
-        break;
-    case eScreenWaiting:
-        pScreen = m_screens.CreateWaitingToPlay(this);
-        break;
-    case eScreenStarting:
-        pScreen = m_screens.CreateStartingGame(this);
-        break;
-    case eScreenComposition:
-        pScreen = m_screens.CreateComposition(this);
-        break;
-    case eScreenVoting:
-        pScreen = m_screens.CreateVoting(this);
-        break;
-    case eScreenCategories:
-        pScreen = m_screens.CreateCategories(this);
-        break;
-    case eScreenAds:
-        pScreen = m_screens.CreateAds(this, cAdsDepth);
-        break;
-    case eScreenSponsorAd:
-        pScreen = m_screens.CreateSponsorAd(this, cSponsorAdDepth);
-        break;
-    case eScreenJovium:
-        pScreen = m_screens.CreateJovium(this);
-        break;
-    case eScreenFaceoffSegue:
-        pScreen = m_screens.CreateFaceoffSegue(this);
-        break;
-    case eScreenFaceoffRules:
-        pScreen = m_screens.CreateFaceoffRules(this);
-        break;
-    case eScreenFaceoffVoting:
-        pScreen = m_screens.CreateFaceoffVoting(this);
-        break;
-    case eScreenFaceoffSummary:
-        pScreen = m_screens.CreateFaceoffSummary(this);
-        break;
-    case eScreenControlPanel:
-        pScreen = m_screens.CreateControlPanel(this, cControlPanelDepth);
-        break;
-    default:
-        break;
-    }
+    EventHandler* pScreen = m_screens.Create(id, this, QuorGameService::GetNickname());
     // Every screen waits inactive until it is started.
     if (pScreen)
         pScreen->SetActive(0);
@@ -493,10 +424,12 @@ int16_t UIManager::Handle(Event& event)
         ChangeScreens();
         return 1;
     case ET_UISaveAndHideVisibleState:
-        SaveAndHide();
+        m_visible.SaveAndHide(m_apScreens[eScreenChatBox], m_apScreens[eScreenPlayerList], m_pBackground,
+                              m_pSoundEffects);
         return 1;
     case ET_UIRestoreVisibleState:
-        RestoreVisible();
+        m_visible.Restore(m_apScreens[eScreenChatBox], m_apScreens[eScreenPlayerList], m_pBackground,
+                          m_pSoundEffects);
         return 1;
     case ET_ChatCommand:
         OnChatCommand(event);
@@ -858,43 +791,4 @@ void UIManager::OnChatCommand(const Event& event)
     answer.SetParam(2, QuorGameService::GetBotNickname());
     answer.SetParam(3, text);
     PostToScreen(eScreenChatBox, answer);
-}
-
-void UIManager::SaveAndHide()
-{
-    xAssert(!m_bSaveVisibleInfoIsValid);
-    auto saveAndHide = [](EventHandler* pHandler, int16_t& saved) {
-        saved = pHandler ? pHandler->IsVisible() : 0;
-        if (pHandler)
-            pHandler->SetVisible(0);
-    };
-    saveAndHide(m_apScreens[eScreenChatBox], m_savedChatBoxVisible);
-    saveAndHide(m_apScreens[eScreenPlayerList], m_savedPlayerListVisible);
-    saveAndHide(m_pBackground, m_savedBackgroundVisible);
-    // The ad brings its own sound: music off, effects on.
-    if (SoundService* pSound = m_pSoundEffects ? m_pSoundEffects->GetSoundService() : nullptr)
-    {
-        m_savedMusicMute = pSound->IsChannelMute(0);
-        pSound->SetChannelMute(0, 1);
-        m_savedEffectsMute = pSound->IsChannelMute(3);
-        m_pSoundEffects->SetEffectsMute(0);
-    }
-    m_bSaveVisibleInfoIsValid = 1;
-}
-
-void UIManager::RestoreVisible()
-{
-    xAssert(m_bSaveVisibleInfoIsValid);
-    if (EventHandler* pChat = m_apScreens[eScreenChatBox])
-        pChat->SetVisible(m_savedChatBoxVisible);
-    if (EventHandler* pList = m_apScreens[eScreenPlayerList])
-        pList->SetVisible(m_savedPlayerListVisible);
-    if (m_pBackground)
-        m_pBackground->SetVisible(m_savedBackgroundVisible);
-    if (SoundService* pSound = m_pSoundEffects ? m_pSoundEffects->GetSoundService() : nullptr)
-    {
-        pSound->SetChannelMute(0, m_savedMusicMute);
-        m_pSoundEffects->SetEffectsMute(m_savedEffectsMute);
-    }
-    m_bSaveVisibleInfoIsValid = 0;
 }

@@ -6,6 +6,8 @@
 #include "GameClient/Event/EventHandler.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/UI/ScreenMemoryTracker.h"
+#include "GameClient/UI/UIScreenFactory.h"
+#include "GameClient/UI/VisibleStateSaver.h"
 #include <cstdint>
 
 class AnimateService;
@@ -14,31 +16,6 @@ class GameRoomInfo;
 class QuorGameService;
 class SoundEffectsService;
 class StatisticsService;
-class UIScreenFactory;
-
-// The screens, in the order of their name strings.
-enum UIScreenId : int
-{
-    eScreenRoomChooser,
-    eScreenInstructions,
-    eScreenIntroduction,
-    eScreenChatBox,
-    eScreenPlayerList,
-    eScreenWaiting,
-    eScreenStarting,
-    eScreenComposition,
-    eScreenVoting,
-    eScreenCategories,
-    eScreenAds,
-    eScreenSponsorAd,
-    eScreenJovium,
-    eScreenFaceoffSegue,
-    eScreenFaceoffRules,
-    eScreenFaceoffVoting,
-    eScreenFaceoffSummary,
-    eScreenControlPanel,
-    eNumScreens,
-};
 
 // UI states: which game screen is current.
 enum UIState : int32_t
@@ -63,13 +40,6 @@ enum UIState : int32_t
 class UIManager : public EventHandler
 {
 public:
-    static constexpr int16_t cChatBoxDepth = 100;
-    static constexpr int16_t cPlayerListDepth = 100;
-    static constexpr int16_t cRoomChooserDepth = 1000;
-    static constexpr int16_t cAdsDepth = 20000;
-    static constexpr int16_t cSponsorAdDepth = 20001;
-    static constexpr int16_t cControlPanelDepth = 30000;
-    static constexpr int16_t cBackgroundDepth = -100;
     // Chat command kinds the gate answers for.
     static constexpr int32_t cCommandVote = 1;
     static constexpr int32_t cCommandCategory = 2;
@@ -88,16 +58,16 @@ public:
     EventHandler* GetScreen(UIScreenId id) const { return ValidId(id) ? m_apScreens[id] : nullptr; }
     // The screen's name string; "Other" for a handler that is none of the screens, "None" for null.
     const char* NameOf(const EventHandler* pHandler) const;
-    static const char* ScreenName(UIScreenId id);
+    static const char* ScreenName(UIScreenId id) { return UIScreenFactory::ScreenName(id); }
     bool IsChatStarted() const { return m_bChatStarted != 0; }
     bool IsControlPanelDisabled() const { return m_bControlPanelDisabled != 0; }
     bool IsSkipAllowed() const { return m_bAllowSkip != 0; }
-    bool IsVisibleStateSaved() const { return m_bSaveVisibleInfoIsValid != 0; }
+    bool IsVisibleStateSaved() const { return m_visible.IsSaved(); }
     QuorGameService* GetGameService() const { return m_pGameService; }
     BackgroundService* GetBackground() const { return m_pBackground; }
 
 private:
-    static bool ValidId(int id) { return id >= 0 && id < eNumScreens; }
+    static bool ValidId(int id) { return UIScreenFactory::ValidId(id); }
     // The screen for a handler, or eNumScreens.
     UIScreenId IdOf(const EventHandler* pHandler) const;
     bool IsScreenActive(UIScreenId id) const;
@@ -124,8 +94,6 @@ private:
     void OnFaceoffVote(Event& event);
     void RouteList(Event& event);
     void OnChatCommand(const Event& event);
-    void SaveAndHide();
-    void RestoreVisible();
     void OpenOverShow(UIScreenId id, Event& event, bool showCursor);
 
     // The links of the shutdown chain after the game service; each passes over what this build lacks.
@@ -158,12 +126,7 @@ private:
     };
     ChainStep m_chain = eChainIdle;
     int32_t m_state = 0;
-    int16_t m_bSaveVisibleInfoIsValid = 0;
-    int16_t m_savedChatBoxVisible = 0;
-    int16_t m_savedPlayerListVisible = 0;
-    int16_t m_savedBackgroundVisible = 0;
-    int16_t m_savedMusicMute = 0;
-    int16_t m_savedEffectsMute = 0;
+    VisibleStateSaver m_visible;
     int16_t m_bControlPanelDisabled = 0;
     int16_t m_bAllowSkip = 0;
     int16_t m_bChatStarted = 0;

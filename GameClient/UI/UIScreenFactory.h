@@ -4,12 +4,49 @@
 #pragma once
 #include <cstdint>
 
+// The screens, in the order of their name strings.
+enum UIScreenId : int
+{
+    eScreenRoomChooser,
+    eScreenInstructions,
+    eScreenIntroduction,
+    eScreenChatBox,
+    eScreenPlayerList,
+    eScreenWaiting,
+    eScreenStarting,
+    eScreenComposition,
+    eScreenVoting,
+    eScreenCategories,
+    eScreenAds,
+    eScreenSponsorAd,
+    eScreenJovium,
+    eScreenFaceoffSegue,
+    eScreenFaceoffRules,
+    eScreenFaceoffVoting,
+    eScreenFaceoffSummary,
+    eScreenControlPanel,
+    eNumScreens,
+};
+
 class EventHandler;
 
 class UIScreenFactory
 {
 public:
+    static constexpr int16_t cChatBoxDepth = 100;
+    static constexpr int16_t cPlayerListDepth = 100;
+    static constexpr int16_t cRoomChooserDepth = 1000;
+    static constexpr int16_t cAdsDepth = 20000;
+    static constexpr int16_t cSponsorAdDepth = 20001;
+    static constexpr int16_t cControlPanelDepth = 30000;
+
     virtual ~UIScreenFactory() = default;
+
+    static bool ValidId(int id) { return id >= 0 && id < eNumScreens; }
+    // The screen's name string ("ChatBoxUI"); "Other" for an id that names none.
+    static const char* ScreenName(UIScreenId id);
+    // Makes the screen through its creation below, with its base depth; null when this build has none.
+    EventHandler* Create(UIScreenId id, EventHandler* pParent, const char* nickname);
 
     // Screens with a base depth receive it here, right after construction; each becomes a child of pParent.
     virtual EventHandler* CreateChatBox(EventHandler* pParent, int16_t baseDepth) = 0;

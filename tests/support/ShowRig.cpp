@@ -10,8 +10,10 @@
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/UI/UIManager.h"
 #include "GoldenImage.h"
+#include "LaunchRecorder.h"
 #include "ProgramFonts.h"
 #include "RecordingUser.h"
+#include "RoomSessionDriver.h"
 #include "SrfWriter.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
@@ -32,15 +34,6 @@ namespace
 {
 constexpr long cTrackedObjects = 200000;
 
-bool RecordLaunch(const char* program, const char* const* argv, void* context)
-{
-    auto* launches = static_cast<std::vector<std::vector<std::string>>*>(context);
-    std::vector<std::string> call{program};
-    for (const char* const* a = argv + 1; *a; ++a)
-        call.emplace_back(*a);
-    launches->push_back(call);
-    return true;
-}
 } // namespace
 
 EventHandler* ShowRigFactory::CreateDispatchClient(EventHandler* pParent, const char*, OnlineDataProvider&)
@@ -230,26 +223,8 @@ void ShowRig::Say(const std::string& text, const char* sender)
 
 std::vector<std::string> ShowRig::TakeSentLines()
 {
-    std::vector<std::string> lines;
     QuorGameService* pGame = GameService();
-    IRCClient* pIRC = pGame ? pGame->GetIRCClient() : nullptr;
-    Event event;
-    while (pIRC && pIRC->Dequeue(&event))
-    {
-        std::string target, text;
-        if (event.GetType() == ET_IRCSendPrivateMessage)
-        {
-            event.GetParam(0, target);
-            event.GetParam(1, text);
-            lines.push_back(target + ": " + text);
-        }
-        else if (event.GetType() == ET_IRCSendPublicMessage)
-        {
-            event.GetParam(0, text);
-            lines.push_back("#: " + text);
-        }
-    }
-    return lines;
+    return ::TakeSentLines(pGame ? pGame->GetIRCClient() : nullptr);
 }
 
 bool ShowRig::StartPlaying()

@@ -164,9 +164,9 @@ TEST_F(ScreenChange, ScreensShownOverTheShowGoWhenTheyAreDoneAndReportToTheGameC
     }
     EXPECT_EQ(screens.live[eScreenRoomChooser], nullptr);
     EXPECT_EQ(screens.live[eScreenSponsorAd], nullptr);
-    EXPECT_EQ(screens.Live(eScreenChatBox)->depth, UIManager::cChatBoxDepth);
-    EXPECT_EQ(screens.Live(eScreenAds)->depth, UIManager::cAdsDepth);
-    EXPECT_EQ(screens.Live(eScreenControlPanel)->depth, UIManager::cControlPanelDepth);
+    EXPECT_EQ(screens.Live(eScreenChatBox)->depth, 100);
+    EXPECT_EQ(screens.Live(eScreenAds)->depth, 20000);
+    EXPECT_EQ(screens.Live(eScreenControlPanel)->depth, 30000);
 }
 
 TEST_F(ScreenChange, TheSponsorAdStartsWithTheSkipPermissionAndTheChooserWithTheDispatchRecord)
@@ -184,8 +184,8 @@ TEST_F(ScreenChange, TheSponsorAdStartsWithTheSkipPermissionAndTheChooserWithThe
     Pass();
     EXPECT_EQ(screens.Count("SponsorAdUI ET_Startup T'ad.srf' T'Our sponsor' S1"), 1);
     EXPECT_EQ(screens.Count("ChooseGameRoomUI ET_Startup D4"), 1);
-    EXPECT_EQ(screens.Live(eScreenSponsorAd)->depth, UIManager::cSponsorAdDepth);
-    EXPECT_EQ(screens.Live(eScreenRoomChooser)->depth, UIManager::cRoomChooserDepth);
+    EXPECT_EQ(screens.Live(eScreenSponsorAd)->depth, 20001);
+    EXPECT_EQ(screens.Live(eScreenRoomChooser)->depth, 1000);
 }
 
 TEST_F(ScreenChange, AScreenThisBuildLacksIsPassedOverWithAWaitingLine)
