@@ -17,15 +17,18 @@
 #include "SrfWriter.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
-#include "XPlat/Linux/xPump.h"
 #include "XPlat/Linux/xShowLayout.h"
 #include "XPlat/X/Graphics/WinScreenCanvas.h"
+#include "XPlat/X/xApplication.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xGripe.h"
 #include "XPlat/X/xLaunch.h"
 #include "XPlat/X/xMemory.h"
+#include "XPlat/X/xModule.h"
 #include "XPlat/X/xSrf.h"
+#include <SDL.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -124,6 +127,8 @@ long ShowRig::Close()
     if (m_closed)
         return 0;
     m_closed = true;
+    if (m_client)
+        xSetApplication(nullptr);
     delete m_client;
     m_client = nullptr;
     xSetErrorCode(0);
@@ -168,9 +173,7 @@ int16_t ShowRig::Step()
     m_clock.Advance(cFrameMs);
     int16_t code = xProtected([this] {
         xPollRun(0);
-        xMessage m;
-        while (xPumpTake(&m, false))
-            xPumpDeliver(m);
+        PumpOneMessage();
         m_client->Idle();
     });
     xSetErrorCode(0);
@@ -234,6 +237,8 @@ bool ShowRig::StartPlaying()
     WriteProgramFolder();
     if (xProtected([this] { m_client = GameClient::Create(m_factory); }) != 0 || !m_client)
         return Fail("the game client was not made");
+    // The Escape key reaches the application the main loop runs.
+    xSetApplication(m_client);
     m_client->Start();
     if (Steps(3) != 0)
         return Fail("start");
@@ -264,6 +269,42 @@ bool ShowRig::StartPlaying()
         return Fail("the session did not start playing");
     Steps(5);
     return true;
+}
+
+void ShowRig::Key(int32_t sdlKey)
+{
+    for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP})
+    {
+        SDL_Event event = {};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = sdlKey;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
+        SDL_PushEvent(&event);
+    }
+}
+
+void ShowRig::Type(const std::string& text)
+{
+    SDL_Event event = {};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text.c_str(), sizeof event.text.text - 1);
+    SDL_PushEvent(&event);
+}
+
+void ShowRig::Click(int x, int y)
+{
+    for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+    {
+        SDL_Event event = {};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
 }
 
 std::string ShowRig::Snapshot(const char* name)

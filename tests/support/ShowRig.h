@@ -66,14 +66,20 @@ public:
     // and brings it through dispatch, update, the configured room's logon and the ZireZir's logon to
     // playing. False (with the reason in Failure()) when a step did not come within its bound.
     bool StartPlaying();
-    // One frame: the clock advances, then one main-loop step (descriptors, window messages, the game
-    // client's delivery pass). Returns the code the step raised (0 normally).
+    // One frame: the clock advances, then one main-loop step as the program runs it (descriptors, one
+    // window message with the Escape key's break, the game client's delivery pass). Returns the code the step
+    // raised (0 normally).
     int16_t Step();
     int16_t Steps(int count);
     // Steps until done() holds; false when it did not within maxSteps.
     bool StepUntil(const std::function<bool()>& done, int maxSteps = 300);
     // A message from the ZireZir (private), or from another sender, as the IRC client would hand it over.
     void Say(const std::string& text, const char* sender = cZireZir);
+    // Input as SDL events, taken by the following steps (one window message per step): a key pressed and
+    // released (an SDL key code), typed text, a left click at a point of the show window.
+    void Key(int32_t sdlKey);
+    void Type(const std::string& text);
+    void Click(int x, int y);
     // What the session asked its IRC client to send, as "<target>: <line>" or "#: <line>".
     std::vector<std::string> TakeSentLines();
     // Compares the composed show with tests/golden/<name>.png; "" on a match.

@@ -4,6 +4,7 @@
 #include "ShowRig.h"
 #include "GameClient/Client/GameClient.h"
 #include "ScreenDoubles.h"
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -84,9 +85,52 @@ TEST(ShowRig, WithScreensTheScriptedGameChangesScreensWithoutGrowthAndTheShowGoe
         EXPECT_EQ(screen, nullptr);
 }
 
+TEST(ShowRig, EscapeWhilePlayingOpensTheControlPanel)
+{
+    ScreenDoubleFactory screens;
+    ShowRig::Options options;
+    options.screens = &screens;
+    ShowRig rig(options);
+    ASSERT_TRUE(rig.StartPlaying()) << rig.Failure();
+    ASSERT_EQ(screens.Count("ControlPanelUI ET_Startup"), 0);
+    rig.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(rig.StepUntil([&] { return screens.Count("ControlPanelUI ET_Startup") == 1; }, 20))
+        << rig.Failure();
+    EXPECT_EQ(rig.Client()->GetState(), eClientPlaying);
+}
+
 TEST(ShowRig, TheShowWithoutArtIsBlackAt800x600)
 {
     ShowRig rig;
     ASSERT_TRUE(rig.StartPlaying()) << rig.Failure();
     EXPECT_EQ(rig.Snapshot("show_rig_without_art_800x600"), "");
+}
+
+TEST(ShowRig, TheShowIsCentredInTheClientAreaOfEachSize)
+{
+    const struct
+    {
+        int width;
+        int height;
+        HandlerRect show;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480}},
+        {800, 600, {80, 60, 720, 540}},
+        {1024, 768, {192, 144, 832, 624}},
+    };
+    for (const auto& c : cases)
+    {
+        ShowRig::Options options;
+        options.width = c.width;
+        options.height = c.height;
+        ShowRig rig(options);
+        ASSERT_TRUE(rig.StartPlaying()) << rig.Failure();
+        ASSERT_NE(rig.UI(), nullptr);
+        const HandlerRect bounds = rig.UI()->GetBounds();
+        EXPECT_EQ(bounds.left, c.show.left) << c.width;
+        EXPECT_EQ(bounds.top, c.show.top) << c.width;
+        EXPECT_EQ(bounds.right, c.show.right) << c.width;
+        EXPECT_EQ(bounds.bottom, c.show.bottom) << c.width;
+        EXPECT_EQ(rig.Close(), 0);
+    }
 }
