@@ -232,3 +232,47 @@ TEST_F(ScreenChange, TheControlPanelObeysItsDisableSwitchAndNewRoomClosesItOverT
     EXPECT_EQ(client->Count(ET_ControlPanelNewRoom), 1);
     EXPECT_EQ(screens.Count("ControlPanelUI ET_Shutdown"), 1);
 }
+
+namespace
+{
+// A composition screen that is a plain handler (the screens that do not hold their parent's events).
+class PlainCompositionFactory : public ScreenDoubleFactory
+{
+public:
+    EventHandler* CreateComposition(EventHandler* pParent) override
+    {
+        return composition = new RecordingUser(pParent, "PlainComposition");
+    }
+    RecordingUser* composition = nullptr;
+};
+} // namespace
+
+TEST_F(ScreenChange, FlushingAPlainScreenEmptiesItsQueueButKeepsTheStopItWasAskedFor)
+{
+    PlainCompositionFactory plain;
+    ui = new UIManager(client, plain);
+    ui->Initialize({80, 60, 720, 540});
+    ASSERT_TRUE(StartUI());
+    RecordingUser* composition = plain.composition;
+    ASSERT_NE(composition, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ui->PostTo(composition, ET_Timer);
+    Event start(ET_QuorStartComposition);
+    ui->Handle(start);
+    EXPECT_EQ(composition->GetQueueCount(), 0u) << "stale events dropped";
+    Pass();
+    ASSERT_EQ(ui->GetCurrentScreen(), composition);
+
+    // The change away from it asks it to stop; a flush before it answers keeps that request.
+    Event voting(ET_QuorStartVoting);
+    ui->Handle(voting);
+    Event change(ET_UIChangeState);
+    ui->Handle(change);
+    ui->PostTo(composition, ET_Timer);
+    ui->Handle(start);
+    Event queued;
+    ASSERT_EQ(composition->GetQueueCount(), 1u);
+    EXPECT_EQ(composition->Dequeue(&queued), static_cast<uint32_t>(ET_Shutdown));
+    delete ui;
+    ui = nullptr;
+}
