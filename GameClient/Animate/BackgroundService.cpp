@@ -404,8 +404,15 @@ void BackgroundService::OnAnimateDone(const Event& event)
 
 int16_t BackgroundService::Handle(Event& event)
 {
+    // A slave answers its owner's start and stop itself, as every service slave does.
     if (!m_bMaster)
+    {
+        if (m_pParent && event.GetType() == ET_Startup)
+            PostTo(m_pParent, ET_StartupDone);
+        else if (m_pParent && event.GetType() == ET_Shutdown)
+            PostTo(m_pParent, ET_ShutdownDone);
         return EventHandler::Handle(event);
+    }
     switch (event.GetType())
     {
     case ET_Startup:

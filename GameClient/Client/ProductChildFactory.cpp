@@ -2,6 +2,7 @@
 #include "GameClient/Client/ProductChildFactory.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Animate/BackgroundService.h"
+#include "GameClient/Client/GameClient.h"
 #include "GameClient/Dispatch/DispatchClient.h"
 #include "GameClient/Filter/LanguageFilter.h"
 #include "GameClient/Game/QuorGameService.h"
@@ -11,6 +12,8 @@
 #include "GameClient/Progress/DialogProgress.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Sound/SoundService.h"
+#include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/UI/UIManager.h"
 #include "GameClient/Update/FileUpdateService.h"
 
 namespace
@@ -84,7 +87,15 @@ EventHandler* ProductChildFactory::CreateBackgroundService(EventHandler* pParent
     pBackground->Startup(bounds, -100);
     return pBackground;
 }
-EventHandler* ProductChildFactory::CreateUIManager(EventHandler*, const HandlerRect&) { return nullptr; }
+// The show's screens come from the product's screen factory; the room chooser fills the game client's record.
+EventHandler* ProductChildFactory::CreateUIManager(EventHandler* pParent, const HandlerRect& bounds)
+{
+    UIManager* pManager = xNew UIManager(pParent, ProductScreenFactory::Instance());
+    if (auto* pClient = dynamic_cast<GameClient*>(pParent))
+        pManager->SetSharedGameRoom(&pClient->GetGameRoom());
+    pManager->Initialize(bounds);
+    return pManager;
+}
 ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify notify, void* context)
 {
     DialogProgress* pProgress = xNew DialogProgress(notify, context);

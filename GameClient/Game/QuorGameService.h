@@ -53,6 +53,8 @@ public:
     static int CheckLanguage(const char* text, char* out, size_t size);
     static const QuorSessionState& GetSessionState();
     static int32_t GetState();
+    // True while the master exists (slaves can be made).
+    static bool HasMaster() { return Master() != nullptr; }
 
     // Usage log records reported by other parts of the client.
     // An ad finished playing (the caller checks that the window is in the foreground).

@@ -355,6 +355,7 @@ long xMemPeak()
 }
 
 long xMemObjectCount() { return sCount; }
+long xMemByteCount() { return static_cast<long>(sBytes); }
 void xMemSetFailureTarget(long target)
 {
     sFailureTarget = target;

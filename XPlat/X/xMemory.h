@@ -31,8 +31,9 @@ size_t xMemSizeOf(void* block, int kind, const char* file, unsigned line);
 void xMemDump(int kind);
 // The end report: returns the number of undeleted objects and turns tracking off.
 long xMemPeak();
-// Objects tracked now.
+// Objects tracked now, and the bytes they hold together.
 long xMemObjectCount();
+long xMemByteCount();
 // The allocation count at which an allocation fails (0: none); restarts the count.
 void xMemSetFailureTarget(long target);
 

@@ -30,10 +30,7 @@ RoomSessionDriver::~RoomSessionDriver()
     QuorGameService::SetSessionDataProvider(nullptr);
 }
 
-const char* RoomSessionDriver::Nickname() const
-{
-    return QuorGameService::GetNickname();
-}
+const char* RoomSessionDriver::Nickname() const { return QuorGameService::GetNickname(); }
 
 int16_t RoomSessionDriver::Pass(int passes)
 {
@@ -115,10 +112,14 @@ bool RoomSessionDriver::Play(const char* stateName)
 
 std::vector<std::string> RoomSessionDriver::TakeSentLines()
 {
+    return ::TakeSentLines(m_pMaster->GetIRCClient());
+}
+
+std::vector<std::string> TakeSentLines(IRCClient* pIRC)
+{
     std::vector<std::string> lines;
     Event event;
-    IRCClient* pIRC = m_pMaster->GetIRCClient();
-    while (pIRC->Dequeue(&event))
+    while (pIRC && pIRC->Dequeue(&event))
     {
         std::string target, text;
         if (event.GetType() == ET_IRCSendPrivateMessage)

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+class IRCClient;
 class QuorGameService;
+
+// Takes the messages a session asked its (detached) IRC client to send: "<target>: <line>" for private
+// ones, "#: <line>" for the channel.
+std::vector<std::string> TakeSentLines(IRCClient* pIRC);
 
 // A provider with fixed account data.
 class FixedSessionData : public SessionDataProvider

@@ -1,6 +1,7 @@
 // Game client fixture.
 #include "ClientFixture.h"
 #include "GameClient/Config/ConfigFile.h"
+#include "LaunchRecorder.h"
 #include "XPlat/Linux/xPaths.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xGripe.h"
@@ -14,15 +15,6 @@ namespace
 {
 constexpr int cMaxPasses = 200;
 
-bool RecordLaunch(const char* program, const char* const* argv, void* context)
-{
-    auto* launches = static_cast<std::vector<std::vector<std::string>>*>(context);
-    std::vector<std::string> call{program};
-    for (const char* const* a = argv + 1; *a; ++a)
-        call.emplace_back(*a);
-    launches->push_back(call);
-    return true;
-}
 } // namespace
 
 void ClientFixture::SetUp()

@@ -7,6 +7,7 @@
 #include "GameClient/Progress/ProgressDialog.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "LoopStep.h"
+#include "ProgramFonts.h"
 #include "PythonHttpServer.h"
 #include "SrfWriter.h"
 #include "TraceCapture.h"
@@ -27,6 +28,7 @@ class ProductChildren : public ClientFixture
 protected:
     void MakeProductClient()
     {
+        ASSERT_TRUE(InstallProgramFonts(m_folder));
         std::ofstream(m_folder + "Quor.ini") << m_config;
         ASSERT_EQ(xProtected([this] { m_client = GameClient::Create(m_product); }), 0);
     }
@@ -138,9 +140,11 @@ TEST_F(ProductChildren, TheRealGameServiceStartsAndStopsWithTheSession)
 
     LogOn();
     ASSERT_EQ(Run(), 0);
-    EXPECT_TRUE(trace.Contains("GameClient: Waiting for the UI manager, which this build does not have yet: "
-                               "ET_Startup not delivered."))
-        << "the game service reported its start";
+    EXPECT_TRUE(trace.Contains("UIManager: Startup.")) << "the game service reported its start";
+    EXPECT_FALSE(trace.Contains("GameClient: Waiting for the UI manager"));
+    // The show reported its start and the game client asked for the room chooser, which the show lacks.
+    EXPECT_TRUE(
+        trace.Contains("UIManager: Waiting for the ChooseGameRoomUI, which this build does not have yet"));
 
     m_client->PostTo(m_client, ET_ChooseGameRoom);
     ASSERT_EQ(Run(), 0);

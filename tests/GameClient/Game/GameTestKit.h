@@ -1,10 +1,12 @@
-// Test kit for the game room session: a provider of the controller's data, converter hooks that record
-// what they are asked, and a one-line description of an event's parameters for tables of cases.
+// Test kit for the game room session: a provider of the controller's data and converter hooks that record
+// what they are asked (the recording handler and the event description are in tests/support).
 #pragma once
 #include "GameClient/Event/Event.h"
 #include "GameClient/Game/QuorSessionHooks.h"
 #include "GameClient/Game/SessionDataProvider.h"
 #include "LoopStep.h"
+#include "RecordingUser.h"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,31 +45,4 @@ public:
     std::string own = "ip2130706433";
     // "record <type>: <fields>", "playing", "sync" in order.
     std::vector<std::string> calls;
-};
-
-// "L5 S-3 US7 I9 UI100 T'text' D532": each used parameter slot with its tag and value.
-std::string DescribeParams(const Event& event);
-
-#include "GameClient/Event/EventHandler.h"
-#include <functional>
-
-// A handler that records every event reaching it, with its parameters described.
-class RecordingUser : public EventHandler
-{
-public:
-    explicit RecordingUser(EventHandler* pParent, const char* name = "User") : EventHandler(pParent)
-    {
-        SetName(name);
-    }
-    int16_t Handle(Event& event) override;
-    struct Entry
-    {
-        uint32_t type;
-        std::string params;
-    };
-    std::vector<Entry> events;
-    int Count(uint32_t type) const;
-    int IndexOf(uint32_t type) const;
-    // Parameters of the last event of a type ("" when none).
-    std::string Last(uint32_t type) const;
 };

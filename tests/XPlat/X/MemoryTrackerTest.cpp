@@ -117,3 +117,20 @@ TEST(MemoryTracker, DumpListsObjectsOfAKind)
     xMemFree(a, eAllocObject, nullptr, 0);
     xMemPeak();
 }
+
+// The live byte total follows allocations and frees of every kind, beside the object count.
+TEST(MemoryTracker, LiveByteTotalFollowsAllocationsAndFrees)
+{
+    TraceCapture trace;
+    xMemStartTracking(100, 0);
+    EXPECT_EQ(xMemByteCount(), 0);
+    void* a = xMemAlloc(10, eAllocObject, "Test.cpp", 1);
+    Tracked* t = xNew Tracked;
+    EXPECT_EQ(xMemObjectCount(), 2);
+    EXPECT_EQ(xMemByteCount(), 10 + static_cast<long>(sizeof(Tracked)));
+    xMemFree(a, eAllocObject, "Test.cpp", 2);
+    EXPECT_EQ(xMemByteCount(), static_cast<long>(sizeof(Tracked)));
+    delete t;
+    EXPECT_EQ(xMemByteCount(), 0);
+    EXPECT_EQ(xMemPeak(), 0);
+}

@@ -1,0 +1,320 @@
+// The show rig: the real game client with online client doubles, driven frame by frame.
+#include "ShowRig.h"
+#include "FilterEncoder.h"
+#include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Client/DispatchInfo.h"
+#include "GameClient/Client/GameClient.h"
+#include "GameClient/Config/ConfigFile.h"
+#include "GameClient/Game/QuorGameService.h"
+#include "GameClient/IRC/IRCClient.h"
+#include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/UI/UIManager.h"
+#include "GoldenImage.h"
+#include "LaunchRecorder.h"
+#include "ProgramFonts.h"
+#include "RecordingUser.h"
+#include "RoomSessionDriver.h"
+#include "SrfWriter.h"
+#include "XPlat/Linux/xLoopPoll.h"
+#include "XPlat/Linux/xPaths.h"
+#include "XPlat/Linux/xShowLayout.h"
+#include "XPlat/X/Graphics/WinScreenCanvas.h"
+#include "XPlat/X/xApplication.h"
+#include "XPlat/X/xExcept.h"
+#include "XPlat/X/xGripe.h"
+#include "XPlat/X/xLaunch.h"
+#include "XPlat/X/xMemory.h"
+#include "XPlat/X/xModule.h"
+#include "XPlat/X/xSrf.h"
+#include <SDL.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+constexpr long cTrackedObjects = 200000;
+
+} // namespace
+
+EventHandler* ShowRigFactory::CreateDispatchClient(EventHandler* pParent, const char*, OnlineDataProvider&)
+{
+    return dispatch = new RecordingUser(pParent, "DispatchDouble");
+}
+
+EventHandler* ShowRigFactory::CreateLogonClient(EventHandler* pParent, const char*, OnlineDataProvider&)
+{
+    return logon = new RecordingUser(pParent, "LogonDouble");
+}
+
+EventHandler* ShowRigFactory::CreateFileUpdateService(EventHandler* pParent, const char*, OnlineDataProvider&)
+{
+    return update = new RecordingUser(pParent, "FileUpdateDouble");
+}
+
+// The session's requests to its IRC client stay queued there: the client gets no delivery pass.
+EventHandler* ShowRigFactory::CreateGameService(EventHandler* pParent, SessionDataProvider& data)
+{
+    auto* pGame = static_cast<QuorGameService*>(ProductChildFactory::CreateGameService(pParent, data));
+    if (pGame && pGame->GetIRCClient())
+        pGame->RemoveChild(pGame->GetIRCClient());
+    return pGame;
+}
+
+void ShowRigFactory::UninitializeGameService(EventHandler* pGameService)
+{
+    auto* pGame = static_cast<QuorGameService*>(pGameService);
+    if (pGame && pGame->GetIRCClient())
+        pGame->AddChild(pGame->GetIRCClient());
+    ProductChildFactory::UninitializeGameService(pGameService);
+}
+
+EventHandler* ShowRigFactory::CreateUIManager(EventHandler* pParent, const HandlerRect& bounds)
+{
+    if (!screens)
+        return ProductChildFactory::CreateUIManager(pParent, bounds);
+    UIManager* pManager = xNew UIManager(pParent, *screens);
+    if (auto* pClient = dynamic_cast<GameClient*>(pParent))
+        pManager->SetSharedGameRoom(&pClient->GetGameRoom());
+    pManager->Initialize(bounds);
+    return pManager;
+}
+
+ClientProgress* ShowRigFactory::CreateProgressDialog(ProgressNotify, void*) { return nullptr; }
+
+ShowRig::ShowRig() : ShowRig(Options()) {}
+
+ShowRig::ShowRig(const Options& options) : m_options(options)
+{
+    m_factory.screens = options.screens;
+    char pattern[] = "/tmp/quor-show-XXXXXX";
+    if (mkdtemp(pattern))
+        m_folder = std::string(pattern) + "/";
+    m_savedCwd = std::filesystem::current_path().string();
+    setenv("XDG_CONFIG_HOME", (m_folder + "config").c_str(), 1);
+    unsetenv("BROWSER");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    xPathsSetProgramFolder(m_folder.c_str());
+    xSetLauncher(&RecordLaunch, &m_launches);
+    xMessageBoxClearAnswers();
+    SetConfigUserName(nullptr);
+    xSetErrorCode(0);
+    xShowSetLayoutOptions(options.width, options.height, 1);
+    if (!xMemIsTracking())
+        xMemStartTracking(cTrackedObjects, 0);
+}
+
+ShowRig::~ShowRig()
+{
+    Close();
+    xShowSetLayoutOptions(0, 0, 0);
+    xSetLauncher(nullptr, nullptr);
+    xPathsSetProgramFolder(nullptr);
+    xMessageBoxClearAnswers();
+    xSetErrorCode(0);
+    std::error_code ec;
+    std::filesystem::current_path(m_savedCwd, ec);
+    unsetenv("XDG_CONFIG_HOME");
+    if (!m_folder.empty())
+        std::filesystem::remove_all(m_folder, ec);
+}
+
+long ShowRig::Close()
+{
+    if (m_closed)
+        return 0;
+    m_closed = true;
+    if (m_client)
+        xSetApplication(nullptr);
+    delete m_client;
+    m_client = nullptr;
+    xSetErrorCode(0);
+    return xMemIsTracking() ? xMemPeak() : 0;
+}
+
+bool ShowRig::Fail(const std::string& why)
+{
+    m_failure = why;
+    return false;
+}
+
+void ShowRig::WriteProgramFolder()
+{
+    std::ofstream(m_folder + "Quor.ini")
+        << "[Client]\nInvokeBrowser=0\nGotoGameRoom=1\nNoSoundSupport=1\n"
+           "[GameRoom]\nUserName=carol\nPassword=pw\nGameRoomName=Rig Room\nServerName=irc.rig.test\n"
+           "ServerPort=6667\nChannelName=rig\nZireZirNickname="
+        << cZireZir << "\n";
+    InstallProgramFonts(m_folder);
+    SrfWriter writer;
+    writer.Add(xSrfMakeType("Text"), 1000, FilterEncoder::EncodePatterns({"darn"}));
+    std::filesystem::create_directories(m_folder + "Filter");
+    std::string error;
+    writer.WriteFile(m_folder + "Filter/Filter.srf", error);
+}
+
+UIManager* ShowRig::UI() const
+{
+    return m_client ? dynamic_cast<UIManager*>(m_client->GetUIManager()) : nullptr;
+}
+
+QuorGameService* ShowRig::GameService() const
+{
+    return m_client ? static_cast<QuorGameService*>(m_client->GetGameService()) : nullptr;
+}
+
+int16_t ShowRig::Step()
+{
+    if (!m_client)
+        return 0;
+    m_clock.Advance(cFrameMs);
+    int16_t code = xProtected([this] {
+        xPollRun(0);
+        PumpOneMessage();
+        m_client->Idle();
+    });
+    xSetErrorCode(0);
+    return code;
+}
+
+int16_t ShowRig::Steps(int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (int16_t code = Step())
+            return code;
+    return 0;
+}
+
+bool ShowRig::StepUntil(const std::function<bool()>& done, int maxSteps)
+{
+    for (int i = 0; i < maxSteps; ++i)
+    {
+        if (done())
+            return true;
+        if (int16_t code = Step())
+            return Fail("a step raised code " + std::to_string(code));
+    }
+    return done();
+}
+
+void ShowRig::FromIRC(Event& event)
+{
+    QuorGameService* pGame = GameService();
+    if (!pGame)
+        return;
+    event.SetSource(pGame->GetIRCClient());
+    pGame->Post(event);
+}
+
+void ShowRig::FromIRC(uint32_t type)
+{
+    Event event(type);
+    FromIRC(event);
+}
+
+void ShowRig::Say(const std::string& text, const char* sender)
+{
+    Event event(ET_IRCMessage);
+    event.SetParam(0, sender);
+    event.SetParam(1, static_cast<uint16_t>(eIRCPrivateMessage));
+    event.SetParam(2, text.c_str());
+    FromIRC(event);
+}
+
+std::vector<std::string> ShowRig::TakeSentLines()
+{
+    QuorGameService* pGame = GameService();
+    return ::TakeSentLines(pGame ? pGame->GetIRCClient() : nullptr);
+}
+
+bool ShowRig::StartPlaying()
+{
+    if (m_folder.empty())
+        return Fail("no program folder");
+    WriteProgramFolder();
+    if (xProtected([this] { m_client = GameClient::Create(m_factory); }) != 0 || !m_client)
+        return Fail("the game client was not made");
+    // The Escape key reaches the application the main loop runs.
+    xSetApplication(m_client);
+    m_client->Start();
+    if (Steps(3) != 0)
+        return Fail("start");
+    DispatchInfo dispatch;
+    dispatch.m_showID = "QRM";
+    Event dispatched(ET_GetDispatchInfoDone);
+    SetDispatchInfoParam(dispatched, 0, &dispatch);
+    m_factory.dispatch->PostTo(m_client, dispatched);
+    if (Steps(3) != 0)
+        return Fail("dispatch");
+    m_factory.update->PostTo(m_client, ET_FileUpdateContinue);
+    // The configured room skips the logon dialog; the session starts and waits for its IRC client.
+    if (!StepUntil([this] { return GameService() && GameService()->GetIRCClient()->GetQueueCount() > 0; },
+                   30))
+        return Fail("the game session did not start");
+    FromIRC(ET_StartupDone);
+    if (!StepUntil([this] { return m_client->GetState() == eClientLoggingOn; }, 60))
+        return Fail("the show did not report its start");
+    FromIRC(ET_IRCJoinChannelDone);
+    Steps(3);
+    Say("logon_now 1234 hello");
+    Steps(3);
+    Say("logon_accepted 1.0 welcome");
+    if (!StepUntil([this] { return m_client->GetState() == eClientPlaying; }, 60))
+        return Fail("the room logon did not finish");
+    Say("current_state prestart_game 1 30000 Topic 0 500");
+    if (!StepUntil([] { return QuorGameService::GetSessionState().playing != 0; }, 30))
+        return Fail("the session did not start playing");
+    Steps(5);
+    return true;
+}
+
+void ShowRig::Key(int32_t sdlKey)
+{
+    for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP})
+    {
+        SDL_Event event = {};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = sdlKey;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
+        SDL_PushEvent(&event);
+    }
+}
+
+void ShowRig::Type(const std::string& text)
+{
+    SDL_Event event = {};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text.c_str(), sizeof event.text.text - 1);
+    SDL_PushEvent(&event);
+}
+
+void ShowRig::Click(int x, int y)
+{
+    for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+    {
+        SDL_Event event = {};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+}
+
+std::string ShowRig::Snapshot(const char* name)
+{
+    WinScreenCanvas* pScreen = AnimateService::GetScreenCanvas();
+    if (!pScreen)
+        return "no screen canvas";
+    const xBlitTarget target = pScreen->GetTarget();
+    if (!target.rows)
+        return "the screen canvas has no pixels";
+    return CompareWithGolden(name, target.rows, target.bounds.Width(), target.bounds.Height(),
+                             pScreen->GetPaletteTable().Platform());
+}
