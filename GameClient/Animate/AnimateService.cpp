@@ -324,6 +324,15 @@ void AnimateService::Play(const AnimatePlayRequest& request)
     }
     if (!m_pScene)
         return;
+    // A new scene needs a sprite of its own; with none free the engine would end the run.
+    if (!m_pScene->IsSceneUsed(request.channel) && m_pEngine &&
+        m_pEngine->GetNumUsedSprites() >= xSpriteEngine::cMaxNumSprites)
+    {
+        xTrace("ERROR: AnimateService: no free sprite for channel %d; the scene is answered at once.",
+               request.channel);
+        Simulate(request);
+        return;
+    }
     m_abSceneChannelActive[request.channel] = true;
     xPoint offset = {0, 0};
     if (!m_ownEngine)

@@ -112,6 +112,13 @@ void BackgroundService::Startup(const HandlerRect& bounds, int16_t depth)
         m_apMusic[i] = xNew MusicSequence(this, cMusics[i].baseId, cMusics[i].sections, cMusics[i].type);
 }
 
+BackgroundService* BackgroundService::ForwardTo() const
+{
+    if (!m_pMaster)
+        xTrace("ERROR: BackgroundService: request refused, the master is gone.");
+    return m_pMaster;
+}
+
 void BackgroundService::PostToOwner(BackgroundService*& pOwner, uint32_t type)
 {
     if (pOwner && pOwner->GetParent())
@@ -128,6 +135,12 @@ void BackgroundService::SolidBlack()
 
 void BackgroundService::StartTiles(BackgroundService* pOwner)
 {
+    if (!m_bMaster)
+    {
+        if (BackgroundService* pMaster = ForwardTo())
+            pMaster->StartTiles(this);
+        return;
+    }
     if (!m_pTiles)
         return;
     sm_pOwnerStartupTile = pOwner;
@@ -145,13 +158,17 @@ void BackgroundService::StartTiles(BackgroundService* pOwner)
     const int height = area.bottom - area.top;
     const int columns = (width + tile.Width() - 1) / tile.Width();
     const int rows = (height + tile.Height() - 1) / tile.Height();
-    xSpriteEngine* pEngine = m_pTiles->GetEngine();
-    const int freeSprites = pEngine ? xSpriteEngine::cMaxNumSprites - pEngine->GetNumUsedSprites() : 0;
-    const int cap = std::min(cMaxTileChannels, freeSprites);
+    const int cap = TileCapacity(columns * rows);
     if (columns * rows > cap && !m_tileCapLogged)
     {
         xTrace("BackgroundService: %d tiles needed, only %d drawn.", columns * rows, cap);
         m_tileCapLogged = true;
+    }
+    if (cap == 0)
+    {
+        // Nothing to wait for: the show goes on, on black.
+        PostToOwner(sm_pOwnerStartupTile, ET_BackgroundTileStartupDone);
+        return;
     }
     int k = 0;
     for (int i = 0; i < columns && k < cap; ++i)
@@ -170,8 +187,35 @@ void BackgroundService::StartTiles(BackgroundService* pOwner)
     m_tileCount = k;
 }
 
+// Channels the tiles may use: at most 100, and the channels that already hold a sprite from earlier
+// tiles plus the sprites the engine has free.
+int BackgroundService::TileCapacity(int needed) const
+{
+    xSpriteEngine* pEngine = m_pTiles->GetEngine();
+    xScene* pScenes = m_pTiles->GetScenePlayer();
+    if (!pEngine || !pScenes)
+        return 0;
+    int freeSprites = xSpriteEngine::cMaxNumSprites - pEngine->GetNumUsedSprites();
+    int n = 0;
+    for (; n < std::min(needed, cMaxTileChannels); ++n)
+    {
+        if (pScenes->IsSceneUsed(static_cast<int16_t>(n)))
+            continue;
+        if (freeSprites == 0)
+            break;
+        --freeSprites;
+    }
+    return n;
+}
+
 void BackgroundService::StopTiles(BackgroundService* pOwner)
 {
+    if (!m_bMaster)
+    {
+        if (BackgroundService* pMaster = ForwardTo())
+            pMaster->StopTiles(this);
+        return;
+    }
     SolidBlack();
     BackgroundService* pAsking = pOwner;
     PostToOwner(pAsking, ET_BackgroundTileShutdownDone);
@@ -192,6 +236,12 @@ int16_t BackgroundService::CategoryFromName(const char* name)
 
 void BackgroundService::StartCategory(int16_t category, BackgroundService* pOwner)
 {
+    if (!m_bMaster)
+    {
+        if (BackgroundService* pMaster = ForwardTo())
+            pMaster->StartCategory(category, this);
+        return;
+    }
     if (!m_pCategoryArt)
         return;
     StartTiles(pOwner);
@@ -227,6 +277,12 @@ void BackgroundService::StartCategory(int16_t category, BackgroundService* pOwne
 
 void BackgroundService::StopCategory(BackgroundService* pOwner)
 {
+    if (!m_bMaster)
+    {
+        if (BackgroundService* pMaster = ForwardTo())
+            pMaster->StopCategory(this);
+        return;
+    }
     StopTiles(nullptr);
     StartTiles(nullptr);
     BackgroundService* pAsking = pOwner;
@@ -236,6 +292,12 @@ void BackgroundService::StopCategory(BackgroundService* pOwner)
 
 void BackgroundService::LoadMusic(int16_t music)
 {
+    if (!m_bMaster)
+    {
+        if (BackgroundService* pMaster = ForwardTo())
+            pMaster->LoadMusic(music);
+        return;
+    }
     if (music < 0 || music >= cNumMusics)
     {
         xReportHere("ERROR: Invalid background music ID.");
@@ -248,6 +310,12 @@ void BackgroundService::LoadMusic(int16_t music)
 
 void BackgroundService::UnloadMusic(int16_t music)
 {
+    if (!m_bMaster)
+    {
+        if (BackgroundService* pMaster = ForwardTo())
+            pMaster->UnloadMusic(music);
+        return;
+    }
     xTrace("BackgroundUI: Unload Music: %d", music);
     MusicSequence* pMusic = GetMusic(music);
     if (!pMusic)
@@ -260,6 +328,12 @@ void BackgroundService::UnloadMusic(int16_t music)
 
 void BackgroundService::StartupMusic(int16_t music)
 {
+    if (!m_bMaster)
+    {
+        if (BackgroundService* pMaster = ForwardTo())
+            pMaster->StartupMusic(music);
+        return;
+    }
     xTrace("BackgroundUI: Startup Music: %d", music);
     MusicSequence* pMusic = GetMusic(music);
     if (!pMusic)
@@ -275,6 +349,12 @@ void BackgroundService::StartupMusic(int16_t music)
 
 void BackgroundService::StartMusicForRound(int16_t kind)
 {
+    if (!m_bMaster)
+    {
+        if (BackgroundService* pMaster = ForwardTo())
+            pMaster->StartMusicForRound(kind);
+        return;
+    }
     const int16_t music = kind == 1 ? 3 : kind == 2 ? 4 : kind == 3 ? 5 : 0;
     const int16_t previous = m_music;
     LoadMusic(music);
@@ -285,6 +365,12 @@ void BackgroundService::StartMusicForRound(int16_t kind)
 
 void BackgroundService::ShutdownMusic(bool back)
 {
+    if (!m_bMaster)
+    {
+        if (BackgroundService* pMaster = ForwardTo())
+            pMaster->ShutdownMusic(back);
+        return;
+    }
     xTrace("BackgroundUI: Shutdown Music: %d", m_music);
     if (back && m_music != 0)
     {

@@ -25,11 +25,12 @@ public:
 
     // Master: the animators over bounds, the music sequences; tiles at depth, category art at depth + 1.
     virtual void Startup(const HandlerRect& bounds, int16_t depth);
-    // Requests (the owner is the asking slave; its parent gets the answers).
-    void StartTiles(BackgroundService* pOwner);
-    void StopTiles(BackgroundService* pOwner);
-    void StartCategory(int16_t category, BackgroundService* pOwner);
-    void StopCategory(BackgroundService* pOwner);
+    // Requests. A slave passes them to the master as their owner, and its parent gets the answers; on the
+    // master the owner is given (nullptr: no answer).
+    void StartTiles(BackgroundService* pOwner = nullptr);
+    void StopTiles(BackgroundService* pOwner = nullptr);
+    void StartCategory(int16_t category, BackgroundService* pOwner = nullptr);
+    void StopCategory(BackgroundService* pOwner = nullptr);
     void LoadMusic(int16_t music);
     void UnloadMusic(int16_t music);
     void StartupMusic(int16_t music);
@@ -41,8 +42,8 @@ public:
 
     BackgroundService* GetMaster() const { return m_pMaster; }
     static BackgroundService* GetMasterInstance() { return sm_pMaster; }
-    int16_t GetCurrentCategory() const { return m_category; }
-    int16_t GetCurrentMusic() const { return m_music; }
+    int16_t GetCurrentCategory() const { return m_pMaster ? m_pMaster->m_category : m_category; }
+    int16_t GetCurrentMusic() const { return m_pMaster ? m_pMaster->m_music : m_music; }
     AnimateService* GetTileAnimator() const { return m_pTiles; }
     AnimateService* GetCategoryAnimator() const { return m_pCategoryArt; }
     MusicSequence* GetMusic(int music) const;
@@ -50,7 +51,9 @@ public:
     int GetTileCount() const { return m_tileCount; }
 
 private:
-    BackgroundService* Master() const { return m_pMaster; }
+    // The master a slave's request goes to (nullptr, with a report, once the master is gone).
+    BackgroundService* ForwardTo() const;
+    int TileCapacity(int needed) const;
     void PostToOwner(BackgroundService*& pOwner, uint32_t type);
     void SolidBlack();
     void OnAnimateDone(const Event& event);

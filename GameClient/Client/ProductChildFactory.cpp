@@ -1,6 +1,7 @@
 // The product's children: each creation below makes the real class once it exists in the program.
 #include "GameClient/Client/ProductChildFactory.h"
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Dispatch/DispatchClient.h"
 #include "GameClient/Filter/LanguageFilter.h"
@@ -78,11 +79,13 @@ EventHandler* ProductChildFactory::CreateMouseService(EventHandler* pParent)
 {
     return xNew MouseService(pParent, true);
 }
-// The background service is not made yet: without its tile art it still ends the run (code 3), and its
-// missing-art path is not finished.
-EventHandler* ProductChildFactory::CreateBackgroundService(EventHandler*, const HandlerRect&)
+// Made on every build of the show: its music sequences hold slaves of that build's sound master. Missing
+// tile or category art leaves the show on black.
+EventHandler* ProductChildFactory::CreateBackgroundService(EventHandler* pParent, const HandlerRect& bounds)
 {
-    return nullptr;
+    BackgroundService* pBackground = xNew BackgroundService(pParent, 1);
+    pBackground->Startup(bounds, -100);
+    return pBackground;
 }
 // The show's screens come from the product's screen factory; the room chooser fills the game client's record.
 EventHandler* ProductChildFactory::CreateUIManager(EventHandler* pParent, const HandlerRect& bounds)

@@ -4,8 +4,9 @@
 #include "XPlat/X/xExcept.h"
 #include <algorithm>
 
-ChildDouble::ChildDouble(EventHandler* pParent, const char* name, ChildDouble** pSlot)
-    : EventHandler(pParent), m_pSlot(pSlot)
+ChildDouble::ChildDouble(EventHandler* pParent, const char* name, ChildDouble** pSlot,
+                         std::vector<std::string>* deletions)
+    : EventHandler(pParent), m_pSlot(pSlot), m_pDeletions(deletions)
 {
     SetName(name);
     *m_pSlot = this;
@@ -15,6 +16,8 @@ ChildDouble::~ChildDouble()
 {
     if (*m_pSlot == this)
         *m_pSlot = nullptr;
+    if (m_pDeletions)
+        m_pDeletions->push_back(GetName().substr(0, GetName().find('('))); // without the handler's number
 }
 
 int16_t ChildDouble::Handle(Event& event)
@@ -99,31 +102,31 @@ EventHandler* ChildFactoryDouble::CreateFileUpdateService(EventHandler* p, const
 EventHandler* ChildFactoryDouble::CreatePlayerDB(EventHandler* p)
 {
     log.push_back("Create playerDB");
-    return new ChildDouble(p, "PlayerDBDouble", &playerDB);
+    return new ChildDouble(p, "PlayerDBDouble", &playerDB, &deletions);
 }
 EventHandler* ChildFactoryDouble::CreateGameService(EventHandler* p, SessionDataProvider&)
 {
     log.push_back("Create game");
     if (gameServiceFailure != 0)
         xThrow(gameServiceFailure);
-    return new ChildDouble(p, "GameDouble", &game);
+    return new ChildDouble(p, "GameDouble", &game, &deletions);
 }
 EventHandler* ChildFactoryDouble::CreateSoundService(EventHandler* p, bool silent)
 {
     log.push_back(silent ? "Create sound silent" : "Create sound");
     if (realSound || realShow)
         return realSoundMaster = ProductChildFactory().CreateSoundService(p, silent);
-    return new ChildDouble(p, "SoundDouble", &sound);
+    return new ChildDouble(p, "SoundDouble", &sound, &deletions);
 }
 EventHandler* ChildFactoryDouble::CreateKeyboardService(EventHandler* p)
 {
     log.push_back("Create keyboard");
-    return new ChildDouble(p, "KeyboardDouble", &keyboard);
+    return new ChildDouble(p, "KeyboardDouble", &keyboard, &deletions);
 }
 EventHandler* ChildFactoryDouble::CreateMouseService(EventHandler* p)
 {
     log.push_back("Create mouse");
-    return new ChildDouble(p, "MouseDouble", &mouse);
+    return new ChildDouble(p, "MouseDouble", &mouse, &deletions);
 }
 EventHandler* ChildFactoryDouble::CreateBackgroundService(EventHandler* p, const HandlerRect& bounds)
 {
@@ -131,13 +134,13 @@ EventHandler* ChildFactoryDouble::CreateBackgroundService(EventHandler* p, const
     backgroundBounds = bounds;
     if (realShow)
         return ProductChildFactory().CreateBackgroundService(p, bounds);
-    return new ChildDouble(p, "BackgroundDouble", &background);
+    return new ChildDouble(p, "BackgroundDouble", &background, &deletions);
 }
 EventHandler* ChildFactoryDouble::CreateUIManager(EventHandler* p, const HandlerRect& bounds)
 {
     log.push_back("Create ui");
     uiBounds = bounds;
-    return new ChildDouble(p, "UIDouble", &ui);
+    return new ChildDouble(p, "UIDouble", &ui, &deletions);
 }
 ClientProgress* ChildFactoryDouble::CreateProgressDialog(ProgressNotify notify, void* context)
 {

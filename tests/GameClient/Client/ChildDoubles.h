@@ -13,7 +13,9 @@ class ChildFactoryDouble;
 class ChildDouble : public EventHandler
 {
 public:
-    ChildDouble(EventHandler* pParent, const char* name, ChildDouble** pSlot);
+    // With deletions, the child's name is added to it when the child is deleted.
+    ChildDouble(EventHandler* pParent, const char* name, ChildDouble** pSlot,
+                std::vector<std::string>* deletions = nullptr);
     ~ChildDouble() override;
     int16_t Handle(Event& event) override;
 
@@ -30,6 +32,7 @@ public:
 private:
     std::vector<Event> m_received;
     ChildDouble** m_pSlot;
+    std::vector<std::string>* m_pDeletions;
 };
 
 class ProgressDouble : public ClientProgress
@@ -118,6 +121,8 @@ public:
     HandlerRect uiBounds = {};
     HandlerRect backgroundBounds = {};
     std::vector<std::string> log;
+    // The show's children in the order the game client deleted them.
+    std::vector<std::string> deletions;
 
 private:
     EventHandler* m_pController = nullptr;

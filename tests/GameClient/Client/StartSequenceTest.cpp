@@ -6,6 +6,7 @@
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
+#include "XPlat/X/xGripe.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRand.h"
 #include <algorithm>
@@ -190,6 +191,24 @@ TEST_F(ClientFixture, ProgressDialogFollowsTheStartAndClosesBeforeLogon)
     EXPECT_EQ(std::vector<std::string>(first, m_factory.log.end()), expected);
     EXPECT_EQ(m_factory.backgroundBounds, m_client->GetBounds());
     EXPECT_TRUE(trace.Contains("GameClient: Progress Dialog shutdown done."));
+}
+
+// The background master goes after the screens that hold its slaves and before the sound master its
+// music sequences play through.
+TEST_F(ClientFixture, TearingDownTheShowDeletesItsChildrenInReverseOfBuilding)
+{
+    AdvanceTo(5);
+    ASSERT_TRUE(m_factory.deletions.empty());
+    m_factory.game->m_throwType = ET_Timer;
+    m_factory.game->m_throwCode = 15;
+    m_factory.game->QueueBack(Event(ET_Timer));
+    xMessageBoxQueueAnswer(xIDOK);
+    ASSERT_EQ(Run(), 0);
+    const std::vector<std::string> expected = {"UIDouble",       "BackgroundDouble", "MouseDouble",
+                                               "KeyboardDouble", "SoundDouble",      "GameDouble",
+                                               "PlayerDBDouble"};
+    EXPECT_EQ(m_factory.deletions, expected);
+    EXPECT_NE(m_factory.background, nullptr) << "built again";
 }
 
 TEST_F(ClientFixture, GotoGameRoomSkipsLogonChooserAndIntroduction)

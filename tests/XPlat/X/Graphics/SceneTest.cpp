@@ -1,6 +1,7 @@
 // The scene player on the fake clock with strips made by our encoder: frame rates and catching up,
 // repetitions and loops, markers, blank pauses, jumping to the end, wipes and the scene limit.
 #include "FakeClock.h"
+#include "GoldenImage.h"
 #include "Off4StripBuilder.h"
 #include "ScreenFixture.h"
 #include "TraceCapture.h"
@@ -193,4 +194,72 @@ TEST_F(Scene, WipesCollectTheirFramesAndLimitsRaiseCodeOne)
     m_scenes->FreeScene(-1);
     EXPECT_EQ(m_scenes->GetNumScenes(), 0);
     EXPECT_EQ(m_scenes->GetNumSegments(), 0);
+}
+
+// While a wipe plays, the screen keeps its old picture except where the wipe's frames have passed: a
+// picture put up under a three-frame wipe (left, middle, right third) appears a third at a time.
+TEST_F(Scene, AWipeRevealsThePictureAThirdPerFrame)
+{
+    constexpr int cW = 48, cH = 16;
+    Off4StripBuilder b;
+    std::vector<uint8_t> pixels(cW * cH);
+    for (int y = 0; y < cH; ++y)
+        for (int x = 0; x < cW; ++x)
+            pixels[static_cast<size_t>(y * cW + x)] = static_cast<uint8_t>(16 + (x / 4 + y / 4) % 8 * 24);
+    b.AddCel(pixels.data(), nullptr, cW, cH);
+    auto third = [&](int i) {
+        Off4BuildPart p;
+        p.left = i * cW / 3;
+        p.right = (i + 1) * cW / 3;
+        p.bottom = cH;
+        return p;
+    };
+    Off4BuildPart whole;
+    whole.right = cW;
+    whole.bottom = cH;
+    for (int i = 0; i < 3; ++i)
+        b.AddFrame(i + 1, {third(i)}, 0, 0, cW, cH);
+    b.AddFrame(10, {whole}, 0, 0, cW, cH);
+    const std::vector<uint8_t> image = b.Build();
+    xOf4Strp art;
+    ASSERT_TRUE(art.LoadImage(image.data(), image.size(), nullptr));
+
+    delete m_scenes;
+    delete m_engine;
+    m_engine = xNew xSpriteEngine();
+    m_engine->Init(m_screen, {0, 0, cW, cH});
+    m_scenes = xNew xScene();
+    m_scenes->Init(m_engine, {0, 0, cW, cH});
+    m_engine->SetSolidBackground(xColor{});
+    m_engine->Update();
+
+    // The three screens after each wipe frame, one above the other.
+    std::vector<uint8_t> shots(static_cast<size_t>(3 * cW * cH));
+    const int16_t wipe = m_scenes->AddSegment(cAnyScene, &art, 1, eSegWipe | 1, 0, 1500, 0, {});
+    m_scenes->AddSegment(cAnyScene, &art, 10, eSegPauseAtEnd | 1, 0, 1500, 0, {});
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        if (frame > 0)
+            m_clock.Advance(67);
+        m_scenes->Run();
+        m_engine->Update();
+        EXPECT_EQ(m_scenes->GetFrame(wipe), frame + 1);
+        const xBlitTarget t = m_screen->GetTarget();
+        for (int y = 0; y < cH; ++y)
+            std::copy(t.rows[y], t.rows[y] + cW, shots.begin() + (frame * cH + y) * cW);
+    }
+    // Each third shows the picture from its frame on, and black before.
+    for (int frame = 0; frame < 3; ++frame)
+        for (int i = 0; i < 3; ++i)
+        {
+            const int x = i * cW / 3 + 1, y = 2;
+            const uint8_t shown = shots[static_cast<size_t>((frame * cH + y) * cW + x)];
+            EXPECT_EQ(shown, i <= frame ? pixels[static_cast<size_t>(y * cW + x)] : 0)
+                << "frame " << frame + 1 << " third " << i;
+        }
+    std::vector<uint8_t*> rows;
+    for (int y = 0; y < 3 * cH; ++y)
+        rows.push_back(shots.data() + y * cW);
+    EXPECT_EQ(
+        CompareWithGolden("scene_wipe", rows.data(), cW, 3 * cH, m_screen->GetPaletteTable().Platform()), "");
 }
