@@ -1,13 +1,17 @@
 // quorlocal: the local run. Writes the site, starts ngircd and quorweb on loopback, writes the ports in use
 // into the program folder's Quor.ini, starts Quorumatic (arguments passed on) and stops the services by
 // their own process ids once no copy of the client has held its lock for 10 s, or on SIGINT or SIGTERM.
-// Usage: quorlocal [--services-only] [--list-channel NAME] [--list-bot NICK] [client arguments...]
+// With --services-only the services run until SIGINT or SIGTERM and one that ends is started again.
+// Usage: quorlocal [--services-only] [--list-channel NAME] [--list-bot NICK] [--host-option ARG]...
+//                  [--grace-ms N] [--restart-ms N] [client arguments...]
 #include "ChildProcess.h"
 #include "LocalSite.h"
 #include "NgircdConfig.h"
+#include "ServiceSupervisor.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/X/xProfile.h"
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -30,7 +34,9 @@ namespace
 const char* cNgircdPath = "/usr/sbin/ngircd";
 constexpr uint16_t cWebPort = 18080;
 constexpr uint16_t cIrcPort = 16667;
-constexpr long cGraceMs = 10000;
+// The game host and any further service programs beside quorlocal, started once ngircd and quorweb
+// accept with "--irc-port <port> --web-port <port>" and every --host-option in order.
+constexpr std::array<const char*, 0> cHostPrograms{};
 
 long NowMs()
 {
@@ -71,31 +77,16 @@ bool Accepts(uint16_t port)
     return ok;
 }
 
-// Starts arguments[0] with its output appended to log; stdout to outFd instead when given.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log, int outFd = -1)
+// A whole number option value within [low, high]; false when it is not one.
+bool ParseNumber(const char* text, long low, long high, long& value)
 {
-    pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (!log.empty())
-    {
-        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0)
-        {
-            dup2(outFd >= 0 ? outFd : fd, 1);
-            dup2(fd, 2);
-            close(fd);
-        }
-    }
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    char* end = nullptr;
+    errno = 0;
+    long number = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || number < low || number > high)
+        return false;
+    value = number;
+    return true;
 }
 
 std::string StateFolder()
@@ -136,19 +127,32 @@ void WriteProfile(const std::string& folder, uint16_t webPort)
 int main(int argc, char** argv)
 {
     bool servicesOnly = false;
+    long graceMs = 10000, restartMs = 1000;
     LocalSite site;
-    std::vector<std::string> clientArguments;
+    std::vector<std::string> clientArguments, hostOptions;
     std::string programDir;
     for (int i = 1; i < argc; ++i)
     {
         std::string option = argv[i];
+        bool valued = i + 1 < argc;
         if (option == "--services-only")
             servicesOnly = true;
-        else if ((option == "--list-channel" || option == "--list-bot") && i + 1 < argc)
+        else if ((option == "--list-channel" || option == "--list-bot") && valued)
             (option == "--list-channel" ? site.listChannel : site.listBot) = argv[++i];
+        else if (option == "--host-option" && valued)
+            hostOptions.push_back(argv[++i]);
+        else if (option == "--grace-ms" || option == "--restart-ms")
+        {
+            if (!valued ||
+                !ParseNumber(argv[++i], 1, 3600 * 1000, option == "--grace-ms" ? graceMs : restartMs))
+            {
+                std::fprintf(stderr, "quorlocal: %s takes milliseconds from 1 to 3600000\n", option.c_str());
+                return 2;
+            }
+        }
         else
         {
-            if (option == "--program-dir" && i + 1 < argc)
+            if (option == "--program-dir" && valued)
                 programDir = argv[i + 1];
             clientArguments.push_back(option);
         }
@@ -187,39 +191,50 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorlocal: cannot write %s\n", conf.c_str());
         return 1;
     }
-    pid_t check = Spawn({cNgircdPath, "--configtest", "-f", conf}, ircLog);
+    pid_t check = StartChildProcess({cNgircdPath, "--configtest", "-f", conf}, ircLog);
     int status = 0;
     if (check < 0 || waitpid(check, &status, 0) != check || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
         std::fprintf(stderr, "quorlocal: ngircd refuses its configuration (see %s)\n", ircLog.c_str());
         return 1;
     }
-    pid_t ngircd = Spawn({cNgircdPath, "-n", "-f", conf}, ircLog);
+    // Restarting is for the services on their own: with the program running, a service that ends is logged
+    // and the program reports what it then misses.
+    ServiceSupervisor services(servicesOnly, restartMs);
+    services.Start("ngircd", {cNgircdPath, "-n", "-f", conf}, ircLog, NowMs());
 
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return 1;
     uint16_t webPort = BindLoopback(cWebPort) ? cWebPort : 0;
-    pid_t web = Spawn({Beside("quorweb"), "--accounts", state + "/accounts", "--site", siteFolder, "--mount",
-                       std::string(LocalSite::cAdFolder) + "=" + ads, "--port", std::to_string(webPort)},
-                      state + "/quorweb.log", pipeFds[1]);
+    std::vector<std::string> web{Beside("quorweb"),
+                                 "--accounts",
+                                 state + "/accounts",
+                                 "--site",
+                                 siteFolder,
+                                 "--mount",
+                                 std::string(LocalSite::cAdFolder) + "=" + ads,
+                                 "--port"};
+    auto webWithPort = [&web](uint16_t port) {
+        std::vector<std::string> arguments = web;
+        arguments.push_back(std::to_string(port));
+        return arguments;
+    };
+    services.Start("quorweb", webWithPort(webPort), state + "/quorweb.log", NowMs(), pipeFds[1]);
     close(pipeFds[1]);
     char line[16] = {};
     ssize_t got = read(pipeFds[0], line, sizeof line - 1);
     close(pipeFds[0]);
     webPort = got > 0 ? static_cast<uint16_t>(std::atoi(line)) : 0;
+    // Started again, quorweb keeps the port the program and the site name.
+    services.SetArguments("quorweb", webWithPort(webPort));
 
-    auto stopAll = [&] {
-        StopChildProcess(web);
-        StopChildProcess(ngircd);
-    };
     long deadline = NowMs() + 10000;
     while (!(webPort && Accepts(webPort) && Accepts(config.port)) && NowMs() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!webPort || !Accepts(webPort) || !Accepts(config.port))
     {
         std::fprintf(stderr, "quorlocal: the services did not start (see %s)\n", state.c_str());
-        stopAll();
         return 1;
     }
     site.webPort = webPort;
@@ -228,10 +243,20 @@ int main(int argc, char** argv)
     if (!site.Write(siteFolder, error))
     {
         std::fprintf(stderr, "quorlocal: %s\n", error.c_str());
-        stopAll();
         return 1;
     }
     WriteProfile(programDir, webPort);
+    for (const char* program : cHostPrograms)
+    {
+        std::vector<std::string> arguments{Beside(program), "--irc-port", std::to_string(config.port),
+                                           "--web-port", std::to_string(webPort)};
+        arguments.insert(arguments.end(), hostOptions.begin(), hostOptions.end());
+        if (!services.Start(program, arguments, state + "/" + program + ".log", NowMs()))
+        {
+            std::fprintf(stderr, "quorlocal: cannot start %s\n", program);
+            return 1;
+        }
+    }
     // The first line: what tests and scripts wait for once everything is in place.
     std::printf("quorlocal: quorweb on 127.0.0.1:%u, ngircd on 127.0.0.1:%u, accepting after %ld ms\n",
                 webPort, config.port, NowMs() - started);
@@ -242,7 +267,7 @@ int main(int argc, char** argv)
     {
         std::vector<std::string> arguments{client};
         arguments.insert(arguments.end(), clientArguments.begin(), clientArguments.end());
-        clientPid = Spawn(arguments, "");
+        clientPid = StartChildProcess(arguments, "");
     }
     // Watch without taking the lock: a restart through the updater leaves it free for a moment.
     long lastHeld = NowMs();
@@ -253,19 +278,19 @@ int main(int argc, char** argv)
             break;
         if (clientPid > 0 && waitpid(clientPid, &status, WNOHANG) == clientPid)
             clientPid = -1;
-        for (pid_t* service : {&web, &ngircd})
-            if (*service > 0 && waitpid(*service, &status, WNOHANG) == *service)
-            {
-                std::fprintf(stderr, "quorlocal: %s stopped\n", service == &web ? "quorweb" : "ngircd");
-                *service = -1;
-            }
+        if (!services.Poll(NowMs()))
+        {
+            services.StopAll();
+            std::fprintf(stderr, "quorlocal: stopped the services: %s\n", services.Error().c_str());
+            return 1;
+        }
         if (servicesOnly)
             continue;
         if (clientPid > 0 || xInstanceLockHeld(client.c_str()))
             lastHeld = NowMs();
-        else if (NowMs() - lastHeld >= cGraceMs)
+        else if (NowMs() - lastHeld >= graceMs)
             break;
     }
-    stopAll();
+    services.StopAll();
     return 0;
 }
