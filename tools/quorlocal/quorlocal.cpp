@@ -1,10 +1,12 @@
-// quorlocal: the local run. Writes the site, starts ngircd and quorweb on loopback, writes the ports in use
-// into the program folder's Quor.ini, starts Quorumatic (arguments passed on) and stops the services by
-// their own process ids once no copy of the client has held its lock for 10 s, or on SIGINT or SIGTERM.
+// quorlocal: the local run. Writes the site (with the content built beside the program), starts ngircd and
+// quorweb on loopback, writes the ports in use into the program folder's Quor.ini, starts Quorumatic
+// (arguments passed on) and stops the services by their own process ids once no copy of the client has
+// held its lock for 10 s, or on SIGINT or SIGTERM.
 // With --services-only the services run until SIGINT or SIGTERM and one that ends is started again.
 // Usage: quorlocal [--services-only] [--list-channel NAME] [--list-bot NICK] [--host-option ARG]...
 //                  [--grace-ms N] [--restart-ms N] [client arguments...]
 #include "ChildProcess.h"
+#include "ContentPublisher.h"
 #include "LocalSite.h"
 #include "NgircdConfig.h"
 #include "ServiceSupervisor.h"
@@ -240,6 +242,13 @@ int main(int argc, char** argv)
     site.webPort = webPort;
     site.ircPort = config.port;
     std::string error;
+    ContentPublisher content;
+    if (!content.Publish(std::filesystem::path(client).parent_path().string(), siteFolder, error))
+    {
+        std::fprintf(stderr, "quorlocal: %s\n", error.c_str());
+        return 1;
+    }
+    site.content = content.Entries();
     if (!site.Write(siteFolder, error))
     {
         std::fprintf(stderr, "quorlocal: %s\n", error.c_str());
