@@ -134,6 +134,12 @@ bool LocalServices::Start(long nowMs)
                                  siteFolder,
                                  "--mount",
                                  std::string(LocalSite::cAdFolder) + "=" + ads,
+                                 "--register",
+                                 std::string("/") + LocalSite::cRegisterCGI,
+                                 "--validate",
+                                 std::string("/") + LocalSite::cValidateCGI,
+                                 "--change",
+                                 std::string("/") + LocalSite::cChangeCGI,
                                  "--port"};
     web.push_back(std::to_string(preferred));
     bool started = m_services.Start("quorweb", web, o.stateFolder + "/quorweb.log", nowMs, pipeFds[1]);

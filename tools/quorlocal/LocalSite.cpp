@@ -17,9 +17,9 @@ std::string LocalSite::DispatchText() const
     std::string web = std::to_string(webPort);
     return "[Dispatch File]\nFile Version=1.0.0\nShow ID=QRM\nShow Name=Quorumatic\n"
            "Update Script Server Path=" +
-           std::string(cScriptPath) +
-           "\nRegister CGI Name=cgi/register\nValidate CGI Name=cgi/validate\nChange CGI Name=cgi/change\n"
-           "Registration Server Section=Registration Server\nContent Server Section=Content Server\n"
+           std::string(cScriptPath) + "\nRegister CGI Name=" + cRegisterCGI +
+           "\nValidate CGI Name=" + cValidateCGI + "\nChange CGI Name=" + cChangeCGI +
+           "\nRegistration Server Section=Registration Server\nContent Server Section=Content Server\n"
            "Game List Server Section=Game List Server\n"
            "[Web Server]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" +
            web + "\nSuccess Page=" + cWelcomePath +

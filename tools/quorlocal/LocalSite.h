@@ -14,6 +14,10 @@ public:
     static constexpr const char* cScriptPath = "quorumatic/update/UpdateScript.ini";
     static constexpr const char* cWelcomePath = "quorumatic/welcome.html";
     static constexpr const char* cAdFolder = "quorumatic/ads";
+    // The account forms the dispatch file names; quorweb answers them at "/" + name.
+    static constexpr const char* cRegisterCGI = "cgi/register";
+    static constexpr const char* cValidateCGI = "cgi/validate";
+    static constexpr const char* cChangeCGI = "cgi/change";
 
     uint16_t webPort = 0;
     uint16_t ircPort = 0;
