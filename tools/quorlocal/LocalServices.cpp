@@ -60,9 +60,9 @@ long NowMs()
 }
 } // namespace
 
-const std::vector<const char*>& LocalServices::HostPrograms()
+const std::vector<std::string>& LocalServices::HostPrograms()
 {
-    static const std::vector<const char*> programs;
+    static const std::vector<std::string> programs;
     return programs;
 }
 
@@ -170,14 +170,14 @@ bool LocalServices::Start(long nowMs)
     if (!site.Write(siteFolder, error))
         return Fail(error);
     WriteProfile();
-    for (const char* program : HostPrograms())
+    for (const std::string& program : o.hostPrograms)
     {
         std::vector<std::string> arguments{(fs::path(o.hostFolder) / program).string(), "--irc-port",
                                            std::to_string(m_ircPort), "--web-port",
                                            std::to_string(m_webPort)};
         arguments.insert(arguments.end(), o.hostOptions.begin(), o.hostOptions.end());
         if (!m_services.Start(program, arguments, o.stateFolder + "/" + program + ".log", nowMs))
-            return Fail(std::string("cannot start ") + program);
+            return Fail("cannot start " + program);
     }
     return true;
 }

@@ -24,7 +24,8 @@ public:
         std::string contentFolder;
         std::string quorweb;
         std::string ngircd = "/usr/sbin/ngircd";
-        // The folder of the game host's programs.
+        // The game host's programs (names in hostFolder; HostPrograms() for the local run).
+        std::vector<std::string> hostPrograms;
         std::string hostFolder;
         std::string listChannel;
         std::string listBot;
@@ -50,9 +51,9 @@ public:
     const ServiceSupervisor& Services() const { return m_services; }
     const std::string& Error() const { return m_error.empty() ? m_services.Error() : m_error; }
 
-    // The game host's programs in hostFolder, started with "--irc-port <port> --web-port <port>" and every
-    // host option in order.
-    static const std::vector<const char*>& HostPrograms();
+    // The game host's programs beside quorlocal. Each starts once ngircd and quorweb accept, with
+    // "--irc-port <port> --web-port <port>" and every host option in order.
+    static const std::vector<std::string>& HostPrograms();
 
 private:
     bool Fail(const std::string& error);

@@ -94,6 +94,7 @@ int main(int argc, char** argv)
     }
     std::string client = Beside("Quorumatic");
     options.contentFolder = std::filesystem::path(client).parent_path().string();
+    options.hostPrograms = LocalServices::HostPrograms();
     options.hostFolder = options.contentFolder;
     options.quorweb = Beside("quorweb");
     options.stateFolder = StateFolder();
