@@ -4,7 +4,7 @@
 // held its lock for 10 s, or on SIGINT or SIGTERM. With --services-only the services run until SIGINT or
 // SIGTERM and one that ends is started again.
 // Usage: quorlocal [--services-only] [--list-channel NAME] [--list-bot NICK] [--host-option ARG]...
-//                  [--grace-ms N] [--restart-ms N] [client arguments...]
+//                  [--web-port N] [--irc-port N] [--grace-ms N] [--restart-ms N] [client arguments...]
 #include "ChildProcess.h"
 #include "LocalServices.h"
 #include "XPlat/Linux/xInstanceLock.h"
@@ -76,6 +76,17 @@ int main(int argc, char** argv)
             (option == "--list-channel" ? options.listChannel : options.listBot) = argv[++i];
         else if (option == "--host-option" && valued)
             options.hostOptions.push_back(argv[++i]);
+        else if (option == "--web-port" || option == "--irc-port")
+        {
+            long port = 0;
+            if (!valued || !ParseNumber(argv[++i], 0, 65535, port))
+            {
+                std::fprintf(stderr, "quorlocal: %s takes a port from 0 (any free one) to 65535\n",
+                             option.c_str());
+                return 2;
+            }
+            (option == "--web-port" ? options.webPort : options.ircPort) = static_cast<uint16_t>(port);
+        }
         else if (option == "--grace-ms" || option == "--restart-ms")
         {
             if (!valued ||

@@ -123,7 +123,8 @@ protected:
     {
         int out[2];
         ASSERT_EQ(pipe(out), 0);
-        std::vector<std::string> args{program};
+        // Free ports rather than the preferred ones, which another run may take when a service restarts.
+        std::vector<std::string> args{program, "--web-port", "0", "--irc-port", "0"};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : args)
