@@ -95,6 +95,7 @@ void LocalServices::WriteProfile() const
 bool LocalServices::Start(long nowMs)
 {
     const Options& o = m_options;
+    long begun = NowMs();
     std::string siteFolder = o.stateFolder + "/site", irc = o.stateFolder + "/ngircd";
     std::string ads = o.contentFolder + "/local-ads";
     if (!fs::is_directory(ads))
@@ -156,6 +157,7 @@ bool LocalServices::Start(long nowMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!m_webPort || !Accepts(m_webPort) || !Accepts(m_ircPort))
         return Fail("the services did not start (see " + o.stateFolder + ")");
+    m_acceptedAfterMs = NowMs() - begun;
 
     std::string error;
     ContentPublisher content;

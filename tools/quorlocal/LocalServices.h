@@ -48,6 +48,8 @@ public:
 
     uint16_t WebPort() const { return m_webPort; }
     uint16_t IrcPort() const { return m_ircPort; }
+    // How long after the start both services accepted.
+    long AcceptedAfterMs() const { return m_acceptedAfterMs; }
     const ServiceSupervisor& Services() const { return m_services; }
     const std::string& Error() const { return m_error.empty() ? m_services.Error() : m_error; }
 
@@ -64,5 +66,6 @@ private:
     ServiceSupervisor m_services;
     uint16_t m_webPort = 0;
     uint16_t m_ircPort = 0;
+    long m_acceptedAfterMs = 0;
     std::string m_error;
 };

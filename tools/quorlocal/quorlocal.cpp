@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     }
     // The first line: what tests and scripts wait for once everything is in place.
     std::printf("quorlocal: quorweb on 127.0.0.1:%u, ngircd on 127.0.0.1:%u, accepting after %ld ms\n",
-                services.WebPort(), services.IrcPort(), NowMs() - started);
+                services.WebPort(), services.IrcPort(), services.AcceptedAfterMs());
     std::fflush(stdout);
 
     pid_t clientPid = -1;
