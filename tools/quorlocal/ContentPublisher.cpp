@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <zlib.h>
 
@@ -75,7 +76,7 @@ bool ContentPublisher::Publish(const std::string& contentFolder, const std::stri
     } fileLayer;
     fs::path published = fs::path(siteFolder) / cContentFolder;
     std::error_code code;
-    fs::remove_all(published, code);
+    std::set<fs::path> offered;
     // The registry itself, so the script offers exactly the files the client looks for.
     std::unique_ptr<ResourceService> own;
     if (!ResourceService::Get())
@@ -96,26 +97,66 @@ bool ContentPublisher::Publish(const std::string& contentFolder, const std::stri
         fs::path source = fs::path(contentFolder) / relative;
         if (!fs::is_regular_file(source, code))
             continue;
-        std::string content;
-        if (!ReadWhole(source, content))
-        {
-            error = "cannot read " + source.string();
-            return false;
-        }
-        if (content.size() > UINT32_MAX)
-        {
-            error = source.string() + " is too large to serve";
-            return false;
-        }
         entry.version = VersionOf(source, srf);
-        std::string container = Pack(content);
-        entry.packed = container.size() < content.size();
-        const std::string& served = entry.packed ? container : content;
-        entry.servedBytes = served.size();
         fs::path target = published / entry.version / relative;
-        if (!LocalSite::WriteFile(target.string(), served, error))
+        offered.insert(target);
+        if (!Current(source, target, entry) && !Write(source, target, entry, error))
             return false;
         m_entries.push_back(entry);
     }
+    // What an earlier run published and this one does not offer goes.
+    std::vector<fs::path> stale, folders;
+    for (auto it = fs::recursive_directory_iterator(published, code); !code && it != fs::end(it);
+         it.increment(code))
+        if (it->is_directory(code))
+            folders.push_back(it->path());
+        else if (!offered.count(it->path()))
+            stale.push_back(it->path());
+    for (const fs::path& file : stale)
+        fs::remove(file, code);
+    // Deepest first; a folder that still holds something stays.
+    std::sort(folders.rbegin(), folders.rend());
+    for (const fs::path& folder : folders)
+        if (fs::is_empty(folder, code))
+            fs::remove(folder, code);
     return true;
+}
+
+bool ContentPublisher::Current(const fs::path& source, const fs::path& target, ContentEntry& entry)
+{
+    // Packing all the content again at every start would hold up the run: a publication newer than its
+    // source stands.
+    std::error_code code;
+    fs::file_time_type published = fs::last_write_time(target, code);
+    if (code || published < fs::last_write_time(source, code) || code)
+        return false;
+    uintmax_t size = fs::file_size(target, code);
+    if (code)
+        return false;
+    char magic[4] = {};
+    std::ifstream(target, std::ios::binary).read(magic, sizeof magic);
+    entry.servedBytes = size;
+    entry.packed = std::memcmp(magic, "ZIP ", 4) == 0;
+    return true;
+}
+
+bool ContentPublisher::Write(const fs::path& source, const fs::path& target, ContentEntry& entry,
+                             std::string& error)
+{
+    std::string content;
+    if (!ReadWhole(source, content))
+    {
+        error = "cannot read " + source.string();
+        return false;
+    }
+    if (content.size() > UINT32_MAX)
+    {
+        error = source.string() + " is too large to serve";
+        return false;
+    }
+    std::string container = Pack(content);
+    entry.packed = container.size() < content.size();
+    const std::string& served = entry.packed ? container : content;
+    entry.servedBytes = served.size();
+    return LocalSite::WriteFile(target.string(), served, error);
 }

@@ -4,6 +4,7 @@
 // client downloads when its own copy is missing.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ public:
     static constexpr const char* cContentFolder = "quorumatic/content";
     static constexpr const char* cDefaultVersion = "1.1.0";
 
-    // Replaces the site's content folder by the files found below contentFolder; false with error when
-    // one cannot be read or written.
+    // Publishes the files found below contentFolder in the site (again only those changed since) and
+    // removes what an earlier run published and is no longer offered; false with error when a file
+    // cannot be read or written.
     bool Publish(const std::string& contentFolder, const std::string& siteFolder, std::string& error);
     const std::vector<ContentEntry>& Entries() const { return m_entries; }
 
@@ -34,5 +36,11 @@ public:
     static std::string Pack(const std::string& content);
 
 private:
+    // True (with the entry's size and form) when target was published from source after its last change.
+    static bool Current(const std::filesystem::path& source, const std::filesystem::path& target,
+                        ContentEntry& entry);
+    static bool Write(const std::filesystem::path& source, const std::filesystem::path& target,
+                      ContentEntry& entry, std::string& error);
+
     std::vector<ContentEntry> m_entries;
 };

@@ -1,8 +1,8 @@
 // The local run's content with made-up content files: the publisher offers exactly the registered content
-// (program and unknown files aside) with each file's version, packs what deflate makes smaller and
-// replaces an earlier publication; the client's own update service then fetches the missing files from
-// quorweb through its HTTP engine ("\" in the targets, "ZIP " containers unpacked) and a complete program
-// folder fetches nothing.
+// (program and unknown files aside) with each file's version, packs what deflate makes smaller, packs
+// again only what changed and drops what is gone; the client's own update service then fetches the
+// missing files from quorweb through its HTTP engine ("\" in the targets, "ZIP " containers unpacked) and
+// a complete program folder fetches nothing.
 #include "ContentPublisher.h"
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/OnlineDataProvider.h"
@@ -190,6 +190,35 @@ TEST_F(LocalContent, RegisteredFilesArePublishedWithTheirVersionsPackedWhenSmall
     // Without content the script only names the ad folder.
     site.content.clear();
     EXPECT_EQ(site.ScriptText().find("Content"), std::string::npos);
+}
+
+TEST_F(LocalContent, ALaterRunRepublishesOnlyWhatChangedAndDropsWhatIsGone)
+{
+    ContentPublisher first;
+    std::string error;
+    ASSERT_TRUE(first.Publish(m_content.string(), m_site.string(), error)) << error;
+    fs::path chatBox = m_site / "quorumatic/content/1.4.2/Srf/ChatBox.srf";
+    fs::path font = m_site / "quorumatic/content/1.1.0/Fonts/Quor____.ttf";
+    // Marked older than their sources' next change, and so found again only when untouched.
+    auto past = fs::last_write_time(chatBox) - std::chrono::hours(1);
+    fs::last_write_time(chatBox, past);
+    fs::last_write_time(m_content / "Srf/ChatBox.srf", past - std::chrono::hours(1));
+    std::string newFont(5000, 'n');
+    WriteFile(m_content / "Fonts/Quor____.ttf", newFont);
+    fs::remove(m_content / "Music/MComp.srf");
+
+    ContentPublisher second;
+    ASSERT_TRUE(second.Publish(m_content.string(), m_site.string(), error)) << error;
+    ASSERT_EQ(second.Entries().size(), std::size(cExpected) - 1);
+    EXPECT_EQ(fs::last_write_time(chatBox), past) << "an unchanged file is not packed again";
+    EXPECT_EQ(second.Entries()[1].clientPath, "Srf\\ChatBox.srf");
+    EXPECT_EQ(second.Entries()[1].servedBytes, first.Entries()[1].servedBytes);
+    EXPECT_TRUE(second.Entries()[1].packed);
+    EXPECT_EQ(second.Entries()[0].servedBytes, fs::file_size(font));
+    EXPECT_LT(fs::file_size(font), newFont.size()) << "the changed font is packed anew";
+    EXPECT_FALSE(fs::exists(m_site / "quorumatic/content/1.1.0/Music/MComp.srf"));
+    for (const ContentEntry& entry : second.Entries())
+        EXPECT_NE(entry.clientPath, "Music\\MComp.srf");
 }
 
 TEST_F(LocalContent, TheUpdateServiceFetchesTheMissingFilesFromQuorwebAndNothingForACompleteFolder)
