@@ -1,6 +1,7 @@
 // Downloads as the client makes them, each beside its baseline in the same run: a compressed download
 // unpacked in 16 KB pieces through the stream pool beside zlib inflating the whole stream at once, and an
 // 8 MB GET from a loopback server thread into a file beside a plain recv-and-write loop.
+#include "ContentPublisher.h"
 #include "GameClient/HTTP/HTTPClient.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPump.h"
@@ -35,32 +36,8 @@ std::string Content(size_t n)
     return s;
 }
 
-std::string RawDeflate(const std::string& content)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&z, content.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-    z.avail_in = static_cast<uInt>(content.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = static_cast<uInt>(packed.size());
-    deflate(&z, Z_FINISH);
-    packed.resize(z.total_out);
-    deflateEnd(&z);
-    return packed;
-}
-
-std::string Container(const std::string& content)
-{
-    uint32_t sum =
-        static_cast<uint32_t>(adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(content.data()),
-                                      static_cast<uInt>(content.size())));
-    std::string out = "ZIP ";
-    for (uint32_t v : {uint32_t(content.size()), uint32_t(0), sum})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out += static_cast<char>((v >> shift) & 0xFF);
-    return out + RawDeflate(content);
-}
+// The container as the local run serves content files; the baseline inflates its deflate data.
+std::string Container(const std::string& content) { return ContentPublisher::Pack(content); }
 
 void BM_ZipStreamChunks(benchmark::State& state)
 {
@@ -97,7 +74,7 @@ BENCHMARK(BM_ZipStreamChunks)->Unit(benchmark::kMillisecond);
 void BM_ZlibInflateWhole(benchmark::State& state)
 {
     static const std::string content = Content(cDownload);
-    static const std::string raw = RawDeflate(content);
+    static const std::string raw = Container(content).substr(cUnzipHeaderSize);
     std::vector<char> out(content.size() + 16);
     for (auto _ : state)
     {

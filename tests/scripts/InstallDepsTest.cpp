@@ -1,7 +1,7 @@
-// scripts/install-deps.sh with stub apt-get, dpkg-query, systemctl and sudo first on PATH and its policy-rc.d
-// pointed into the test's folder: during the install service starts are refused; afterwards the previous
-// policy-rc.d (or none) is back, also when the install fails or is interrupted, and the IRC server's
-// service it installed is disabled.
+// scripts/install-deps.sh with stub apt-get, dpkg-query, systemctl, update-rc.d and sudo first on PATH and
+// its policy-rc.d pointed into the test's folder: during the install service starts are refused; afterwards
+// the previous policy-rc.d (or none) is back, also when the install fails or is interrupted, and the IRC
+// server's service is disabled when the script installed it, through systemd or without it.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +31,9 @@ protected:
         m_folder = mkdtemp(pattern);
         fs::create_directories(m_folder + "/bin");
         // Nothing is installed; apt-get records the policy in place during the install, then acts as told.
-        Stub("dpkg-query", "exit 1\n");
+        // Only ngircd may be installed already (STUB_NGIRCD_INSTALLED set).
+        Stub("dpkg-query", "[ \"$3\" = ngircd ] && [ -n \"$STUB_NGIRCD_INSTALLED\" ] && "
+                           "{ printf 'install ok installed'; exit 0; }\nexit 1\n");
         Stub("sudo", "exec \"$@\"\n");
         Stub("systemctl", "echo \"systemctl $*\" >> " + m_folder + "/services\n");
         Stub("apt-get", "[ \"$1\" = update ] && exit 0\n"
@@ -52,12 +54,25 @@ protected:
         std::ofstream(path) << "#!/bin/sh\n" << body;
         chmod(path.c_str(), 0755);
     }
-    // The script's exit status.
-    int Install(const std::string& mode)
+    // A PATH without the system's service tools: the stubs and links to the plain tools the script uses.
+    std::string PathWithoutServiceTools()
+    {
+        std::string tools = m_folder + "/tools";
+        fs::create_directories(tools);
+        for (const char* tool :
+             {"cat", "sed", "tr", "sort", "dirname", "id", "grep", "mv", "rm", "tee", "chmod"})
+            for (const char* folder : {"/usr/bin/", "/bin/"})
+                if (fs::exists(std::string(folder) + tool) && !fs::exists(tools + "/" + tool))
+                    fs::create_symlink(std::string(folder) + tool, tools + "/" + tool);
+        return m_folder + "/bin:" + tools;
+    }
+    // The script's exit status; path: the PATH it runs with (the stubs before the system's by default).
+    int Install(const std::string& mode, const std::string& path = "", const std::string& environment = "")
     {
         std::string script = std::string(QUOR_GOLDEN_DIR) + "/../../scripts/install-deps.sh";
-        std::string command = "PATH=" + m_folder + "/bin:$PATH QUOR_POLICY_RC_D=" + Policy() +
-                              " STUB_INSTALL=" + mode + " bash " + script + " >" + m_folder + "/out 2>&1";
+        std::string command = "PATH=" + (path.empty() ? m_folder + "/bin:$PATH" : path) +
+                              " QUOR_POLICY_RC_D=" + Policy() + " STUB_INSTALL=" + mode + " " + environment +
+                              " /bin/bash " + script + " >" + m_folder + "/out 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -103,5 +118,42 @@ TEST_F(InstallDeps, StartsAreRefusedDuringTheInstallAndThePreviousPolicyComesBac
         {
             EXPECT_EQ(ReadFile(m_folder + "/services"), "systemctl disable ngircd\n");
         }
+    }
+}
+
+TEST_F(InstallDeps, OnlyTheIrcServerItInstalledIsDisabledWithOrWithoutSystemd)
+{
+    struct Case
+    {
+        const char* what;
+        bool systemd;
+        bool updateRcD;
+        bool alreadyInstalled;
+        const char* disabled;
+    };
+    const Case cases[] = {
+        {"systemd", true, true, false, "systemctl disable ngircd\n"},
+        {"without systemd", false, true, false, "update-rc.d ngircd disable\n"},
+        {"installed before", true, true, true, ""},
+        {"installed before, without systemd", false, true, true, ""},
+        {"neither tool", false, false, false, ""},
+    };
+    std::string path = PathWithoutServiceTools();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove(m_folder + "/services");
+        fs::remove(m_folder + "/during");
+        fs::remove(m_folder + "/bin/systemctl");
+        fs::remove(m_folder + "/bin/update-rc.d");
+        if (c.systemd)
+            Stub("systemctl", "echo \"systemctl $*\" >> " + m_folder + "/services\n");
+        if (c.updateRcD)
+            Stub("update-rc.d", "echo \"update-rc.d $*\" >> " + m_folder + "/services\n");
+        EXPECT_EQ(Install("ok", path, c.alreadyInstalled ? "STUB_NGIRCD_INSTALLED=1" : ""), 0)
+            << ReadFile(m_folder + "/out");
+        EXPECT_EQ(ReadFile(m_folder + "/services"), c.disabled);
+        EXPECT_FALSE(fs::exists(Policy()));
+        EXPECT_NE(ReadFile(m_folder + "/during").find("answer 101"), std::string::npos);
     }
 }

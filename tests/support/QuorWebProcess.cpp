@@ -1,11 +1,14 @@
 // quorweb as a test process.
 #include "QuorWebProcess.h"
 #include <arpa/inet.h>
+#include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -151,6 +154,19 @@ int QuorWebProcess::Post(const std::string& target, const std::string& body, std
     if (reply.compare(0, 5, "HTTP/") != 0 || split == std::string::npos)
         return 0;
     answer = reply.substr(split + 4);
+    // What the client can take: every header within 511 bytes, a Content-Length, a body of at most 1024.
+    std::string head = reply.substr(0, split + 4);
+    EXPECT_LE(head.size(), 511u) << head;
+    EXPECT_LE(answer.size(), 1024u) << target;
+    std::string lower = head;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t length = lower.find("\r\ncontent-length:");
+    EXPECT_NE(length, std::string::npos) << head;
+    if (length != std::string::npos)
+    {
+        EXPECT_EQ(std::strtoul(head.c_str() + length + 17, nullptr, 10), answer.size()) << head;
+    }
     return std::atoi(reply.c_str() + reply.find(' ') + 1);
 }
 

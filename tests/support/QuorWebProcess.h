@@ -22,7 +22,9 @@ public:
     // What quorweb wrote to its log so far.
     std::string Log() const;
 
-    // POSTs body to target; returns the status (0 when the exchange failed) and the answer's body.
+    // POSTs body to target; returns the status (0 when the exchange failed) and the answer's body. Fails
+    // the test when the answer is more than the client takes (headers past 511 bytes, no Content-Length
+    // matching the body, a body past 1024 bytes).
     int Post(const std::string& target, const std::string& body, std::string& answer) const;
     // The answer's body (empty on failure).
     std::string Post(const std::string& target, const std::string& body) const;

@@ -1,5 +1,6 @@
-// Compressed download containers for tests, made with zlib's raw deflate.
+// Compressed download containers for tests: the local run's own packer, with any checksum on request.
 #include "ZipContainer.h"
+#include "ContentPublisher.h"
 #include <zlib.h>
 
 uint32_t Adler32Of(const std::string& content)
@@ -9,30 +10,13 @@ uint32_t Adler32Of(const std::string& content)
                                          static_cast<uInt>(content.size())));
 }
 
-std::string MakeZipContainer(const std::string& content)
-{
-    return MakeZipContainer(content, Adler32Of(content));
-}
+std::string MakeZipContainer(const std::string& content) { return ContentPublisher::Pack(content); }
 
 std::string MakeZipContainer(const std::string& content, uint32_t checksum)
 {
-    std::string out = "ZIP ";
-    auto put32 = [&](uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out += static_cast<char>((v >> shift) & 0xFF);
-    };
-    put32(static_cast<uint32_t>(content.size()));
-    put32(0);
-    put32(checksum);
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&z, static_cast<uLong>(content.size())) + 16, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-    z.avail_in = static_cast<uInt>(content.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = static_cast<uInt>(packed.size());
-    deflate(&z, Z_FINISH);
-    packed.resize(z.total_out);
-    deflateEnd(&z);
-    return out + packed;
+    std::string out = ContentPublisher::Pack(content);
+    // The checksum is the header's third big-endian field.
+    for (int i = 0; i < 4; ++i)
+        out[12 + i] = static_cast<char>((checksum >> (24 - 8 * i)) & 0xFF);
+    return out;
 }

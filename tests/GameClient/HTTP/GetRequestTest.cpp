@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "HttpClientFixture.h"
 #include "PythonHttpServer.h"
+#include "QuorWebProcess.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xUnzip.h"
 #include "ZipContainer.h"
@@ -64,6 +65,54 @@ TEST_F(GetRequest, RealServerServesPlainAndCompressedFilesAndMissingOnesFail)
     EXPECT_EQ(Count(eHTTPNotifyError), 1);
     EXPECT_FALSE(FileExists("missing.bin"));
     EXPECT_EQ(m_client->GetRequestCount(), 0u);
+}
+
+TEST_F(GetRequest, QuorwebTakesTheClientsTargetsOverOneKeptConnectionAndPackedFilesUnpackExactly)
+{
+    // The local run's layout: the site with its dispatch file and packed content, the ads in a mount.
+    std::string site = m_folder + "/site", ads = m_folder + "/ads";
+    std::filesystem::create_directories(site + "/quorumatic/dispatch/client");
+    std::filesystem::create_directories(site + "/quorumatic/content/1.1.0/Srf");
+    std::filesystem::create_directories(ads);
+    std::string dispatch = "[Dispatch File]\nShow ID=QRM\n";
+    std::string sponsor = "sponsor ad bytes";
+    std::string content(300000, 'q');
+    for (size_t i = 0; i < content.size(); i += 5)
+        content[i] = static_cast<char>('a' + i % 19);
+    WriteFile(site + "/quorumatic/dispatch/client/Dispatch.ini", dispatch);
+    WriteFile(ads + "/Sponsor1.srf", sponsor);
+    WriteFile(site + "/quorumatic/content/1.1.0/Srf/ChatBox.srf", MakeZipContainer(content));
+    QuorWebProcess web(QUORWEB_PATH, m_folder + "/accounts");
+    web.AddArguments({"--site", site, "--mount", "quorumatic/ads=" + ads});
+    ASSERT_TRUE(web.Start()) << web.Error();
+    TraceCapture trace;
+    Client().AddContentService("127.0.0.1", web.Port());
+    struct Case
+    {
+        const char* command; // the engine puts "/" before it
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/quorumatic/dispatch/client/Dispatch.ini", dispatch},
+        {"quorumatic/ads\\Sponsor1.srf", sponsor},
+        {"quorumatic/content/1.1.0/Srf\\ChatBox.srf", content},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        xSockQRequest id = Get("out.bin", c.command);
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(RunToFinal(nullptr, id));
+        ASSERT_EQ(Final(id)->type, eHTTPNotifyDone);
+        EXPECT_EQ(FileText("out.bin"), c.expected);
+        std::filesystem::remove(Path("out.bin"));
+    }
+    // HTTP/1.0 with Keep-Alive: quorweb keeps the connection, so the engine made one socket for all three.
+    size_t sockets = 0;
+    for (const std::string& line : trace.Texts())
+        sockets += line == "xSockQ: Create socket.";
+    EXPECT_EQ(sockets, 1u);
+    web.Stop();
 }
 
 TEST_F(GetRequest, CompressedMegabyteInPiecesUnpacksExactly)

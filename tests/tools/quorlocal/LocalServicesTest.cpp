@@ -1,0 +1,105 @@
+// The local run's services started in the test's own process on free loopback ports: the game host's slot
+// starts a stub host program with both ports and every host option in order, and stopping ends every
+// service by its own process id; a preferred port that is taken gives way to a free one.
+#include "LocalServices.h"
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+long NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A loopback listener holding a port for the test's life.
+class HeldPort
+{
+public:
+    HeldPort()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && listen(m_fd, 1) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+            m_port = ntohs(sa.sin_port);
+    }
+    ~HeldPort() { close(m_fd); }
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+} // namespace
+
+TEST(LocalServices, TheHostSlotStartsItsProgramsWithThePortsAndOptionsAndStopEndsEveryService)
+{
+    char pattern[] = "/tmp/quor-local-services-XXXXXX";
+    fs::path folder = mkdtemp(pattern);
+    fs::create_directories(folder / "host");
+    fs::create_directories(folder / "program");
+    std::ofstream(folder / "host/gamehost")
+        << "#!/bin/sh\necho \"$@\" > " << (folder / "host-arguments").string() << ".new\nmv "
+        << (folder / "host-arguments").string() << ".new " << (folder / "host-arguments").string()
+        << "\nexec sleep 60\n";
+    fs::permissions(folder / "host/gamehost", fs::perms::owner_all);
+    HeldPort web, irc;
+    ASSERT_GT(web.Port(), 0);
+    ASSERT_GT(irc.Port(), 0);
+
+    LocalServices::Options options;
+    options.stateFolder = (folder / "state").string();
+    options.programFolder = (folder / "program").string();
+    options.contentFolder = (folder / "content").string();
+    options.quorweb = QUORWEB_PATH;
+    options.hostFolder = (folder / "host").string();
+    options.hostPrograms = {"gamehost"};
+    options.hostOptions = {"--profile", "fast", "--rounds=2"};
+    options.webPort = web.Port();
+    options.ircPort = irc.Port();
+    LocalServices services(options);
+    ASSERT_TRUE(services.Start(NowMs())) << services.Error();
+    EXPECT_NE(services.WebPort(), web.Port()) << "the taken port gives way";
+    EXPECT_NE(services.IrcPort(), irc.Port());
+
+    std::string arguments;
+    for (int step = 0; step < 400 && arguments.empty(); ++step)
+    {
+        arguments = ReadFile(folder / "host-arguments");
+        if (arguments.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(arguments, "--irc-port " + std::to_string(services.IrcPort()) + " --web-port " +
+                             std::to_string(services.WebPort()) + " --profile fast --rounds=2\n");
+    std::vector<pid_t> pids = services.Services().Pids();
+    EXPECT_EQ(pids.size(), 3u);
+    EXPECT_GT(services.Services().Pid("gamehost"), 0);
+    services.Stop();
+    for (pid_t pid : pids)
+        EXPECT_NE(kill(pid, 0), 0) << pid << " still runs";
+    fs::remove_all(folder);
+}

@@ -1,0 +1,187 @@
+// Starting the local run's services.
+#include "LocalServices.h"
+#include "ChildProcess.h"
+#include "ContentPublisher.h"
+#include "LocalSite.h"
+#include "NgircdConfig.h"
+#include "XPlat/X/xProfile.h"
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Binds port on loopback (0: any) and returns the port bound, 0 when it is taken.
+uint16_t BindLoopback(uint16_t port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    socklen_t len = sizeof sa;
+    uint16_t bound = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+        bound = ntohs(sa.sin_port);
+    close(fd);
+    return bound;
+}
+
+bool Accepts(uint16_t port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    close(fd);
+    return ok;
+}
+
+long NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+} // namespace
+
+const std::vector<std::string>& LocalServices::HostPrograms()
+{
+    static const std::vector<std::string> programs;
+    return programs;
+}
+
+LocalServices::LocalServices(Options options)
+    : m_options(std::move(options)), m_services(m_options.restart, m_options.restartMs)
+{
+}
+
+bool LocalServices::Fail(const std::string& error)
+{
+    m_error = error;
+    m_services.StopAll();
+    return false;
+}
+
+void LocalServices::WriteProfile() const
+{
+    std::string path = m_options.programFolder + "/Quor.ini";
+    if (access(path.c_str(), F_OK) != 0)
+    {
+        xProfileWriteString("DispatchServer", "HTTPServerName", "localhost", path.c_str());
+        xProfileWriteString("DispatchServer", "DispatchFile", LocalSite::cDispatchPath, path.c_str());
+        xProfileWriteString("Client", "InvokeBrowser", "0", path.c_str());
+        xProfileWriteString("Client", "ValidateLogon", "1", path.c_str());
+        xProfileWriteString("Client", "GotoGameRoom", "0", path.c_str());
+    }
+    xProfileWriteInt("DispatchServer", "HTTPServerPort", m_webPort, path.c_str());
+}
+
+bool LocalServices::Start(long nowMs)
+{
+    const Options& o = m_options;
+    long begun = NowMs();
+    std::string siteFolder = o.stateFolder + "/site", irc = o.stateFolder + "/ngircd";
+    std::string ads = o.contentFolder + "/local-ads";
+    if (!fs::is_directory(ads))
+        ads = o.programFolder + "/local-ads";
+    if (!fs::is_directory(ads))
+        ads = o.stateFolder + "/local-ads";
+    std::error_code code;
+    for (const std::string& folder : {siteFolder, irc, ads})
+        fs::create_directories(folder, code);
+
+    NgircdConfig config;
+    config.serverName = "irc.quorumatic.local";
+    config.info = "Quorumatic local server";
+    config.motd = "Welcome to Quorumatic";
+    config.folder = irc;
+    config.port = o.ircPort && BindLoopback(o.ircPort) ? o.ircPort : BindLoopback(0);
+    std::string conf = irc + "/ngircd.conf", ircLog = irc + "/ngircd.log";
+    if (!config.port || !config.Write(conf))
+        return Fail("cannot write " + conf);
+    pid_t check = StartChildProcess({o.ngircd, "--configtest", "-f", conf}, ircLog);
+    int status = 0;
+    if (check < 0 || waitpid(check, &status, 0) != check || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return Fail("ngircd refuses its configuration (see " + ircLog + ")");
+    m_ircPort = config.port;
+    if (!m_services.Start("ngircd", {o.ngircd, "-n", "-f", conf}, ircLog, nowMs))
+        return Fail("cannot start ngircd");
+
+    // quorweb names the port it took on its first line, through a pipe; later starts keep that port.
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return Fail("cannot make a pipe");
+    uint16_t preferred = o.webPort && BindLoopback(o.webPort) ? o.webPort : 0;
+    std::vector<std::string> web{o.quorweb,
+                                 "--accounts",
+                                 o.stateFolder + "/accounts",
+                                 "--site",
+                                 siteFolder,
+                                 "--mount",
+                                 std::string(LocalSite::cAdFolder) + "=" + ads,
+                                 "--register",
+                                 std::string("/") + LocalSite::cRegisterCGI,
+                                 "--validate",
+                                 std::string("/") + LocalSite::cValidateCGI,
+                                 "--change",
+                                 std::string("/") + LocalSite::cChangeCGI,
+                                 "--port"};
+    web.push_back(std::to_string(preferred));
+    bool started = m_services.Start("quorweb", web, o.stateFolder + "/quorweb.log", nowMs, pipeFds[1]);
+    close(pipeFds[1]);
+    char line[16] = {};
+    ssize_t got = started ? read(pipeFds[0], line, sizeof line - 1) : 0;
+    close(pipeFds[0]);
+    m_webPort = got > 0 ? static_cast<uint16_t>(std::atoi(line)) : 0;
+    web.back() = std::to_string(m_webPort);
+    m_services.SetArguments("quorweb", web);
+
+    long deadline = NowMs() + cAcceptWatchdogMs;
+    while (!(m_webPort && Accepts(m_webPort) && Accepts(m_ircPort)) && NowMs() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!m_webPort || !Accepts(m_webPort) || !Accepts(m_ircPort))
+        return Fail("the services did not start (see " + o.stateFolder + ")");
+    m_acceptedAfterMs = NowMs() - begun;
+
+    std::string error;
+    ContentPublisher content;
+    if (!content.Publish(o.contentFolder, siteFolder, error))
+        return Fail(error);
+    LocalSite site;
+    site.webPort = m_webPort;
+    site.ircPort = m_ircPort;
+    site.listChannel = o.listChannel;
+    site.listBot = o.listBot;
+    site.content = content.Entries();
+    if (!site.Write(siteFolder, error))
+        return Fail(error);
+    WriteProfile();
+    for (const std::string& program : o.hostPrograms)
+    {
+        std::vector<std::string> arguments{(fs::path(o.hostFolder) / program).string(), "--irc-port",
+                                           std::to_string(m_ircPort), "--web-port",
+                                           std::to_string(m_webPort)};
+        arguments.insert(arguments.end(), o.hostOptions.begin(), o.hostOptions.end());
+        if (!m_services.Start(program, arguments, o.stateFolder + "/" + program + ".log", nowMs))
+            return Fail("cannot start " + program);
+    }
+    return true;
+}
+
+bool LocalServices::Poll(long nowMs) { return m_services.Poll(nowMs); }

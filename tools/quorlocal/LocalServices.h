@@ -1,0 +1,71 @@
+// The local run's services: ngircd and quorweb started on loopback (on the preferred ports when they are
+// free), the site written with the ports in use, the program folder's Quor.ini naming quorweb, and the
+// game host's programs started once both accept; all watched and stopped by their own process ids.
+#pragma once
+#include "ServiceSupervisor.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class LocalServices
+{
+public:
+    static constexpr uint16_t cWebPort = 18080;
+    static constexpr uint16_t cIrcPort = 16667;
+    static constexpr long cAcceptWatchdogMs = 10000;
+
+    struct Options
+    {
+        // Accounts, logs, ngircd's files and the site.
+        std::string stateFolder;
+        // The client's program folder: Quor.ini, and local-ads/ when the content folder has none.
+        std::string programFolder;
+        // The content built beside the program; the site offers it.
+        std::string contentFolder;
+        std::string quorweb;
+        std::string ngircd = "/usr/sbin/ngircd";
+        // The game host's programs (names in hostFolder; HostPrograms() for the local run).
+        std::vector<std::string> hostPrograms;
+        std::string hostFolder;
+        std::string listChannel;
+        std::string listBot;
+        std::vector<std::string> hostOptions;
+        // Preferred ports; 0 takes any free one.
+        uint16_t webPort = cWebPort;
+        uint16_t ircPort = cIrcPort;
+        // Start services that end again (only while no client runs).
+        bool restart = false;
+        long restartMs = 1000;
+    };
+
+    explicit LocalServices(Options options);
+    // Writes the configuration and starts everything; false with Error() when a step fails (what was
+    // started is stopped again).
+    bool Start(long nowMs);
+    // Reaps and restarts services; false once one ended too often (see Error()).
+    bool Poll(long nowMs);
+    void Stop() { m_services.StopAll(); }
+
+    uint16_t WebPort() const { return m_webPort; }
+    uint16_t IrcPort() const { return m_ircPort; }
+    // How long after the start both services accepted.
+    long AcceptedAfterMs() const { return m_acceptedAfterMs; }
+    const ServiceSupervisor& Services() const { return m_services; }
+    const std::string& Error() const { return m_error.empty() ? m_services.Error() : m_error; }
+
+    // The game host's programs beside quorlocal. Each starts once ngircd and quorweb accept, with
+    // "--irc-port <port> --web-port <port>" and every host option in order.
+    static const std::vector<std::string>& HostPrograms();
+
+private:
+    bool Fail(const std::string& error);
+    // Quor.ini for the local run: written when absent; the web port in use always.
+    void WriteProfile() const;
+
+    Options m_options;
+    ServiceSupervisor m_services;
+    uint16_t m_webPort = 0;
+    uint16_t m_ircPort = 0;
+    long m_acceptedAfterMs = 0;
+    std::string m_error;
+};
