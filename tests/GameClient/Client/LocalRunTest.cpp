@@ -13,6 +13,7 @@
 #include "LocalServices.h"
 #include "LocalSite.h"
 #include "LoopStep.h"
+#include "ProgramFonts.h"
 #include "SrfWriter.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xExcept.h"
@@ -86,6 +87,9 @@ TEST_F(LocalRun, TheClientReadsTheLocalSiteThenANewMemberRegistersAndLogsOn)
     std::filesystem::create_directories(m_folder + "Filter");
     std::string error;
     ASSERT_TRUE(filter.WriteFile(m_folder + "Filter/Filter.srf", error)) << error;
+
+    // The show's fonts, which the build makes beside the program.
+    ASSERT_TRUE(InstallProgramFonts(m_folder));
 
     // The client reads the Quor.ini the local run wrote.
     std::stringstream profile;
