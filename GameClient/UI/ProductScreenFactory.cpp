@@ -1,5 +1,7 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/Screens/CompositionUI.h"
+#include "XPlat/X/xMemory.h"
 
 EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
@@ -8,7 +10,10 @@ EventHandler* ProductScreenFactory::CreateInstructions(EventHandler*) { return n
 EventHandler* ProductScreenFactory::CreateIntroduction(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateWaitingToPlay(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateStartingGame(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateComposition(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateComposition(EventHandler* pParent)
+{
+    return xNew CompositionUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateVoting(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateCategories(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateAds(EventHandler*, int16_t) { return nullptr; }

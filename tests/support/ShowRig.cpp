@@ -1,5 +1,8 @@
 // The show rig: the real game client with online client doubles, driven frame by frame.
 #include "ShowRig.h"
+#include "ArtSkeleton.h"
+#include "GameClient/Animate/ArtContract.h"
+#include "SkeletonArt.h"
 #include "FilterEncoder.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Client/DispatchInfo.h"
@@ -28,6 +31,7 @@
 #include "XPlat/X/xSrf.h"
 #include <SDL.h>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +158,28 @@ void ShowRig::WriteProgramFolder()
     std::filesystem::create_directories(m_folder + "Filter");
     std::string error;
     writer.WriteFile(m_folder + "Filter/Filter.srf", error);
+    if (m_options.skeletonArt)
+        WriteSkeletonArt();
+}
+
+void ShowRig::WriteSkeletonArt()
+{
+    const int layout = m_options.width >= 1024 ? 1024 : m_options.width >= 800 ? 800 : 640;
+    std::map<std::string, std::vector<int32_t>> byFile;
+    for (int32_t art : ArtContract::Arts())
+    {
+        const std::string file = SkeletonArt::FileOf(art);
+        if (!file.empty())
+            byFile[file].push_back(art);
+    }
+    for (const auto& [file, arts] : byFile)
+    {
+        const std::filesystem::path path = m_folder + file;
+        std::filesystem::create_directories(path.parent_path());
+        const std::vector<uint8_t> bytes = ArtSkeleton::BuildSrf(arts, layout);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
 }
 
 UIManager* ShowRig::UI() const
