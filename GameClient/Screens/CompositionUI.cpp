@@ -56,6 +56,12 @@ CompositionUI::CompositionUI(EventHandler* pParent) : EventHandler(pParent)
         m_pGame = xNew QuorGameService(this, false);
     m_pVoice = xNew HostVoiceService(this);
     m_pVoice->Init();
+    // Registered once (each round loads and unloads them), so a round leaves no objects behind.
+    for (int32_t id : {cPhraseIntro, cPhraseQuorIs, cPhraseBegin})
+    {
+        m_pVoice->AddPhrase(id, static_cast<int16_t>(id));
+        m_pVoice->GetPhrase(id)->Unload();
+    }
     m_pSfx = xNew SoundEffectsService(this, 0);
     m_pSfx->Init();
     m_pSound = CreateSoundService(this, 0);
@@ -168,10 +174,7 @@ void CompositionUI::Startup(int32_t type)
     m_duration = QuorGameService::RoundTimeLeft(false);
     m_startTick = xTickCount();
     for (int32_t id : {cPhraseIntro, cPhraseQuorIs, cPhraseBegin})
-        if (HostVoicePhrase* pPhrase = m_pVoice->GetPhrase(id))
-            pPhrase->Load();
-        else
-            m_pVoice->AddPhrase(id, static_cast<int16_t>(id));
+        m_pVoice->GetPhrase(id)->Load();
     if (m_type == eCompFaceoff)
         PostSelf(ET_CompUIStartupBackground);
     else

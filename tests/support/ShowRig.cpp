@@ -1,10 +1,9 @@
 // The show rig: the real game client with online client doubles, driven frame by frame.
 #include "ShowRig.h"
 #include "ArtSkeleton.h"
-#include "GameClient/Animate/ArtContract.h"
-#include "SkeletonArt.h"
 #include "FilterEncoder.h"
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Animate/ArtContract.h"
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Config/ConfigFile.h"
@@ -17,6 +16,7 @@
 #include "ProgramFonts.h"
 #include "RecordingUser.h"
 #include "RoomSessionDriver.h"
+#include "SkeletonArt.h"
 #include "SrfWriter.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
@@ -31,10 +31,10 @@
 #include "XPlat/X/xSrf.h"
 #include <SDL.h>
 #include <cstdlib>
-#include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace
@@ -177,8 +177,8 @@ void ShowRig::WriteSkeletonArt()
         const std::filesystem::path path = m_folder + file;
         std::filesystem::create_directories(path.parent_path());
         const std::vector<uint8_t> bytes = ArtSkeleton::BuildSrf(arts, layout);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 }
 
