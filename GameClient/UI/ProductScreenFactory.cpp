@@ -1,5 +1,6 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/Screens/CategoriesUI.h"
 #include "GameClient/Screens/CompositionUI.h"
 #include "XPlat/X/xMemory.h"
 
@@ -15,7 +16,10 @@ EventHandler* ProductScreenFactory::CreateComposition(EventHandler* pParent)
     return xNew CompositionUI(pParent);
 }
 EventHandler* ProductScreenFactory::CreateVoting(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateCategories(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateCategories(EventHandler* pParent)
+{
+    return xNew CategoriesUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateAds(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateSponsorAd(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateJovium(EventHandler*) { return nullptr; }
@@ -24,7 +28,12 @@ EventHandler* ProductScreenFactory::CreateFaceoffRules(EventHandler*) { return n
 EventHandler* ProductScreenFactory::CreateFaceoffVoting(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateFaceoffSummary(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateControlPanel(EventHandler*, int16_t) { return nullptr; }
-bool ProductScreenFactory::IsInputOpen(const EventHandler*) { return false; }
+bool ProductScreenFactory::IsInputOpen(const EventHandler* pScreen)
+{
+    if (const auto* pCategories = dynamic_cast<const CategoriesUI*>(pScreen))
+        return pCategories->IsChoiceOpen();
+    return false;
+}
 
 ProductScreenFactory& ProductScreenFactory::Instance()
 {
