@@ -2,6 +2,8 @@
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/Screens/CategoriesUI.h"
 #include "GameClient/Screens/CompositionUI.h"
+#include "GameClient/Screens/FaceoffRulesUI.h"
+#include "GameClient/Screens/FaceoffSegueUI.h"
 #include "XPlat/X/xMemory.h"
 
 EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
@@ -23,8 +25,14 @@ EventHandler* ProductScreenFactory::CreateCategories(EventHandler* pParent)
 EventHandler* ProductScreenFactory::CreateAds(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateSponsorAd(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateJovium(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateFaceoffSegue(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateFaceoffRules(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateFaceoffSegue(EventHandler* pParent)
+{
+    return xNew FaceoffSegueUI(pParent);
+}
+EventHandler* ProductScreenFactory::CreateFaceoffRules(EventHandler* pParent)
+{
+    return xNew FaceoffRulesUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateFaceoffVoting(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateFaceoffSummary(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateControlPanel(EventHandler*, int16_t) { return nullptr; }
