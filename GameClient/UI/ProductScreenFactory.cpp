@@ -4,6 +4,7 @@
 #include "GameClient/Screens/CompositionUI.h"
 #include "GameClient/Screens/FaceoffRulesUI.h"
 #include "GameClient/Screens/FaceoffSegueUI.h"
+#include "GameClient/Screens/FaceoffSummaryUI.h"
 #include "XPlat/X/xMemory.h"
 
 EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
@@ -34,7 +35,10 @@ EventHandler* ProductScreenFactory::CreateFaceoffRules(EventHandler* pParent)
     return xNew FaceoffRulesUI(pParent);
 }
 EventHandler* ProductScreenFactory::CreateFaceoffVoting(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateFaceoffSummary(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateFaceoffSummary(EventHandler* pParent)
+{
+    return xNew FaceoffSummaryUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateControlPanel(EventHandler*, int16_t) { return nullptr; }
 bool ProductScreenFactory::IsInputOpen(const EventHandler* pScreen)
 {

@@ -59,8 +59,9 @@ TEST(ShowRig, TheProductShowFollowsAScriptedGameAndWaitsForItsScreens)
             EXPECT_EQ(ui->GetUIState(), step.state) << step.message;
         }
     }
-    // The screens this build has leave within their exit bounds.
-    EXPECT_TRUE(rig.StepUntil([&] { return ui->GetCurrentScreen() == nullptr; }, 60));
+    // The screens this build has leave within their exit bounds; the final scores' screen stays.
+    EXPECT_TRUE(rig.StepUntil(
+        [&] { return ui->NameOf(ui->GetCurrentScreen()) == std::string("FaceoffSummaryUI"); }, 60));
     EXPECT_EQ(Count(rig.Trace(), "grew by"), 0);
     EXPECT_EQ(rig.Client()->GetState(), eClientPlaying);
     EXPECT_EQ(rig.Close(), 0) << "objects left behind";
