@@ -54,6 +54,8 @@ public:
         int width = 800;
         int height = 600;
         UIScreenFactory* screens = nullptr;
+        // The art contract's skeleton art in the program folder (screens draw their scenes).
+        bool skeletonArt = false;
     };
 
     explicit ShowRig(const Options& options);
@@ -101,6 +103,7 @@ private:
     void FromIRC(Event& event);
     void FromIRC(uint32_t type);
     void WriteProgramFolder();
+    void WriteSkeletonArt();
 
     Options m_options;
     FakeClock m_clock;

@@ -47,13 +47,21 @@ TEST(ShowRig, TheProductShowFollowsAScriptedGameAndWaitsForItsScreens)
     EXPECT_TRUE(rig.Trace().Contains("UIManager: Startup."));
     EXPECT_TRUE(rig.Trace().Contains(
         "UIManager: Waiting for the WaitingToPlayUI, which this build does not have yet"));
-    for (const auto& step : cScript)
+    // The first game opens the readers of the music and art files for good (the resource service keeps
+    // them), which the screen that first uses them shows as growth; a second game grows nothing.
+    for (int game = 0; game < 2; ++game)
     {
-        rig.Say(step.message);
-        ASSERT_EQ(rig.Steps(4), 0) << step.message;
-        EXPECT_EQ(ui->GetUIState(), step.state) << step.message;
+        rig.Trace().Clear();
+        for (const auto& step : cScript)
+        {
+            rig.Say(step.message);
+            ASSERT_EQ(rig.Steps(4), 0) << step.message;
+            EXPECT_EQ(ui->GetUIState(), step.state) << step.message;
+        }
     }
-    EXPECT_EQ(ui->GetCurrentScreen(), nullptr);
+    // The screens this build has leave within their exit bounds; the final scores' screen stays.
+    EXPECT_TRUE(rig.StepUntil(
+        [&] { return ui->NameOf(ui->GetCurrentScreen()) == std::string("FaceoffSummaryUI"); }, 60));
     EXPECT_EQ(Count(rig.Trace(), "grew by"), 0);
     EXPECT_EQ(rig.Client()->GetState(), eClientPlaying);
     EXPECT_EQ(rig.Close(), 0) << "objects left behind";

@@ -1,0 +1,59 @@
+// The face-off rules: the rules for the two face-off players or for the voters, spoken by the host with
+// the countdown to the next phase.
+#pragma once
+#include "GameClient/Event/EventHandler.h"
+#include <cstdint>
+
+class AnimateService;
+class BackgroundService;
+class HostVoiceService;
+class QuorGameService;
+class TimerControl;
+
+class FaceoffRulesUI : public EventHandler
+{
+public:
+    static constexpr int32_t cArt = 1300;
+    static constexpr int32_t cPhrasePlayers = 1208;
+    static constexpr int32_t cPhraseVoters = 1209;
+    static constexpr int16_t cMusic = 2;
+    enum : int32_t
+    {
+        eRulesPlayers = 0,
+        eRulesVoters = 1,
+    };
+    enum : int
+    {
+        eSlotRules = 14,
+        eSlotLine = 15,
+        eSlotTitle = 16,
+    };
+    enum : int16_t
+    {
+        eChannelIn = 0,
+        eChannelOut = 1,
+        eSceneIn = 1,
+        eSceneOut = 21,
+    };
+
+    explicit FaceoffRulesUI(EventHandler* pParent);
+    ~FaceoffRulesUI() override;
+    int16_t Handle(Event& event) override;
+
+    // The phrase this start speaks (0 when the rules type was bad).
+    int32_t GetPhrase() const { return m_phrase; }
+
+private:
+    void Startup(int32_t type);
+    void Play(int16_t channel, int16_t scene, bool holds);
+    void StopAll();
+
+    AnimateService* m_pAnim = nullptr;
+    TimerControl* m_pTimer = nullptr;
+    HostVoiceService* m_pVoice = nullptr;
+    QuorGameService* m_pGame = nullptr;
+    BackgroundService* m_pBackground = nullptr;
+    int32_t m_phrase = 0;
+    bool m_starting = false;
+    bool m_closing = false;
+};
