@@ -15,6 +15,7 @@
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/UI/UIManager.h"
 #include "GameClient/Update/FileUpdateService.h"
+#include "XPlat/X/xExcept.h"
 
 namespace
 {
@@ -93,7 +94,13 @@ EventHandler* ProductChildFactory::CreateUIManager(EventHandler* pParent, const 
     UIManager* pManager = xNew UIManager(pParent, ProductScreenFactory::Instance());
     if (auto* pClient = dynamic_cast<GameClient*>(pParent))
         pManager->SetSharedGameRoom(&pClient->GetGameRoom());
-    pManager->Initialize(bounds);
+    // A start-up that fails (fonts missing, say) must not leave the manager and its children behind.
+    int16_t code = xProtected([&] { pManager->Initialize(bounds); });
+    if (code != 0)
+    {
+        delete pManager;
+        xThrow(code);
+    }
     return pManager;
 }
 ClientProgress* ProductChildFactory::CreateProgressDialog(ProgressNotify notify, void* context)

@@ -14,6 +14,7 @@
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xDialog.h"
 #include "XPlat/X/xExcept.h"
+#include "XPlat/X/xMemory.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
 #include "XPlat/X/xSrf.h"
@@ -192,6 +193,26 @@ TEST_F(ProductChildren, AMissingLanguageFilterFileEndsTheRunWithThree)
     EXPECT_EQ(Run(), 3);
     EXPECT_TRUE(trace.Contains("ERROR: Bad language filter resource file."));
     EXPECT_FALSE(LanguageFilter::IsLoaded());
+}
+
+TEST_F(ProductChildren, MissingFontsEndTheRunWith14AndLeaveNoPartOfTheShow)
+{
+    TraceCapture trace;
+    MakeProductClient();
+    std::filesystem::remove_all(m_folder + "Fonts");
+    long reports = xAssertFailureCount();
+    xMemStartTracking(200000, 0);
+    m_client->Start();
+    ASSERT_EQ(Run(), 0);
+    // Past the update step the show is built; its text needs the fonts.
+    m_client->PostTo(m_client, ET_FileUpdateContinue);
+    EXPECT_EQ(Run(), 14);
+    EXPECT_TRUE(trace.Contains("Cannot find Fonts\\Quor____.ttf."));
+    delete m_client;
+    m_client = nullptr;
+    EXPECT_EQ(xAssertFailureCount(), reports) << "no handler deleted while it still has children";
+    xCloseShowWindow();
+    EXPECT_EQ(xMemObjectCount(), 0);
 }
 
 TEST_F(ProductChildren, StartReadsTheDispatchFileAndScriptFromTestServersAndOpensTheLogon)
