@@ -1,9 +1,15 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/Screens/ChooseGameRoomUI.h"
 
 EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler*, int16_t) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler* pParent, int16_t baseDepth)
+{
+    ChooseGameRoomUI* pChooser = xNew ChooseGameRoomUI(pParent);
+    pChooser->Init(baseDepth);
+    return pChooser;
+}
 EventHandler* ProductScreenFactory::CreateInstructions(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateIntroduction(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateWaitingToPlay(EventHandler*) { return nullptr; }

@@ -1,7 +1,9 @@
 // The show rig: the real game client with online client doubles, driven frame by frame.
 #include "ShowRig.h"
+#include "ArtSkeleton.h"
 #include "FilterEncoder.h"
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Animate/ArtContract.h"
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Config/ConfigFile.h"
@@ -14,6 +16,7 @@
 #include "ProgramFonts.h"
 #include "RecordingUser.h"
 #include "RoomSessionDriver.h"
+#include "SkeletonArt.h"
 #include "SrfWriter.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace
@@ -149,6 +153,22 @@ void ShowRig::WriteProgramFolder()
            "ServerPort=6667\nChannelName=rig\nZireZirNickname="
         << cZireZir << "\n";
     InstallProgramFonts(m_folder);
+    if (m_options.skeletonArt)
+    {
+        const int layout = ArtContract::LayoutFor(m_options.width, m_options.height);
+        std::map<std::string, std::vector<int32_t>> byFile;
+        for (int32_t art : ArtContract::Arts())
+            if (std::string file = SkeletonArt::FileOf(art); !file.empty())
+                byFile[file].push_back(art);
+        for (const auto& [file, arts] : byFile)
+        {
+            std::filesystem::create_directories(std::filesystem::path(m_folder + file).parent_path());
+            std::vector<uint8_t> bytes = ArtSkeleton::BuildSrf(arts, layout);
+            std::ofstream(m_folder + file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+    }
     SrfWriter writer;
     writer.Add(xSrfMakeType("Text"), 1000, FilterEncoder::EncodePatterns({"darn"}));
     std::filesystem::create_directories(m_folder + "Filter");

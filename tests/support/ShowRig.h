@@ -54,6 +54,8 @@ public:
         int width = 800;
         int height = 600;
         UIScreenFactory* screens = nullptr;
+        // Packs the art contract's skeleton strips into the program folder, so screens play real scenes.
+        bool skeletonArt = false;
     };
 
     explicit ShowRig(const Options& options);
