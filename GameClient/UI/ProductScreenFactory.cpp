@@ -1,6 +1,7 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/Screens/ChooseGameRoomUI.h"
+#include "GameClient/Screens/ControlPanelUI.h"
 
 EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
@@ -24,7 +25,12 @@ EventHandler* ProductScreenFactory::CreateFaceoffSegue(EventHandler*) { return n
 EventHandler* ProductScreenFactory::CreateFaceoffRules(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateFaceoffVoting(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateFaceoffSummary(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateControlPanel(EventHandler*, int16_t) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateControlPanel(EventHandler* pParent, int16_t baseDepth)
+{
+    ControlPanelUI* pPanel = xNew ControlPanelUI(pParent);
+    pPanel->Init(baseDepth);
+    return pPanel;
+}
 bool ProductScreenFactory::IsInputOpen(const EventHandler*) { return false; }
 
 ProductScreenFactory& ProductScreenFactory::Instance()

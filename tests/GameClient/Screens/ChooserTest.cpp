@@ -31,11 +31,7 @@ protected:
         Event choose(ET_ChooseGameRoom);
         SetDispatchInfoParam(choose, 0, &m_dispatch);
         m_rig.UI()->Post(choose);
-        const bool up = m_rig.StepUntil([this] { return Screen() && Screen()->IsUp(); }, 100);
-        if (!up)
-            for (const std::string& line : m_rig.Trace().Texts())
-                std::printf("%s\n", line.c_str());
-        ASSERT_TRUE(up);
+        ASSERT_TRUE(m_rig.StepUntil([this] { return Screen() && Screen()->IsUp(); }, 100));
         EXPECT_TRUE(Traced("ERROR: No game list servers dispatched."));
         Deliver(ET_LogOntoGameRoomDone);
         m_rig.TakeSentLines();
