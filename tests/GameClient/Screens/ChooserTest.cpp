@@ -173,6 +173,7 @@ TEST_F(Chooser, HostileRoomLinesAreShownDisabledAndNeverChosen)
     EXPECT_TRUE(Traced("cannot be joined (channel name)"));
     EXPECT_TRUE(Traced("cannot be joined (bot nickname)"));
     EXPECT_TRUE(Traced("cannot be joined (server port)"));
+    EXPECT_TRUE(Traced("The room's room name is longer than 63 characters and is cut."));
 
     // Choosing for the player takes only the joinable rooms: the one named "%s%n" has the most players.
     m_rig.Type("b");
@@ -250,6 +251,18 @@ TEST_F(Chooser, AFoundFriendsRoomIsJoinedAndUnaskedAnswersAreIgnored)
     Deliver(answer);
     m_rig.Steps(3);
     ASSERT_TRUE(Screen()->GetGoTo()->IsActive());
+    // Typing again hides the way to the room; Enter then searches again.
+    m_rig.Type("x");
+    m_rig.Steps(3);
+    EXPECT_FALSE(Screen()->GetGoTo()->IsActive());
+    m_rig.Key(SDLK_BACKSPACE);
+    m_rig.Steps(2);
+    m_rig.Key(SDLK_RETURN);
+    m_rig.Steps(4);
+    EXPECT_EQ(1u, m_rig.TakeSentLines().size());
+    Deliver(answer);
+    m_rig.Steps(3);
+    ASSERT_TRUE(Screen()->GetGoTo()->IsActive());
     m_rig.Key(SDLK_RETURN);
     FinishClose();
     EXPECT_TRUE(Traced("    channel name = #den"));
@@ -271,4 +284,69 @@ TEST_F(Chooser, TheListPageLooksRight)
     m_rig.Key(SDLK_DOWN);
     m_rig.Steps(6);
     EXPECT_EQ("", m_rig.Snapshot("chooser_list_page"));
+}
+
+TEST_F(Chooser, TheOptionsPageWhileRoomsLoadLooksRight)
+{
+    m_rig.Steps(4);
+    EXPECT_EQ("", m_rig.Snapshot("chooser_options_loading"));
+}
+
+TEST_F(Chooser, InactivityJoinsTheSelectedRowOnTheListPage)
+{
+    ListEdge(ET_QuorListStart);
+    CleanRoom("Attic", 3);
+    CleanRoom("Barn", 9);
+    ListEdge(ET_QuorListEnd);
+    m_rig.Type("l");
+    m_rig.Steps(2);
+    m_rig.Key(SDLK_RETURN);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetPage() == ChooseGameRoomUI::ePageList; }, 30));
+    EXPECT_EQ(ChooseGameRoomUI::cLongInactivityMs, Screen()->GetInactivityTimeout());
+    m_rig.Key(SDLK_DOWN);
+    m_rig.Steps(3);
+    // The short time-out has no effect any more.
+    m_rig.Clock().Advance(ChooseGameRoomUI::cInactivityMs);
+    m_rig.Steps(3);
+    EXPECT_FALSE(Screen()->IsChoosing());
+    m_rig.Clock().Advance(ChooseGameRoomUI::cLongInactivityMs);
+    FinishClose();
+    EXPECT_TRUE(Traced("    channel name = #Barn"));
+    EXPECT_EQ(2, m_rig.Client()->GetLogRecord4Number());
+}
+
+// The chooser closes on both halves of its handshake, whichever comes first; a logoff that takes 3 s shows
+// the stand-by art meanwhile.
+TEST_F(Chooser, ASlowLogoffShowsTheStandBy)
+{
+    ListEdge(ET_QuorListStart);
+    CleanRoom("Attic", 3);
+    ListEdge(ET_QuorListEnd);
+    m_rig.Steps(2);
+    m_rig.Key(SDLK_RETURN);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->IsChoosing(); }, 30));
+    m_rig.Steps(10);
+    m_rig.Clock().Advance(ChooseGameRoomUI::cStandByMs);
+    m_rig.Steps(4);
+    EXPECT_EQ("", m_rig.Snapshot("chooser_standby"));
+    ASSERT_TRUE(Screen());
+    Deliver(ET_LogOffOfGameRoomDone);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen() == nullptr; }, 100));
+    EXPECT_TRUE(Traced("ChooseGameRoomUI: ShutdownDone."));
+    EXPECT_FALSE(Traced("grew by"));
+}
+
+TEST_F(Chooser, ALogoffBeforeTheClosingSceneEndsAlsoCloses)
+{
+    ListEdge(ET_QuorListStart);
+    CleanRoom("Attic", 3);
+    ListEdge(ET_QuorListEnd);
+    m_rig.Steps(2);
+    m_rig.Key(SDLK_RETURN);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->IsChoosing(); }, 30));
+    Deliver(ET_LogOffOfGameRoomDone);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen() == nullptr; }, 100));
+    EXPECT_TRUE(Traced("ChooseGameRoomUI: ShutdownDone."));
+    EXPECT_FALSE(Traced("Please Stand By"));
+    EXPECT_FALSE(Traced("grew by"));
 }
