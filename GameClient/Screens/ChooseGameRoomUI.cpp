@@ -1113,6 +1113,16 @@ int16_t ChooseGameRoomUI::Handle(Event& event)
         else if (pSource == m_pStandBy)
             StandBy();
         return 0;
+    case ET_KeySetFocus:
+        // Handed back by the UI manager (the control panel has closed): to the name field on the find page.
+        if (pSource == m_pParent && m_up)
+        {
+            if (m_page == ePageFind)
+                PostTo(m_pEdit, ET_KeySetFocus);
+            else
+                SendTo(m_pKeys, ET_KeySetFocus);
+        }
+        return 0;
     case ET_Key: {
         int16_t key = 0;
         event.GetParam(0, key);

@@ -9,6 +9,7 @@
 #include "GameClient/Game/QuorMessageConverter.h"
 #include "GameClient/Game/QuorWords.h"
 #include "GameClient/Screens/ChooseGameRoomUI.h"
+#include "GameClient/Screens/ControlPanelUI.h"
 #include "GameClient/UI/ButtonControl.h"
 #include "GameClient/UI/EditControl.h"
 #include "GameClient/UI/ListControl.h"
@@ -349,4 +350,37 @@ TEST_F(Chooser, ALogoffBeforeTheClosingSceneEndsAlsoCloses)
     EXPECT_TRUE(Traced("ChooseGameRoomUI: ShutdownDone."));
     EXPECT_FALSE(Traced("Please Stand By"));
     EXPECT_FALSE(Traced("grew by"));
+}
+
+TEST_F(Chooser, NewRoomFromThePanelOverTheChooserClosesOnlyThePanel)
+{
+    m_rig.Key(SDLK_ESCAPE);
+    auto* panel = static_cast<ControlPanelUI*>(m_rig.UI()->GetScreen(eScreenControlPanel));
+    ASSERT_TRUE(m_rig.StepUntil([panel] { return panel->IsUp(); }, 60));
+    m_rig.Type("n");
+    ASSERT_TRUE(m_rig.StepUntil([panel] { return !panel->IsUp(); }, 60));
+    EXPECT_TRUE(Traced("ControlPanelUI: <NEW ROOM>"));
+    EXPECT_FALSE(Traced("Got Choose New Room"));
+    ASSERT_TRUE(Screen());
+    EXPECT_TRUE(Screen()->IsUp());
+    // The keys are the chooser's again.
+    m_rig.Steps(3);
+    m_rig.Type("l");
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetChoiceMode() == 1; }, 30));
+}
+
+TEST_F(Chooser, AfterResumeOnTheFindPageTypingReachesTheNameField)
+{
+    m_rig.Type("f");
+    m_rig.Steps(2);
+    m_rig.Key(SDLK_RETURN);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetEdit()->IsOpen(); }, 60));
+    m_rig.Key(SDLK_ESCAPE);
+    auto* panel = static_cast<ControlPanelUI*>(m_rig.UI()->GetScreen(eScreenControlPanel));
+    ASSERT_TRUE(m_rig.StepUntil([panel] { return panel->IsUp(); }, 60));
+    m_rig.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(m_rig.StepUntil([panel] { return !panel->IsUp(); }, 60));
+    m_rig.Steps(3);
+    m_rig.Type("z");
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetEdit()->GetLength() == 1; }, 30));
 }
