@@ -10,6 +10,7 @@
 #include "GameClient/Game/QuorWords.h"
 #include "GameClient/Screens/ChooseGameRoomUI.h"
 #include "GameClient/Screens/ControlPanelUI.h"
+#include "GameClient/Sound/SoundService.h"
 #include "GameClient/UI/ButtonControl.h"
 #include "GameClient/UI/EditControl.h"
 #include "GameClient/UI/ListControl.h"
@@ -383,4 +384,28 @@ TEST_F(Chooser, AfterResumeOnTheFindPageTypingReachesTheNameField)
     m_rig.Steps(3);
     m_rig.Type("z");
     ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetEdit()->GetLength() == 1; }, 30));
+}
+
+TEST_F(Chooser, WhileThePanelIsUpClicksOutsideItsButtonsReachNothing)
+{
+    // The show is centred in the 800 x 600 window; points below are in the show's 640 x 480.
+    constexpr int cLeft = 80, cTop = 60;
+    const int adult[2] = {cLeft + 312, cTop + 92}; // the chooser's "Adult Language" button
+    const int plus[2] = {cLeft + 455, cTop + 262}; // the panel's "+"
+    SoundService::GetMasterInstance()->SetMainVolume(0.5);
+    m_rig.Key(SDLK_ESCAPE);
+    auto* panel = static_cast<ControlPanelUI*>(m_rig.UI()->GetScreen(eScreenControlPanel));
+    ASSERT_TRUE(m_rig.StepUntil([panel] { return panel->IsUp(); }, 60));
+    m_rig.Click(adult[0], adult[1]);
+    m_rig.Steps(4);
+    EXPECT_EQ(0, Screen()->GetKind());
+    m_rig.Click(plus[0], plus[1]);
+    ASSERT_TRUE(m_rig.StepUntil([panel] { return panel->GetLevel() == 4; }, 30));
+    EXPECT_DOUBLE_EQ(0.6, SoundService::GetMasterInstance()->GetMainVolume());
+
+    m_rig.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(m_rig.StepUntil([panel] { return !panel->IsUp(); }, 60));
+    // With the panel gone the same click reaches the chooser.
+    m_rig.Click(adult[0], adult[1]);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetKind() == 1; }, 30));
 }
