@@ -6,6 +6,7 @@
 #include "GameClient/UI/ButtonControl.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
+#include "XPlat/X/xAboutBox.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -125,4 +126,55 @@ TEST_F(Panel, ThePanelLooksRight)
     Open();
     m_rig.Steps(4);
     EXPECT_EQ("", m_rig.Snapshot("panel_level3_voice_off"));
+}
+
+TEST_F(Panel, TheKeyTableSwitchesAndSteps)
+{
+    Sound()->SetMainVolume(0.5);
+    Open();
+    const struct
+    {
+        const char* typed;
+        int32_t sdlKey; // used when typed is null
+        int32_t level;
+        bool music, effects;
+    } steps[] = {
+        {"=", 0, 4, true, true},
+        {nullptr, SDLK_UP, 5, true, true},
+        {nullptr, SDLK_RIGHT, 6, true, true},
+        {"_", 0, 5, true, true},
+        {nullptr, SDLK_DOWN, 4, true, true},
+        {nullptr, SDLK_LEFT, 3, true, true},
+        {nullptr, SDLK_PAGEUP, 4, true, true},
+        {nullptr, SDLK_PAGEDOWN, 3, true, true},
+        {"m", 0, 3, false, true},
+        {"M", 0, 3, true, true},
+        {"s", 0, 3, true, false},
+        {"S", 0, 3, true, true},
+        {"w", 0, 3, true, true},
+    };
+    bool effectsUsed = false;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.typed ? s.typed : SDL_GetKeyName(s.sdlKey));
+        if (s.typed)
+            m_rig.Type(s.typed);
+        else
+            m_rig.Key(s.sdlKey);
+        m_rig.Steps(3);
+        EXPECT_EQ(s.level, Screen()->GetLevel());
+        EXPECT_EQ(s.music ? 0 : 1, Sound()->IsChannelMute(0));
+        EXPECT_EQ(s.effects ? 0 : 1, Sound()->IsChannelMute(3));
+        EXPECT_EQ(s.effects ? 0 : 1, Sound()->IsChannelMute(1));
+        // The setting is written once the switch has been used.
+        effectsUsed = effectsUsed || !s.effects;
+        EXPECT_EQ(effectsUsed ? (s.effects ? 1 : 0) : -1, ReadUserNumber("SoundEffects", -1));
+    }
+    // The About box closes with the panel.
+    Press("?");
+    EXPECT_TRUE(xAboutBoxIsOpen());
+    Press("r");
+    ASSERT_TRUE(m_rig.StepUntil([this] { return !Screen()->IsUp(); }, 60));
+    EXPECT_FALSE(xAboutBoxIsOpen());
+    EXPECT_TRUE(m_rig.Trace().Contains("ControlPanelUI: <RESUME>"));
 }
