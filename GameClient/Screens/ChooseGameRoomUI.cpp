@@ -364,11 +364,11 @@ void ChooseGameRoomUI::Refresh(bool reset)
     if (m_listHidden)
         return;
     int top = m_pList->GetTopRow();
-    // A refresh in place keeps the selected room by name (the kept rooms may have been sorted since).
+    // A refresh in place keeps the selected room by the name its row shows (the kept rooms may have been
+    // sorted since the rows were made, so the row map is stale here).
     std::string selectedName;
-    if (const int room = SelectedRoom(); room >= 0 && !reset)
-        selectedName = GameRoomInfo::GetText(m_rooms.Room(static_cast<size_t>(room)),
-                                             GameRoomInfo::cBlockSize, GameRoomInfo::cRoomName);
+    if (const int row = m_pList->GetSelection(); row >= 0 && row < m_pList->GetLineCount() && !reset)
+        selectedName = m_pList->GetCell(row, 0);
     m_pList->Clear();
     m_rowMap.clear();
     int keep = -1;
@@ -673,6 +673,8 @@ void ChooseGameRoomUI::OnPlayerFound(const Event& event)
     }
     else
     {
+        // The room replaces the "Searching..." line.
+        m_pAnim->StopScene(cChanMessage);
         ClearFriendDisplay();
         const int32_t players = GameRoomInfo::GetNumber32(block.data(), n, GameRoomInfo::cPlayerCount);
         const std::string playerText = players > 13 ? "Full" : std::to_string(players);

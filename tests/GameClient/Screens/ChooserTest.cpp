@@ -253,6 +253,8 @@ TEST_F(Chooser, AFoundFriendsRoomIsJoinedAndUnaskedAnswersAreIgnored)
     Deliver(answer);
     m_rig.Steps(3);
     ASSERT_TRUE(Screen()->GetGoTo()->IsActive());
+    m_rig.Steps(3);
+    EXPECT_EQ("", m_rig.Snapshot("chooser_found_friend"));
     // Typing again hides the way to the room; Enter then searches again.
     m_rig.Type("x");
     m_rig.Steps(3);
@@ -408,4 +410,34 @@ TEST_F(Chooser, WhileThePanelIsUpClicksOutsideItsButtonsReachNothing)
     // With the panel gone the same click reaches the chooser.
     m_rig.Click(adult[0], adult[1]);
     ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetKind() == 1; }, 30));
+}
+
+TEST_F(Chooser, AnUpdateKeepsTheSelectedRoomSelected)
+{
+    ListEdge(ET_QuorListStart);
+    CleanRoom("Attic", 3);
+    CleanRoom("Barn", 9);
+    CleanRoom("Cellar", 4);
+    ListEdge(ET_QuorListEnd);
+    m_rig.Type("l");
+    m_rig.Steps(2);
+    m_rig.Key(SDLK_RETURN);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetPage() == ChooseGameRoomUI::ePageList; }, 30));
+    m_rig.Key(SDLK_DOWN);
+    m_rig.Steps(3);
+    ListControl* list = Screen()->GetList();
+    ASSERT_EQ("Barn", list->GetCell(list->GetSelection(), 0));
+    // A new room sorts before it at the next list end; Barn's own line changes.
+    ListEdge(ET_QuorListStart);
+    CleanRoom("Aardvark", 2);
+    CleanRoom("Barn", 10);
+    ListEdge(ET_QuorListEnd);
+    m_rig.Steps(3);
+    ASSERT_GE(list->GetSelection(), 0);
+    EXPECT_EQ("Barn", list->GetCell(list->GetSelection(), 0));
+    EXPECT_EQ("10", list->GetCell(list->GetSelection(), 1));
+    // Once Barn is full its row cannot stay selected and Continue goes.
+    CleanRoom("Barn", 14);
+    m_rig.Steps(3);
+    EXPECT_FALSE(Screen()->GetContinue()->IsActive());
 }
