@@ -334,6 +334,8 @@ void AnimateService::Play(const AnimatePlayRequest& request)
         return;
     }
     m_abSceneChannelActive[request.channel] = true;
+    // A scene replayed on a channel whose last scene already waited reports its own waiting point.
+    m_abWaitingReported[request.channel] = false;
     xPoint offset = {0, 0};
     if (!m_ownEngine)
     {

@@ -80,8 +80,10 @@ public:
     uint32_t GetSessionSerial() const override { return m_sessionSerial; }
     int32_t GetSessionSeconds() const override;
     bool GetValidateLogon() const override { return m_settings.Config().m_validateLogon != 0; }
-    // The number the "game entered" usage record carries after the game serial: none is defined, so 0.
-    int32_t GetLogRecord4Number() const override { return 0; }
+    // The number the "game entered" usage record carries after the game serial: how the room was chosen.
+    int32_t GetLogRecord4Number() const override { return m_roomChoiceMethod; }
+    // How the room was chosen: 1 for the player, 2 from the list, 3 a friend's room; 0 a configured room.
+    void SetRoomChoiceMethod(int32_t method) { m_roomChoiceMethod = method; }
     // What the dispatch, logon and update clients read and set.
     const ClientConfig& GetOnlineConfig() const override { return m_settings.Config(); }
     VersionNumber GetProgramVersion() const override { return m_settings.Identity().Version(); }
@@ -180,6 +182,7 @@ private:
     std::string m_adServerFolder;
     int32_t m_adExpirationDays = 90; // until an update script sets it
     int32_t m_state = eClientCreated;
+    int32_t m_roomChoiceMethod = 0;
     ClientFlags m_flags;
     // A shutdown chain runs; cleared when the show is built again.
     bool m_bShutdownRequested = false;

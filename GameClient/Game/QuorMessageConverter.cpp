@@ -98,6 +98,20 @@ void QuorMessageConverter::FillRoomBlock(const QuorWords& words, int s, uint8_t*
     GameRoomInfo::SetNumber32(pBlock, n, GameRoomInfo::cPlayerCount, words.Long(s + 10));
     GameRoomInfo::SetNumber32(pBlock, n, GameRoomInfo::cHighScore, words.Long(s + 11));
     GameRoomInfo::SetNumber16(pBlock, n, GameRoomInfo::cChoosing, UShort(words.Long(s + 12)));
+    // The fields keep 63 characters; a longer word is cut, which one line tells.
+    static const struct
+    {
+        int word;
+        const char* field;
+    } cTexts[] = {{0, "room name"},    {1, "room password"},    {2, "server name"},  {4, "server password"},
+                  {5, "channel name"}, {6, "channel password"}, {7, "bot nickname"}, {9, "status"}};
+    for (const auto& t : cTexts)
+        if (std::strlen(words.Text(s + t.word)) >= GameRoomInfo::cTextSize)
+        {
+            xTrace("Attention: QuorMessageConverter: The room's %s is longer than %zu characters and is cut.",
+                   t.field, GameRoomInfo::cTextSize - 1);
+            break;
+        }
 }
 
 bool QuorMessageConverter::ConvertNotPlaying(const QuorWords& words, const char* text, const char* sender,

@@ -1,7 +1,9 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/Screens/CategoriesUI.h"
+#include "GameClient/Screens/ChooseGameRoomUI.h"
 #include "GameClient/Screens/CompositionUI.h"
+#include "GameClient/Screens/ControlPanelUI.h"
 #include "GameClient/Screens/FaceoffRulesUI.h"
 #include "GameClient/Screens/FaceoffSegueUI.h"
 #include "GameClient/Screens/FaceoffSummaryUI.h"
@@ -9,7 +11,12 @@
 
 EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler*, int16_t) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler* pParent, int16_t baseDepth)
+{
+    ChooseGameRoomUI* pChooser = xNew ChooseGameRoomUI(pParent);
+    pChooser->Init(baseDepth);
+    return pChooser;
+}
 EventHandler* ProductScreenFactory::CreateInstructions(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateIntroduction(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateWaitingToPlay(EventHandler*) { return nullptr; }
@@ -39,7 +46,12 @@ EventHandler* ProductScreenFactory::CreateFaceoffSummary(EventHandler* pParent)
 {
     return xNew FaceoffSummaryUI(pParent);
 }
-EventHandler* ProductScreenFactory::CreateControlPanel(EventHandler*, int16_t) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateControlPanel(EventHandler* pParent, int16_t baseDepth)
+{
+    ControlPanelUI* pPanel = xNew ControlPanelUI(pParent);
+    pPanel->Init(baseDepth);
+    return pPanel;
+}
 bool ProductScreenFactory::IsInputOpen(const EventHandler* pScreen)
 {
     if (const auto* pCategories = dynamic_cast<const CategoriesUI*>(pScreen))

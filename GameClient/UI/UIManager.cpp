@@ -330,6 +330,11 @@ int16_t UIManager::Handle(Event& event)
         m_bControlPanelDisabled = static_cast<int32_t>(event.GetParam(0)) != 0 ? 1 : 0;
         PostToScreen(eScreenControlPanel, ET_Shutdown);
         return 1;
+    case ET_KeySetFocus:
+        // The control panel hands the keyboard back as it closes: the room chooser takes it again.
+        if (event.GetSource() == m_apScreens[eScreenControlPanel] && IsScreenActive(eScreenRoomChooser))
+            PostToScreen(eScreenRoomChooser, ET_KeySetFocus);
+        return 1;
     case ET_ControlPanelStartup:
         if (!m_bControlPanelDisabled)
         {

@@ -153,6 +153,22 @@ void ShowRig::WriteProgramFolder()
            "ServerPort=6667\nChannelName=rig\nZireZirNickname="
         << cZireZir << "\n";
     InstallProgramFonts(m_folder);
+    if (m_options.skeletonArt)
+    {
+        const int layout = ArtContract::LayoutFor(m_options.width, m_options.height);
+        std::map<std::string, std::vector<int32_t>> byFile;
+        for (int32_t art : ArtContract::Arts())
+            if (std::string file = SkeletonArt::FileOf(art); !file.empty())
+                byFile[file].push_back(art);
+        for (const auto& [file, arts] : byFile)
+        {
+            std::filesystem::create_directories(std::filesystem::path(m_folder + file).parent_path());
+            std::vector<uint8_t> bytes = ArtSkeleton::BuildSrf(arts, layout);
+            std::ofstream(m_folder + file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+    }
     SrfWriter writer;
     writer.Add(xSrfMakeType("Text"), 1000, FilterEncoder::EncodePatterns({"darn"}));
     std::filesystem::create_directories(m_folder + "Filter");

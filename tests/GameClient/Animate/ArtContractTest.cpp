@@ -94,7 +94,12 @@ TEST(ArtContractRows, ScenesOfOneArtAreSeparatedByAGap)
             if (b.kind == eArtText || b.art != a.art || &a == &b ||
                 (a.layout && b.layout && a.layout != b.layout))
                 continue;
-            EXPECT_TRUE(b.scene > a.scene + a.frames || b.scene + b.frames < a.scene ||
+            // A scene that stops on its last frame (its marker there) may be followed at once by another.
+            auto stopsOnLast = [](const ArtContractRow& r) {
+                return r.kind != eArtWait && r.kind != eArtPlay && r.rest == r.frames;
+            };
+            EXPECT_TRUE(b.scene > a.scene + a.frames || (stopsOnLast(a) && b.scene == a.scene + a.frames) ||
+                        b.scene + b.frames < a.scene || (stopsOnLast(b) && a.scene == b.scene + b.frames) ||
                         (a.scene == b.scene && a.layout != b.layout))
                 << Where(a) << " meets " << Where(b);
         }
@@ -224,7 +229,11 @@ TEST_F(SkeletonArtTest, EveryContractSceneExistsAndPlaysAsListed)
             EXPECT_EQ(bounds.top, r.top);
             EXPECT_EQ(bounds.right, r.right);
             EXPECT_EQ(bounds.bottom, r.bottom);
-            EXPECT_EQ(slave->RunLength(r.scene), r.frames);
+            // A scene stopping on its last frame may run on into the next scene's frames.
+            if (r.kind != eArtWait && r.kind != eArtPlay && r.rest == r.frames)
+                EXPECT_GE(slave->RunLength(r.scene), r.frames);
+            else
+                EXPECT_EQ(slave->RunLength(r.scene), r.frames);
             const uint32_t first = PlayUntilReported(slave, r.scene);
             if (r.kind == eArtPlay)
             {

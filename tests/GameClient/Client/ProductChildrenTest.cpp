@@ -143,9 +143,8 @@ TEST_F(ProductChildren, TheRealGameServiceStartsAndStopsWithTheSession)
     ASSERT_EQ(Run(), 0);
     EXPECT_TRUE(trace.Contains("UIManager: Startup.")) << "the game service reported its start";
     EXPECT_FALSE(trace.Contains("GameClient: Waiting for the UI manager"));
-    // The show reported its start and the game client asked for the room chooser, which the show lacks.
-    EXPECT_TRUE(
-        trace.Contains("UIManager: Waiting for the ChooseGameRoomUI, which this build does not have yet"));
+    // The show reported its start and the game client asked for the room chooser.
+    EXPECT_TRUE(trace.Contains("ChooseGameRoomUI: Startup."));
 
     m_client->PostTo(m_client, ET_ChooseGameRoom);
     ASSERT_EQ(Run(), 0);
@@ -176,7 +175,8 @@ TEST_F(ProductChildren, TheLogonAfterARejectedOneKeepsTheLanguageFilter)
     ASSERT_TRUE(trace.Contains("Message box \"Can Not Logon\": Try again later"));
     LogOn();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(xAssertFailureCount(), reports) << "the second logon loads nothing again";
+    // The room chooser opens again and reports again that the dispatch named no game list server.
+    EXPECT_EQ(xAssertFailureCount(), reports + 1) << "the second logon loads nothing again";
     EXPECT_TRUE(LanguageFilter::IsLoaded());
 
     delete m_client;
