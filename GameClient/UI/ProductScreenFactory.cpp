@@ -1,7 +1,13 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/ChatBox/ChatBoxUI.h"
 
-EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateChatBox(EventHandler* pParent, int16_t baseDepth)
+{
+    ChatBoxUI* pChat = xNew ChatBoxUI(pParent);
+    pChat->Init(baseDepth);
+    return pChat;
+}
 EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateInstructions(EventHandler*) { return nullptr; }

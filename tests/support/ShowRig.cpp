@@ -1,7 +1,9 @@
 // The show rig: the real game client with online client doubles, driven frame by frame.
 #include "ShowRig.h"
+#include "ArtSkeleton.h"
 #include "FilterEncoder.h"
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Animate/ArtContract.h"
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Config/ConfigFile.h"
@@ -14,6 +16,7 @@
 #include "ProgramFonts.h"
 #include "RecordingUser.h"
 #include "RoomSessionDriver.h"
+#include "SkeletonArt.h"
 #include "SrfWriter.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace
@@ -154,6 +158,25 @@ void ShowRig::WriteProgramFolder()
     std::filesystem::create_directories(m_folder + "Filter");
     std::string error;
     writer.WriteFile(m_folder + "Filter/Filter.srf", error);
+    if (m_options.skeletonArt)
+        PutSkeletonArt();
+}
+
+void ShowRig::PutSkeletonArt()
+{
+    const int layout = ArtContract::LayoutFor(m_options.width, m_options.height);
+    std::map<std::string, std::vector<int32_t>> byFile;
+    for (int32_t art : ArtContract::Arts())
+        if (std::string file = SkeletonArt::FileOf(art); !file.empty())
+            byFile[file].push_back(art);
+    for (const auto& [file, arts] : byFile)
+    {
+        const std::vector<uint8_t> bytes = ArtSkeleton::BuildSrf(arts, layout);
+        const std::filesystem::path path = m_folder + file;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
 }
 
 UIManager* ShowRig::UI() const
@@ -220,6 +243,15 @@ void ShowRig::Say(const std::string& text, const char* sender)
     Event event(ET_IRCMessage);
     event.SetParam(0, sender);
     event.SetParam(1, static_cast<uint16_t>(eIRCPrivateMessage));
+    event.SetParam(2, text.c_str());
+    FromIRC(event);
+}
+
+void ShowRig::SayInRoom(const std::string& text, const char* sender)
+{
+    Event event(ET_IRCMessage);
+    event.SetParam(0, sender);
+    event.SetParam(1, static_cast<uint16_t>(eIRCPublicMessage));
     event.SetParam(2, text.c_str());
     FromIRC(event);
 }

@@ -54,6 +54,8 @@ public:
         int width = 800;
         int height = 600;
         UIScreenFactory* screens = nullptr;
+        // The contract's skeleton art in the program folder (for the client size's layout).
+        bool skeletonArt = false;
     };
 
     explicit ShowRig(const Options& options);
@@ -75,6 +77,8 @@ public:
     bool StepUntil(const std::function<bool()>& done, int maxSteps = 300);
     // A message from the ZireZir (private), or from another sender, as the IRC client would hand it over.
     void Say(const std::string& text, const char* sender = cZireZir);
+    // A line said in the room's channel.
+    void SayInRoom(const std::string& text, const char* sender);
     // Input as SDL events, taken by the following steps (one window message per step): a key pressed and
     // released (an SDL key code), typed text, a left click at a point of the show window.
     void Key(int32_t sdlKey);
@@ -101,6 +105,7 @@ private:
     void FromIRC(Event& event);
     void FromIRC(uint32_t type);
     void WriteProgramFolder();
+    void PutSkeletonArt();
 
     Options m_options;
     FakeClock m_clock;
