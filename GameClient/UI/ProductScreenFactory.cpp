@@ -1,6 +1,7 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/ChatBox/ChatBoxUI.h"
+#include "GameClient/Screens/WaitingToPlayUI.h"
 
 EventHandler* ProductScreenFactory::CreateChatBox(EventHandler* pParent, int16_t baseDepth)
 {
@@ -12,7 +13,10 @@ EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, con
 EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateInstructions(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateIntroduction(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateWaitingToPlay(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateWaitingToPlay(EventHandler* pParent)
+{
+    return xNew WaitingToPlayUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateStartingGame(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateComposition(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateVoting(EventHandler*) { return nullptr; }

@@ -45,8 +45,7 @@ TEST(ShowRig, TheProductShowFollowsAScriptedGameAndWaitsForItsScreens)
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->GetUIState(), eUIWaiting);
     EXPECT_TRUE(rig.Trace().Contains("UIManager: Startup."));
-    EXPECT_TRUE(rig.Trace().Contains(
-        "UIManager: Waiting for the WaitingToPlayUI, which this build does not have yet"));
+    EXPECT_EQ(ui->NameOf(ui->GetCurrentScreen()), std::string("WaitingToPlayUI"));
     for (const auto& step : cScript)
     {
         rig.Say(step.message);
