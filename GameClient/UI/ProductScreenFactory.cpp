@@ -1,6 +1,9 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/ChatBox/ChatBoxUI.h"
+#include "GameClient/Screens/IntroductionUI.h"
+#include "GameClient/Screens/JoviumUI.h"
+#include "GameClient/Screens/StartingGameUI.h"
 #include "GameClient/Screens/WaitingToPlayUI.h"
 
 EventHandler* ProductScreenFactory::CreateChatBox(EventHandler* pParent, int16_t baseDepth)
@@ -12,18 +15,24 @@ EventHandler* ProductScreenFactory::CreateChatBox(EventHandler* pParent, int16_t
 EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateInstructions(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateIntroduction(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateIntroduction(EventHandler* pParent)
+{
+    return xNew IntroductionUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateWaitingToPlay(EventHandler* pParent)
 {
     return xNew WaitingToPlayUI(pParent);
 }
-EventHandler* ProductScreenFactory::CreateStartingGame(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateStartingGame(EventHandler* pParent)
+{
+    return xNew StartingGameUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateComposition(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateVoting(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateCategories(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateAds(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateSponsorAd(EventHandler*, int16_t) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateJovium(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateJovium(EventHandler* pParent) { return xNew JoviumUI(pParent); }
 EventHandler* ProductScreenFactory::CreateFaceoffSegue(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateFaceoffRules(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateFaceoffVoting(EventHandler*) { return nullptr; }
