@@ -1,6 +1,7 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/ChatBox/ChatBoxUI.h"
+#include "GameClient/Screens/InstructionsUI.h"
 #include "GameClient/Screens/IntroductionUI.h"
 #include "GameClient/Screens/JoviumUI.h"
 #include "GameClient/Screens/StartingGameUI.h"
@@ -14,7 +15,10 @@ EventHandler* ProductScreenFactory::CreateChatBox(EventHandler* pParent, int16_t
 }
 EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler*, int16_t) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateInstructions(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateInstructions(EventHandler* pParent)
+{
+    return xNew InstructionsUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateIntroduction(EventHandler* pParent)
 {
     return xNew IntroductionUI(pParent);

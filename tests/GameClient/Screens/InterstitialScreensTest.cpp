@@ -1,5 +1,6 @@
 // The screens around play in the whole program's show: the splash, the introduction and the starting
 // countdown open on the UI manager's request and close by a key, by themselves or by the game moving on.
+#include "GameClient/Screens/InstructionsUI.h"
 #include "GameClient/Screens/StartingGameUI.h"
 #include "GameClient/UI/TimerControl.h"
 #include "GameClient/UI/UIManager.h"
@@ -73,5 +74,39 @@ TEST(InterstitialScreens, TheStartingCountdownRunsUntilTheFirstRound)
     ASSERT_TRUE(rig->StepUntil([&] { return !starting->IsActive(); }, 30));
     EXPECT_TRUE(rig->Trace().Contains("StartingGameUI: Shutdown."));
     EXPECT_EQ(rig->UI()->GetUIState(), eUIComposition);
+    EXPECT_EQ(rig->Close(), 0);
+}
+
+TEST(InterstitialScreens, TheInstructionsSkipOnlyOnceSkippingIsAllowed)
+{
+    auto rig = OpenShow();
+    rig->UI()->Post(Event(ET_PlayInstructions));
+    ASSERT_TRUE(rig->StepUntil([&] { return IsUp(*rig, eScreenInstructions); }, 10));
+    auto* instructions = dynamic_cast<InstructionsUI*>(rig->UI()->GetScreen(eScreenInstructions));
+    ASSERT_NE(instructions, nullptr);
+    // The speech is silent here and moves on by itself, so the keys go in at once, between two passes.
+    Event space(ET_Key);
+    space.SetParam(0, int16_t{32});
+    instructions->Handle(space);
+    EXPECT_FALSE(instructions->IsSkipping()) << "skipped before skipping was allowed";
+    Event allow(ET_InstructionsAllowSkip);
+    instructions->Handle(allow);
+    EXPECT_TRUE(instructions->IsSkipAllowed());
+    instructions->Handle(space);
+    EXPECT_TRUE(instructions->IsSkipping());
+    EXPECT_TRUE(rig->Trace().Contains("InstructionsUI: Key press received = ' '."));
+    ASSERT_TRUE(rig->StepUntil([&] { return rig->UI()->GetScreen(eScreenInstructions) == nullptr; }, 40));
+    EXPECT_TRUE(rig->Trace().Contains("InstructionsUI: Shutdown."));
+    EXPECT_EQ(rig->Close(), 0);
+}
+
+TEST(InterstitialScreens, TheInstructionsEndByThemselvesAfterTheirLastExplanation)
+{
+    auto rig = OpenShow();
+    rig->UI()->Post(Event(ET_PlayInstructions));
+    ASSERT_TRUE(rig->StepUntil([&] { return IsUp(*rig, eScreenInstructions); }, 10));
+    // Without recordings the host's parts start and end at once: the speech runs through to its end.
+    ASSERT_TRUE(rig->StepUntil([&] { return rig->UI()->GetScreen(eScreenInstructions) == nullptr; }, 40));
+    EXPECT_FALSE(rig->Trace().Contains("is NOT TRUE"));
     EXPECT_EQ(rig->Close(), 0);
 }
