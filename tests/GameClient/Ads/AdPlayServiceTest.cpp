@@ -97,8 +97,9 @@ TEST_F(AdPlayer, AnAdPlaysItsScenesAtFullVolumeAndReportsItsEnd)
     // The ad-played record names the ad's second name and its half-second sound, rounded to a second.
     bool recorded = false;
     for (const std::string& line : m_rig->TakeSentLines())
-        recorded = recorded || line.find("log_string \"QRM,2,") != std::string::npos &&
-                                   line.find(",Fizzy,1\"") != std::string::npos;
+        if (line.find("log_string \"QRM,2,") != std::string::npos &&
+            line.find(",Fizzy,1\"") != std::string::npos)
+            recorded = true;
     EXPECT_TRUE(recorded);
     const std::vector<std::string> lines = m_rig->Trace().Texts();
     auto at = [&](const char* text) {
