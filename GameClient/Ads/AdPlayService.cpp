@@ -4,6 +4,7 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Sound/SoundService.h"
+#include "XPlat/X/Graphics/xSpriteEngine.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
 #include "XPlat/X/xPlainFileName.h"
@@ -53,6 +54,10 @@ void AdPlayService::Init(const char* adFolder, int16_t depth)
     m_pAnim = xNew AnimateService(this, 0);
     // The ad draws on a sprite engine of its own, over the whole show.
     m_pAnim->Startup(-1, cScreenRect, true);
+    // The engine makes its working lists on its first update: made now, they belong to the ad player's
+    // life rather than to the first ad break's.
+    if (xSpriteEngine* pEngine = m_pAnim->GetEngine())
+        pEngine->Update();
     m_pSound = CreateSoundService(this, 0);
     if (m_pSound)
     {
@@ -64,15 +69,24 @@ void AdPlayService::Init(const char* adFolder, int16_t depth)
     m_depth = depth;
 }
 
+std::string AdPlayService::JoinFolder(const std::string& folder, const std::string& name)
+{
+    // The folder may come with or without its closing separator.
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/' && base.back() != '\\')
+        base += '/';
+    xFileSpec spec(base.c_str());
+    xFileChangeFileSpec(spec, name.c_str());
+    return spec.c_str();
+}
+
 std::string AdPlayService::PathOf(const std::string& name) const
 {
     if (xFileIsAbsolutePath(name.c_str()))
         return name;
     if (!xIsPlainFileName(name))
         return std::string();
-    xFileSpec spec(m_folder.c_str());
-    xFileChangeFileSpec(spec, name.c_str());
-    return spec.c_str();
+    return JoinFolder(m_folder, name);
 }
 
 void AdPlayService::Fail(const char* why, const std::string& name)

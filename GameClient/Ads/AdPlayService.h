@@ -33,6 +33,8 @@ public:
     // The path a name is read from: an absolute path as given, a plain name in the ad folder; empty for a
     // name that would leave the ad folder.
     std::string PathOf(const std::string& name) const;
+    // A plain file name in a folder.
+    static std::string JoinFolder(const std::string& folder, const std::string& name);
 
 private:
     void Load(const std::string& name, const std::string& secondName);

@@ -1,6 +1,7 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/ChatBox/ChatBoxUI.h"
+#include "GameClient/Screens/AdsUI.h"
 #include "GameClient/Screens/InstructionsUI.h"
 #include "GameClient/Screens/IntroductionUI.h"
 #include "GameClient/Screens/JoviumUI.h"
@@ -34,7 +35,12 @@ EventHandler* ProductScreenFactory::CreateStartingGame(EventHandler* pParent)
 EventHandler* ProductScreenFactory::CreateComposition(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateVoting(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateCategories(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateAds(EventHandler*, int16_t) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateAds(EventHandler* pParent, int16_t baseDepth)
+{
+    AdsUI* pAds = xNew AdsUI(pParent);
+    pAds->Init(baseDepth);
+    return pAds;
+}
 EventHandler* ProductScreenFactory::CreateSponsorAd(EventHandler*, int16_t) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateJovium(EventHandler* pParent) { return xNew JoviumUI(pParent); }
 EventHandler* ProductScreenFactory::CreateFaceoffSegue(EventHandler*) { return nullptr; }
