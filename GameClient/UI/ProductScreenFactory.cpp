@@ -5,6 +5,7 @@
 #include "GameClient/Screens/InstructionsUI.h"
 #include "GameClient/Screens/IntroductionUI.h"
 #include "GameClient/Screens/JoviumUI.h"
+#include "GameClient/Screens/SponsorAdUI.h"
 #include "GameClient/Screens/StartingGameUI.h"
 #include "GameClient/Screens/WaitingToPlayUI.h"
 
@@ -41,7 +42,12 @@ EventHandler* ProductScreenFactory::CreateAds(EventHandler* pParent, int16_t bas
     pAds->Init(baseDepth);
     return pAds;
 }
-EventHandler* ProductScreenFactory::CreateSponsorAd(EventHandler*, int16_t) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateSponsorAd(EventHandler* pParent, int16_t baseDepth)
+{
+    SponsorAdUI* pSponsor = xNew SponsorAdUI(pParent);
+    pSponsor->Init(baseDepth);
+    return pSponsor;
+}
 EventHandler* ProductScreenFactory::CreateJovium(EventHandler* pParent) { return xNew JoviumUI(pParent); }
 EventHandler* ProductScreenFactory::CreateFaceoffSegue(EventHandler*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateFaceoffRules(EventHandler*) { return nullptr; }

@@ -6,6 +6,7 @@
 #include "GameClient/Ads/AdPlayService.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Client/GameClient.h"
+#include "GameClient/Screens/SponsorAdUI.h"
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
@@ -129,4 +130,49 @@ TEST_F(AdBreak, SnapshotOfTheStandByNotice)
     ASSERT_TRUE(m_rig->StepUntil([this] { return Ads()->IsStandingBy(); }, 30));
     ASSERT_EQ(m_rig->Steps(4), 0);
     EXPECT_EQ(m_rig->Snapshot("ads_stand_by_800x600"), "");
+}
+
+TEST_F(AdBreak, TheSponsorAdStandsByUntilSkippingIsAllowedAndARefusedNameEndsTheScreen)
+{
+    const struct
+    {
+        std::string file;
+        bool plays;
+    } cases[] = {
+        {(std::filesystem::path(m_folder) / "good.srf").string(), true},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        // Before the game client allows skipping the ad waits behind the stand-by notice; after, it plays
+        // at once.
+        const bool allowed = m_rig->UI()->IsSkipAllowed();
+        Event play(ET_PlaySponsorAd);
+        play.SetParam(0, c.file.c_str());
+        play.SetParam(1, "Sponsor");
+        m_rig->UI()->Post(play);
+        ASSERT_TRUE(
+            m_rig->StepUntil([this] { return m_rig->UI()->GetScreen(eScreenSponsorAd) != nullptr; }, 20));
+        auto* sponsor = dynamic_cast<SponsorAdUI*>(m_rig->UI()->GetScreen(eScreenSponsorAd));
+        ASSERT_NE(sponsor, nullptr);
+        if (!allowed)
+        {
+            ASSERT_EQ(m_rig->Steps(10), 0);
+            EXPECT_TRUE(sponsor->IsStandingBy()) << c.file;
+            EXPECT_FALSE(sponsor->HasPlayed()) << c.file;
+            m_rig->UI()->Post(Event(ET_InstructionsAllowSkip));
+        }
+        ASSERT_TRUE(
+            m_rig->StepUntil([this] { return m_rig->UI()->GetScreen(eScreenSponsorAd) == nullptr; }, 200))
+            << c.file;
+        bool recorded = false;
+        for (const std::string& line : m_rig->TakeSentLines())
+            if (line.find(",Sponsor,") != std::string::npos)
+                recorded = true;
+        EXPECT_EQ(recorded, c.plays) << c.file;
+    }
+    EXPECT_TRUE(m_rig->Trace().Contains("SponsorAdUI: Playing Ad file name = "));
+    EXPECT_FALSE(m_rig->UI()->IsControlPanelDisabled());
+    EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
+    EXPECT_EQ(m_rig->Client()->GetState(), eClientPlaying);
 }
