@@ -104,10 +104,13 @@ int16_t ChatBoxUI::SceneBaseFor(int width, int height)
 void ChatBoxUI::TakeEditFont(int width)
 {
     TextStrip* pText = AnimateService::GetTextStrips();
-    if (!pText || width <= 640)
+    if (!pText)
         return;
+    // Chat lines and the typed line read from the left, whatever the slots' defaults.
+    for (int slot = cEditSlot; slot <= cFirstLineSlot + 11; ++slot)
+        pText->SetAlignment(slot, 0);
     const TextSlot* model = pText->GetSlot(cEditSlot + 11);
-    if (!model)
+    if (width <= 640 || !model)
         return;
     // Copying the same settings again changes nothing, so a rebuilt show may do it again.
     const TextSlot settings = *model;
