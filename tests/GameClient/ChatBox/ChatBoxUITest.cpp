@@ -289,13 +289,27 @@ TEST_F(ChatBoxShow, TheLayoutFollowsTheClientArea)
     }
 }
 
-TEST_F(ChatBoxShow, SnapshotOfTheFourColoursAt800x600)
+TEST_F(ChatBoxShow, SnapshotsOfTheFourColoursAtEachLayout)
 {
-    Open();
-    m_rig->SayInRoom(RoomLine("hi all"), cBigAl);
-    m_rig->Say(RoomLine("just for you"), cBigAl);
-    m_rig->SayInRoom(RoomLine("<<-action->>bows"), cBigAl);
-    m_rig->Say(RoomLine("Welcome to the room!"));
-    ASSERT_EQ(m_rig->Steps(6), 0);
-    EXPECT_EQ(m_rig->Snapshot("chat_box_four_colours_800x600"), "");
+    const struct
+    {
+        int width, height;
+        const char* golden;
+    } cases[] = {
+        {640, 480, "chat_box_four_colours_640x480"},
+        {800, 600, "chat_box_four_colours_800x600"},
+        {1024, 768, "chat_box_four_colours_1024x768"},
+    };
+    for (const auto& c : cases)
+    {
+        Open(c.width, c.height);
+        m_rig->SayInRoom(RoomLine("hi all"), cBigAl);
+        m_rig->Say(RoomLine("just for you"), cBigAl);
+        m_rig->SayInRoom(RoomLine("<<-action->>bows"), cBigAl);
+        m_rig->Say(RoomLine("Welcome to the room!"));
+        ASSERT_EQ(m_rig->Steps(6), 0);
+        EXPECT_EQ(m_rig->Snapshot(c.golden), "");
+        EXPECT_EQ(m_rig->Close(), 0);
+        m_rig.reset();
+    }
 }
