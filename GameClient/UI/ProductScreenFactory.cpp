@@ -1,5 +1,7 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/ChatBox/ChatBoxUI.h"
+#include "GameClient/Screens/AdsUI.h"
 #include "GameClient/Screens/CategoriesUI.h"
 #include "GameClient/Screens/ChooseGameRoomUI.h"
 #include "GameClient/Screens/CompositionUI.h"
@@ -7,9 +9,20 @@
 #include "GameClient/Screens/FaceoffRulesUI.h"
 #include "GameClient/Screens/FaceoffSegueUI.h"
 #include "GameClient/Screens/FaceoffSummaryUI.h"
+#include "GameClient/Screens/InstructionsUI.h"
+#include "GameClient/Screens/IntroductionUI.h"
+#include "GameClient/Screens/JoviumUI.h"
+#include "GameClient/Screens/SponsorAdUI.h"
+#include "GameClient/Screens/StartingGameUI.h"
+#include "GameClient/Screens/WaitingToPlayUI.h"
 #include "XPlat/X/xMemory.h"
 
-EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateChatBox(EventHandler* pParent, int16_t baseDepth)
+{
+    ChatBoxUI* pChat = xNew ChatBoxUI(pParent);
+    pChat->Init(baseDepth);
+    return pChat;
+}
 EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
 EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler* pParent, int16_t baseDepth)
 {
@@ -17,10 +30,22 @@ EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler* pParent, int
     pChooser->Init(baseDepth);
     return pChooser;
 }
-EventHandler* ProductScreenFactory::CreateInstructions(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateIntroduction(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateWaitingToPlay(EventHandler*) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateStartingGame(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateInstructions(EventHandler* pParent)
+{
+    return xNew InstructionsUI(pParent);
+}
+EventHandler* ProductScreenFactory::CreateIntroduction(EventHandler* pParent)
+{
+    return xNew IntroductionUI(pParent);
+}
+EventHandler* ProductScreenFactory::CreateWaitingToPlay(EventHandler* pParent)
+{
+    return xNew WaitingToPlayUI(pParent);
+}
+EventHandler* ProductScreenFactory::CreateStartingGame(EventHandler* pParent)
+{
+    return xNew StartingGameUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateComposition(EventHandler* pParent)
 {
     return xNew CompositionUI(pParent);
@@ -30,9 +55,19 @@ EventHandler* ProductScreenFactory::CreateCategories(EventHandler* pParent)
 {
     return xNew CategoriesUI(pParent);
 }
-EventHandler* ProductScreenFactory::CreateAds(EventHandler*, int16_t) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateSponsorAd(EventHandler*, int16_t) { return nullptr; }
-EventHandler* ProductScreenFactory::CreateJovium(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateAds(EventHandler* pParent, int16_t baseDepth)
+{
+    AdsUI* pAds = xNew AdsUI(pParent);
+    pAds->Init(baseDepth);
+    return pAds;
+}
+EventHandler* ProductScreenFactory::CreateSponsorAd(EventHandler* pParent, int16_t baseDepth)
+{
+    SponsorAdUI* pSponsor = xNew SponsorAdUI(pParent);
+    pSponsor->Init(baseDepth);
+    return pSponsor;
+}
+EventHandler* ProductScreenFactory::CreateJovium(EventHandler* pParent) { return xNew JoviumUI(pParent); }
 EventHandler* ProductScreenFactory::CreateFaceoffSegue(EventHandler* pParent)
 {
     return xNew FaceoffSegueUI(pParent);

@@ -266,6 +266,15 @@ void ShowRig::Say(const std::string& text, const char* sender)
     FromIRC(event);
 }
 
+void ShowRig::SayInRoom(const std::string& text, const char* sender)
+{
+    Event event(ET_IRCMessage);
+    event.SetParam(0, sender);
+    event.SetParam(1, static_cast<uint16_t>(eIRCPublicMessage));
+    event.SetParam(2, text.c_str());
+    FromIRC(event);
+}
+
 std::vector<std::string> ShowRig::TakeSentLines()
 {
     QuorGameService* pGame = GameService();

@@ -77,6 +77,8 @@ public:
     bool StepUntil(const std::function<bool()>& done, int maxSteps = 300);
     // A message from the ZireZir (private), or from another sender, as the IRC client would hand it over.
     void Say(const std::string& text, const char* sender = cZireZir);
+    // A line said in the room's channel.
+    void SayInRoom(const std::string& text, const char* sender);
     // Input as SDL events, taken by the following steps (one window message per step): a key pressed and
     // released (an SDL key code), typed text, a left click at a point of the show window.
     void Key(int32_t sdlKey);

@@ -21,7 +21,9 @@ std::string SkeletonArt::FileOf(int32_t art)
     std::string path;
     xProtected([&] {
         const ResourceHandle handle = service->FindResource(ResourceService::IdToName(art).c_str(), "off4");
-        path = service->GetPath(service->GetParent(handle));
+        // Art the table does not name (an ad's own art) has no file.
+        if (handle != cResNone)
+            path = service->GetPath(service->GetParent(handle));
     });
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;

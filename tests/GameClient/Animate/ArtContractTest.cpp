@@ -212,6 +212,9 @@ TEST_F(SkeletonArtTest, EveryContractSceneExistsAndPlaysAsListed)
     for (int32_t art : ArtContract::Arts())
     {
         SCOPED_TRACE("art " + std::to_string(art));
+        // An ad's art comes in the ad's own file, which no resource file of the program holds.
+        if (SkeletonArt::FileOf(art).empty())
+            continue;
         auto* slave = xNew AnimateService(&m_owner, 0);
         slave->Startup(art, {0, 0, 640, 480}, false);
         ASSERT_TRUE(slave->IsArtLoaded());

@@ -45,8 +45,7 @@ TEST(ShowRig, TheProductShowFollowsAScriptedGameAndWaitsForItsScreens)
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->GetUIState(), eUIWaiting);
     EXPECT_TRUE(rig.Trace().Contains("UIManager: Startup."));
-    EXPECT_TRUE(rig.Trace().Contains(
-        "UIManager: Waiting for the WaitingToPlayUI, which this build does not have yet"));
+    EXPECT_EQ(ui->NameOf(ui->GetCurrentScreen()), std::string("WaitingToPlayUI"));
     // The first game opens the readers of the music and art files for good (the resource service keeps
     // them), which the screen that first uses them shows as growth; a second game grows nothing.
     for (int game = 0; game < 2; ++game)

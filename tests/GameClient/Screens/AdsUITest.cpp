@@ -1,0 +1,178 @@
+// The advertisement break in the whole program's show: the ZireZir's "play_ad" list played over the hidden
+// show, present ads through the ad player, missing or refused ones as a bounded stand-by notice, then the
+// way back with the show restored and the screen closed when the game moves on.
+#include "GameClient/Screens/AdsUI.h"
+#include "ArtSkeleton.h"
+#include "GameClient/Ads/AdPlayService.h"
+#include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Client/GameClient.h"
+#include "GameClient/Screens/SponsorAdUI.h"
+#include "GameClient/Text/TextStrip.h"
+#include "GameClient/UI/UIManager.h"
+#include "ShowRig.h"
+#include "SoundBlocks.h"
+#include "SrfWriter.h"
+#include "XPlat/X/xSrf.h"
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+const char* const cBackText = "And now, back to\nQUORUMATIC";
+
+std::string SlotText(int slot)
+{
+    const TextSlot* s = AnimateService::GetTextStrips()->GetSlot(slot);
+    return s ? s->text : std::string();
+}
+
+class AdBreak : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShowRig::Options options;
+        options.skeletonArt = true;
+        m_rig = std::make_unique<ShowRig>(options);
+        ASSERT_TRUE(m_rig->StartPlaying()) << m_rig->Failure();
+        m_folder = m_rig->Client()->GetAdFolderPath();
+        std::filesystem::create_directories(m_folder);
+        SrfWriter writer(2);
+        writer.AddVersionText("ad 1");
+        writer.Add(xSrfMakeType("off4"), AdPlayService::cArt,
+                   ArtSkeleton::BuildStrip(AdPlayService::cArt, 800));
+        writer.Add(xSrfMakeType("snd "), AdPlayService::cSound, SoundBlocks::ConstantWave(1000, 11025));
+        std::string error;
+        ASSERT_TRUE(writer.WriteFile((std::filesystem::path(m_folder) / "good.srf").string(), error))
+            << error;
+    }
+
+    AdsUI* Ads() const { return dynamic_cast<AdsUI*>(m_rig->UI()->GetScreen(eScreenAds)); }
+
+    void Break(const std::vector<std::string>& items)
+    {
+        m_rig->Say("start_ad 10000");
+        ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
+        m_rig->Say("start_list play_ad " + std::to_string(items.size()));
+        for (const std::string& item : items)
+            m_rig->Say("list_item play_ad " + item);
+        m_rig->Say("end_list play_ad");
+    }
+
+    std::unique_ptr<ShowRig> m_rig;
+    std::string m_folder;
+};
+} // namespace
+
+TEST(AdsUIDuration, AMissingAdHoldsTheBreakAtMostTwoMinutes)
+{
+    const struct
+    {
+        int32_t given, held;
+    } cases[] = {{-1, 0}, {0, 0}, {5000, 5000}, {120000, 120000}, {999999999, 120000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AdsUI::ClampDuration(c.given), c.held) << c.given;
+}
+
+TEST_F(AdBreak, WithNoAdsTheBreakGoesStraightToTheWayBack)
+{
+    Break({});
+    ASSERT_TRUE(m_rig->StepUntil([] { return SlotText(AdsUI::cTextSlot) == cBackText; }, 60));
+    EXPECT_FALSE(m_rig->UI()->IsVisibleStateSaved()) << "the show stays hidden";
+    m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 60));
+    EXPECT_TRUE(m_rig->Trace().Contains("AdsUI: Shutdown."));
+    EXPECT_EQ(m_rig->UI()->GetUIState(), eUIComposition);
+    EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
+    EXPECT_EQ(m_rig->Close(), 0);
+}
+
+TEST_F(AdBreak, PresentAdsPlayAndMissingOrRefusedOnesStandByThenPlayGoesOn)
+{
+    Break({"0 ..\\..\\x.srf x 1000", "1 good.srf Fizzy 5000", "2 vanished.srf v -1"});
+    ASSERT_TRUE(m_rig->StepUntil([this] { return Ads()->IsStandingBy(); }, 30));
+    EXPECT_TRUE(m_rig->UI()->IsVisibleStateSaved()) << "the show is hidden during the ads";
+    EXPECT_EQ(SlotText(AdsUI::cTextSlot), "Waiting for ads to download.");
+    ASSERT_TRUE(m_rig->StepUntil([] { return SlotText(AdsUI::cTextSlot) == cBackText; }, 400));
+    ASSERT_EQ(Ads()->GetEntries().size(), 3u);
+    EXPECT_EQ(Ads()->GetEntries()[0].path, "") << "a name outside the ad folder is never opened";
+    EXPECT_EQ(Ads()->GetEntries()[2].duration, 0);
+    EXPECT_TRUE(m_rig->Trace().Contains("AdsUI: Playing Ad file name = "));
+    EXPECT_TRUE(m_rig->Trace().Contains("AdsUI: The ad name \"..\\..\\x.srf\" is refused"));
+    bool recorded = false;
+    for (const std::string& line : m_rig->TakeSentLines())
+        if (line.find(",Fizzy,") != std::string::npos)
+            recorded = true;
+    EXPECT_TRUE(recorded) << "no ad-played record";
+    EXPECT_FALSE(m_rig->UI()->IsVisibleStateSaved()) << "the show was not restored";
+    m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 60));
+    EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
+    EXPECT_EQ(m_rig->Client()->GetState(), eClientPlaying);
+    EXPECT_EQ(m_rig->Close(), 0);
+}
+
+TEST_F(AdBreak, AShutdownBeforeTheListEndsTheBreakWithoutHanging)
+{
+    m_rig->Say("start_ad 10000");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
+    m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 60));
+    EXPECT_EQ(m_rig->UI()->GetUIState(), eUIComposition);
+    EXPECT_FALSE(m_rig->UI()->IsVisibleStateSaved());
+    EXPECT_EQ(m_rig->Close(), 0);
+}
+
+TEST_F(AdBreak, SnapshotOfTheStandByNotice)
+{
+    Break({"0 missing.srf m 60000"});
+    ASSERT_TRUE(m_rig->StepUntil([this] { return Ads()->IsStandingBy(); }, 30));
+    ASSERT_EQ(m_rig->Steps(4), 0);
+    EXPECT_EQ(m_rig->Snapshot("ads_stand_by_800x600"), "");
+}
+
+TEST_F(AdBreak, TheSponsorAdStandsByUntilSkippingIsAllowedAndARefusedNameEndsTheScreen)
+{
+    const struct
+    {
+        std::string file;
+        bool plays;
+    } cases[] = {
+        {(std::filesystem::path(m_folder) / "good.srf").string(), true},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        // Before the game client allows skipping the ad waits behind the stand-by notice; after, it plays
+        // at once.
+        const bool allowed = m_rig->UI()->IsSkipAllowed();
+        Event play(ET_PlaySponsorAd);
+        play.SetParam(0, c.file.c_str());
+        play.SetParam(1, "Sponsor");
+        m_rig->UI()->Post(play);
+        ASSERT_TRUE(
+            m_rig->StepUntil([this] { return m_rig->UI()->GetScreen(eScreenSponsorAd) != nullptr; }, 20));
+        auto* sponsor = dynamic_cast<SponsorAdUI*>(m_rig->UI()->GetScreen(eScreenSponsorAd));
+        ASSERT_NE(sponsor, nullptr);
+        if (!allowed)
+        {
+            ASSERT_EQ(m_rig->Steps(10), 0);
+            EXPECT_TRUE(sponsor->IsStandingBy()) << c.file;
+            EXPECT_FALSE(sponsor->HasPlayed()) << c.file;
+            m_rig->UI()->Post(Event(ET_InstructionsAllowSkip));
+        }
+        ASSERT_TRUE(
+            m_rig->StepUntil([this] { return m_rig->UI()->GetScreen(eScreenSponsorAd) == nullptr; }, 200))
+            << c.file;
+        bool recorded = false;
+        for (const std::string& line : m_rig->TakeSentLines())
+            if (line.find(",Sponsor,") != std::string::npos)
+                recorded = true;
+        EXPECT_EQ(recorded, c.plays) << c.file;
+    }
+    EXPECT_TRUE(m_rig->Trace().Contains("SponsorAdUI: Playing Ad file name = "));
+    EXPECT_FALSE(m_rig->UI()->IsControlPanelDisabled());
+    EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
+    EXPECT_EQ(m_rig->Client()->GetState(), eClientPlaying);
+}
