@@ -63,7 +63,7 @@ CategoriesUI::CategoriesUI(EventHandler* pParent) : EventHandler(pParent)
     {
         ButtonControl* pButton = xNew ButtonControl(m_pGrid);
         pButton->Init(cStyleNormal, cArt, static_cast<int16_t>(eSceneFirstRow + 2 * row),
-                      ButtonControl::eSticky);
+                      ButtonControl::eSticky, cButtonDepth);
         m_pGrid->SetControl(row, 0, pButton);
     }
     StyleLabels();

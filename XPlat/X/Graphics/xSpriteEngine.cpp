@@ -350,7 +350,12 @@ void xSpriteEngine::UpdateErase()
             m_dirty.AddAll(r.covered, cSpriteTolerance, cSpriteDepth);
             continue;
         }
-        if (p.drawState == eDrawDone)
+        // A sprite marked changed can also have taken new art or depth in the same frame (a scene's first
+        // frame arriving with a text change): the old art's differences would not cover it, so it is
+        // redrawn whole.
+        if (p.drawState == eDrawDiff && (!p.artStrip || p.artStrip != r.artStrip || p.depth != r.depth))
+            p.drawState = eDrawFull;
+        else if (p.drawState == eDrawDone)
         {
             if (p.depth != r.depth || p.artStrip != r.artStrip)
                 p.drawState = eDrawFull;

@@ -253,6 +253,33 @@ TEST_F(SpriteEngine, AddedAndKilledIsDrawnOnceThenErased)
     EXPECT_EQ(Pixel(*m_engine->GetComposeCanvas(), 13, 13), 0);
 }
 
+// A scene's sprite starts without art; its first frame can arrive in the frame that also marks it changed
+// (its text was set), and later art can change under a mark too: each time it is drawn whole, unreported.
+TEST_F(SpriteEngine, ArtTakenUnderAChangeMarkIsDrawnWhole)
+{
+    int16_t s = m_engine->AddSprite(nullptr, 0, {}, 0, cSpriteFlagDiff, 0);
+    m_engine->Update();
+    const long before = xAssertFailureCount();
+    m_engine->MarkSpriteChanged(s);
+    m_engine->Update();
+    const struct
+    {
+        TestArt* art;
+        int16_t depth;
+    } steps[] = {{&m_artA, 0}, {&m_artB, 0}, {&m_artB, 2}};
+    for (const auto& step : steps)
+    {
+        m_engine->SetSpriteArt(s, step.art);
+        m_engine->SetSpriteFrameAndRect(s, 0, R(10, 10, 30, 30));
+        m_engine->SetSpriteDepth(s, step.depth);
+        m_engine->MarkSpriteChanged(s);
+        m_engine->Update();
+        EXPECT_EQ(CompareWithReference(), "") << step.depth;
+    }
+    EXPECT_EQ(m_engine->GetSprite(s).drawState, eDrawDone);
+    EXPECT_EQ(xAssertFailureCount(), before);
+}
+
 TEST_F(SpriteEngine, HiddenSpriteMovedDrawsNothingAndShowsWholeAgain)
 {
     int16_t s = m_engine->AddSprite(&m_artA, 0, R(10, 10, 30, 30), 0, 0, 1);
