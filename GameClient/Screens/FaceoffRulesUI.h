@@ -14,6 +14,8 @@ class FaceoffRulesUI : public EventHandler
 {
 public:
     static constexpr int32_t cArt = 1300;
+    // The screen is drawn above the chat box and the player list that stay up behind it.
+    static constexpr int16_t cDepth = 1300;
     static constexpr int32_t cPhrasePlayers = 1208;
     static constexpr int32_t cPhraseVoters = 1209;
     static constexpr int16_t cMusic = 2;

@@ -22,7 +22,7 @@ FaceoffSegueUI::FaceoffSegueUI(EventHandler* pParent) : EventHandler(pParent)
     m_pAnim = xNew AnimateService(this, 0);
     m_pAnim->Startup(cArt, cScreenRect, false);
     m_pTimer = xNew TimerControl(this);
-    m_pTimer->Init(10, TimerControl::eStyleDigits, 0);
+    m_pTimer->Init(10, TimerControl::eStyleDigits, cDepth);
     m_pVoice = xNew HostVoiceService(this);
     m_pVoice->Init();
     // Registered here, loaded when spoken: a start adds no objects.
@@ -53,6 +53,7 @@ void FaceoffSegueUI::Play(int16_t channel, int16_t scene, bool holds)
     r.channel = channel;
     r.first = scene;
     r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
+    r.depth = cDepth;
     m_pAnim->Play(r);
 }
 

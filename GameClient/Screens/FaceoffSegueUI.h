@@ -14,6 +14,8 @@ class FaceoffSegueUI : public EventHandler
 {
 public:
     static constexpr int32_t cArt = 1290;
+    // The screen is drawn above the chat box and the player list that stay up behind it.
+    static constexpr int16_t cDepth = 1290;
     // The two spoken announcements (the ZireZir's selector picks one) and their parts.
     static constexpr int32_t cPhraseFirst = 0;
     static constexpr int32_t cPhraseSecond = 1;

@@ -17,6 +17,8 @@ class FaceoffSummaryUI : public EventHandler
 {
 public:
     static constexpr int32_t cArt = 9000;
+    // The screen is drawn above the chat box and the player list that stay up behind it.
+    static constexpr int16_t cDepth = 9000;
     static constexpr int32_t cPhraseWinner = 1210;
     static constexpr int32_t cPhraseNoWinner = 1211;
     static constexpr int16_t cMusic = 6;
