@@ -35,6 +35,16 @@ int Count(TraceCapture& trace, const std::string& fragment)
         n += line.find(fragment) != std::string::npos;
     return n;
 }
+
+// The lines holding the fragment, to show beside a count that went wrong.
+std::string Lines(TraceCapture& trace, const std::string& fragment)
+{
+    std::string out;
+    for (const std::string& line : trace.Texts())
+        if (line.find(fragment) != std::string::npos)
+            out += line + "\n";
+    return out;
+}
 } // namespace
 
 TEST(ShowRig, TheProductShowFollowsAScriptedGameAndWaitsForItsScreens)
@@ -61,7 +71,7 @@ TEST(ShowRig, TheProductShowFollowsAScriptedGameAndWaitsForItsScreens)
     // The screens this build has leave within their exit bounds; the final scores' screen stays.
     EXPECT_TRUE(rig.StepUntil(
         [&] { return ui->NameOf(ui->GetCurrentScreen()) == std::string("FaceoffSummaryUI"); }, 60));
-    EXPECT_EQ(Count(rig.Trace(), "grew by"), 0);
+    EXPECT_EQ(Count(rig.Trace(), "grew by"), 0) << Lines(rig.Trace(), "grew by");
     EXPECT_EQ(rig.Client()->GetState(), eClientPlaying);
     EXPECT_EQ(rig.Close(), 0) << "objects left behind";
 }
