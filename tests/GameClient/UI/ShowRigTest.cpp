@@ -66,6 +66,9 @@ TEST(ShowRig, TheProductShowFollowsAScriptedGameAndWaitsForItsScreens)
             rig.Say(step.message);
             ASSERT_EQ(rig.Steps(4), 0) << step.message;
             EXPECT_EQ(ui->GetUIState(), step.state) << step.message;
+            // The lines for the ZireZir go out as a connected client would send them; left queued, the
+            // client's queue would grow under whichever screen is up.
+            rig.TakeSentLines();
         }
     }
     // The screens this build has leave within their exit bounds; the final scores' screen stays.
