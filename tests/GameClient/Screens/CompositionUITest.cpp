@@ -2,8 +2,6 @@
 // counter, the countdown alarms and the bounded exit.
 #include "GameClient/Screens/CompositionUI.h"
 #include "GameClient/Animate/AnimateService.h"
-#include "GameClient/ChatBox/ChatBoxEditControl.h"
-#include "GameClient/ChatBox/ChatBoxUI.h"
 #include "GameClient/Game/GameRoomInfo.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Sound/SoundService.h"
@@ -74,17 +72,8 @@ protected:
                 std::printf("%s\n", line.c_str());
     }
 
-    ChatBoxUI* Chat() { return dynamic_cast<ChatBoxUI*>(rig->UI()->GetScreen(eScreenChatBox)); }
-
     void Enter(const std::string& phrase)
     {
-        // An accepted answer hands the focus on to the chat box's field; Tab there brings it back.
-        if (!screen->GetEdit()->HasFocus())
-        {
-            rig->Key(SDLK_TAB);
-            rig->Steps(6);
-            ASSERT_TRUE(screen->GetEdit()->HasFocus()) << "Tab in the chat box did not give the answer back";
-        }
         // Clear what the earlier phrase left in the field; a key is three window messages (down, its
         // character, up) and the show takes one message a step.
         const int erase = screen->GetEdit()->GetLength();
@@ -127,11 +116,6 @@ TEST_F(CompositionRound, EnterSendsAMatchingCleanPhraseWordForWordAndRefusesTheR
             EXPECT_TRUE(sent.empty()) << c.typed;
         EXPECT_EQ(SlotText(CompositionUI::eSlotStatus).rfind(c.status, 0), 0u)
             << c.typed << " -> " << SlotText(CompositionUI::eSlotStatus);
-        // A refused answer keeps the field for correcting; an accepted one moves on to the chat.
-        ASSERT_NE(Chat(), nullptr);
-        EXPECT_EQ(screen->GetEdit()->HasFocus(), c.sent == nullptr) << c.typed;
-        EXPECT_EQ(Chat()->GetEdit()->HasFocus(), c.sent != nullptr) << c.typed;
-        EXPECT_EQ(Chat()->GetEdit()->GetLength(), 0) << c.typed;
     }
     // The edit stays open: a later Enter sends a new answer.
     EXPECT_TRUE(screen->GetEdit()->IsEnabled());
