@@ -118,6 +118,8 @@ void ControlPanelUI::Init(int16_t depth)
     m_pAnim = xNew AnimateService(this, 0);
     m_pAnim->Startup(cArt, cScreenRect, false);
     m_pKeys = xNew KeyboardService(this, false);
+    // Only a panel that is up takes keys: an idle panel's slave would catch the focus as it moves on.
+    m_pKeys->SetActive(0);
     m_pCatcher = xNew MouseService(this, false);
     m_pCatcher->SetBounds({0, 0, 0, 0});
     m_pCatcher->SetDepth(depth - 1);
@@ -187,6 +189,7 @@ void ControlPanelUI::Startup()
     for (int i = 0; i < eNumSwitches; ++i)
         m_switch[i] = ReadUserNumber(cSwitchKey[i], 1) != 0;
     m_level = LevelFromSound();
+    m_pKeys->SetActive(1);
     SendTo(m_pKeys, ET_KeyFlushBuffer);
     SendTo(m_pKeys, ET_KeySetFocus);
     Play(cChanBoard, cSceneBoard, m_depth);
@@ -368,6 +371,7 @@ void ControlPanelUI::Shutdown()
         m_pAnim->StopScene(c);
     PostTo(m_pParent, ET_ShutdownDone);
     PostTo(m_pParent, ET_KeySetFocus);
+    m_pKeys->SetActive(0);
     SetActive(0);
     xTrace("ControlPanelUI: Shutdown.");
 }
