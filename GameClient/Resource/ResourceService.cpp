@@ -274,8 +274,11 @@ xSrf* ResourceService::LockSrf(ResourceHandle handle, EventHandler* user)
                                       ? r->m_Path
                                       : m_resources[size_t(r->m_Parent)].m_Path;
         xSrf* srf = r->m_pSRF;
-        // A file that cannot be opened shows later, when a resource from it is loaded.
+        // A file that cannot be opened shows later, when a resource from it is loaded; the failed open
+        // must not leave its code as the program's, or the main loop would end on it.
+        int16_t saved = xGetErrorCode();
         xProtected([&] { srf->AddFile(0, path.c_str(), 0); });
+        xSetErrorCode(saved);
     }
     return r->m_pSRF;
 }

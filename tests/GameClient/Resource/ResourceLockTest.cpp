@@ -101,10 +101,13 @@ TEST(ResourceLock, MissingFileGivesAReaderWithoutAFile)
     LockerDouble screen("screen", log);
     TraceCapture trace;
     ResourceHandle file = service.FindResource("Wait.srf", cResTypeSrfFile);
+    xSetErrorCode(0);
     xSrf* srf = service.LockSrf(file, &screen);
     ASSERT_NE(srf, nullptr);
     EXPECT_EQ(srf->HasFile(0), 0);
     EXPECT_TRUE(trace.Contains("caught at line"));
+    // The failed open leaves the program's code alone: the main loop runs while it is 0.
+    EXPECT_EQ(xGetErrorCode(), 0);
     EXPECT_EQ(LoadStrip(srf), "error 6");
     EXPECT_EQ(service.GetLockCount(file), 1);
     service.UnlockSrf(file, &screen);
