@@ -11,24 +11,6 @@
 #include "XPlat/X/xSrf.h"
 #include "XPlat/X/xTrace.h"
 
-namespace
-{
-int32_t NumberParam(const Event& event, int16_t index)
-{
-    const int32_t type = event.GetParamType(index);
-    if (type == ePTNone || type == ePTString || type == ePTData)
-        return -1;
-    return static_cast<int32_t>(event.GetParam(index));
-}
-
-std::string TextParam(const Event& event, int16_t index)
-{
-    std::string text;
-    if (event.GetParamType(index) == ePTString)
-        event.GetParam(index, text);
-    return text;
-}
-} // namespace
 
 AdPlayService::AdPlayService(EventHandler* pParent) : EventHandler(pParent)
 {
@@ -231,7 +213,7 @@ int16_t AdPlayService::Handle(Event& event)
             PostTo(m_pParent, ET_ShutdownDone);
         return 0;
     case ET_Load:
-        Load(TextParam(event, 0), TextParam(event, 1));
+        Load(event.GetText(0), event.GetText(1));
         return 0;
     case ET_Unload:
         Unload();
@@ -242,21 +224,21 @@ int16_t AdPlayService::Handle(Event& event)
         Play();
         return 0;
     case ET_SoundStart:
-        if (m_loaded && NumberParam(event, 0) == m_slot)
+        if (m_loaded && event.GetNumber(0, -1) == m_slot)
         {
             PlayScene(0, cSceneIntro, 2048, 3000);
             PlayScene(1, cSceneOverlay, 1, 1500);
         }
         return 0;
     case ET_SoundChannelDone:
-        if (m_loaded && m_playing && NumberParam(event, 0) == cChannel)
+        if (m_loaded && m_playing && event.GetNumber(0, -1) == cChannel)
         {
             StopScenes();
             PlayScene(2, cSceneOutro, 2048, 3000);
         }
         return 0;
     case ET_AnimateDone:
-        if (pSource == m_pAnim && m_loaded && NumberParam(event, 0) == 2)
+        if (pSource == m_pAnim && m_loaded && event.GetNumber(0, -1) == 2)
         {
             const uint32_t ms = m_pSound && m_slot >= 0 ? m_pSound->GetSoundDuration(m_slot) : 0;
             QuorGameService::LogAdPlayed(m_secondName.c_str(), static_cast<int32_t>(ms));

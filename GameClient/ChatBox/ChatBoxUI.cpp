@@ -24,22 +24,6 @@ namespace
 constexpr int16_t cKeyTab = 9;
 constexpr int16_t cKeyEnter = ChatBoxEditControl::cKeyEnter;
 
-std::string TextParam(const Event& event, int16_t index)
-{
-    std::string text;
-    if (event.GetParamType(index) == ePTString)
-        event.GetParam(index, text);
-    return text;
-}
-
-int32_t NumberParam(const Event& event, int16_t index)
-{
-    const int32_t type = event.GetParamType(index);
-    if (type == ePTNone || type == ePTString || type == ePTData)
-        return 0;
-    return static_cast<int32_t>(event.GetParam(index));
-}
-
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
     const size_t n = std::strlen(prefix);
@@ -280,10 +264,10 @@ void ChatBoxUI::Feedback(const std::string& text) { AddLine(cZireZir, Format("<Z
 void ChatBoxUI::OnMessage(const Event& event)
 {
     const bool outbound = event.GetType() == ET_ChatMessageOut;
-    const bool priv = NumberParam(event, 0) == 1;
-    const std::string target = TextParam(event, 1);
-    const std::string sender = TextParam(event, 2);
-    const std::string text = TextParam(event, 3);
+    const bool priv = event.GetNumber(0) == 1;
+    const std::string target = event.GetText(1);
+    const std::string sender = event.GetText(2);
+    const std::string text = event.GetText(3);
     if (IsIgnored(sender) || StartsWithNoCase(text, "/me"))
         return;
     if (outbound)
@@ -647,7 +631,7 @@ int16_t ChatBoxUI::Handle(Event& event)
         m_pList->ScrollDown(m_visibleLines - 1);
         return 0;
     case ET_ScrollTrack:
-        m_pList->SetTopRow(NumberParam(event, 0));
+        m_pList->SetTopRow(event.GetNumber(0));
         return 0;
     default:
         return EventHandler::Handle(event);

@@ -315,3 +315,19 @@ uint16_t Event::GetParamLength(int16_t sParamIndex) const
 {
     return IndexIsValid(sParamIndex) ? m_apParams[sParamIndex].length : 0;
 }
+
+std::string Event::GetText(int16_t sParamIndex) const
+{
+    std::string text;
+    if (GetParamType(sParamIndex) == ePTString)
+        GetParam(sParamIndex, text);
+    return text;
+}
+
+int32_t Event::GetNumber(int16_t sParamIndex, int32_t missing) const
+{
+    const int32_t type = GetParamType(sParamIndex);
+    if (type == ePTNone || type == ePTString || type == ePTData)
+        return missing;
+    return static_cast<int32_t>(GetParam(sParamIndex));
+}

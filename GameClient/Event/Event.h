@@ -84,6 +84,10 @@ public:
     intptr_t GetParam(int16_t sParamIndex) const;
 
     int32_t GetParamType(int16_t sParamIndex) const;
+    // Lenient reads for parameters a peer may leave out or send with another tag, without a report: the
+    // text of a string slot (else empty), the value of a number slot (else missing).
+    std::string GetText(int16_t sParamIndex) const;
+    int32_t GetNumber(int16_t sParamIndex, int32_t missing = 0) const;
     uint16_t GetParamLength(int16_t sParamIndex) const;
     uint16_t GetPayloadUsed() const { return m_payloadUsed; }
 

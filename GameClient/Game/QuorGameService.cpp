@@ -64,13 +64,6 @@ const char* CopyOut(const char* text, char* buffer, size_t size)
     return text;
 }
 
-std::string TextParam(const Event& event, int16_t index)
-{
-    std::string text;
-    if (event.GetParamType(index) == ePTString)
-        event.GetParam(index, text);
-    return text;
-}
 } // namespace
 
 QuorGameService::QuorGameService(EventHandler* pParent, bool bMaster)
@@ -518,7 +511,7 @@ void QuorGameService::OnLogonNow(const Event& event)
     sState.state = eLogonSent;
     // The code travels as a signed parameter; it is an unsigned 32-bit number.
     uint32_t code = static_cast<uint32_t>(event.GetParam(0));
-    std::string message = TextParam(event, 1);
+    std::string message = event.GetText(1);
     xTrace("QuorGameService: Received Logon Now from server.");
     xTrace("    Authenticate code = %lu", static_cast<unsigned long>(code));
     xTrace("    Logon message     = \"%s\"", message.c_str());
@@ -560,8 +553,8 @@ void QuorGameService::OnLogonAccepted(const Event& event)
     sState.state = eLoggedOn;
     sState.loggedOn = 1;
     xTrace("QuorGameService: Received Logon Accepted from server.");
-    xTrace("    Server version  = %s", TextParam(event, 0).c_str());
-    xTrace("    Logon message   = \"%s\"", TextParam(event, 1).c_str());
+    xTrace("    Server version  = %s", event.GetText(0).c_str());
+    xTrace("    Logon message   = \"%s\"", event.GetText(1).c_str());
     PlayerDBService::AddPlayer(OwnNickname(), 0,
                                sProvider && sProvider->GetUserName() ? sProvider->GetUserName() : "");
     Event done(ET_LogOntoGameRoomDone);
@@ -635,7 +628,7 @@ void QuorGameService::OnResponse(const Event& event)
     {
     case 1:
     {
-        std::string answer = TextParam(event, 3);
+        std::string answer = event.GetText(3);
         SendToBot(QuorCommandFormatter::Answer(static_cast<uint32_t>(event.GetParam(1)), OwnNickname(),
                                                static_cast<uint16_t>(event.GetParam(2)), answer.c_str()));
         if (sState.answeredThisRound)
@@ -646,7 +639,7 @@ void QuorGameService::OnResponse(const Event& event)
         return;
     }
     case 2:
-        SendToBot(QuorCommandFormatter::Vote(TextParam(event, 1).c_str(),
+        SendToBot(QuorCommandFormatter::Vote(event.GetText(1).c_str(),
                                              static_cast<uint16_t>(event.GetParam(2))));
         return;
     case 3:
@@ -661,7 +654,7 @@ void QuorGameService::OnResponse(const Event& event)
 void QuorGameService::OnBotCommand(const Event& event)
 {
     int32_t kind = static_cast<int32_t>(event.GetParam(0));
-    std::string text = TextParam(event, 1);
+    std::string text = event.GetText(1);
     if (kind == 0)
         SendToBot(QuorCommandFormatter::FindPlayer(text.c_str()));
     else if (kind == 1)
@@ -708,14 +701,14 @@ void QuorGameService::OnChatOut(const Event& event)
 void QuorGameService::OnIRCMessage(const Event& event)
 {
     uint16_t kind = static_cast<uint16_t>(event.GetParam(1));
-    std::string sender = TextParam(event, 0);
+    std::string sender = event.GetText(0);
     const char* bot = sState.room.GetText(GameRoomInfo::cBotNickname);
     switch (kind)
     {
     case eIRCPrivateMessage:
     case eIRCPublicMessage:
     {
-        std::string text = TextParam(event, 2);
+        std::string text = event.GetText(2);
         Event out;
         if (m_converter.Convert(text.c_str(), sender.c_str(), kind == eIRCPrivateMessage, out))
             PostTo(this, out);
@@ -726,16 +719,16 @@ void QuorGameService::OnIRCMessage(const Event& event)
             Fail("ERROR: The ZireZir has unexpectedly Parted.");
         return;
     case eIRCKick:
-        if (QuorWords::SameText(TextParam(event, 2).c_str(), bot))
+        if (QuorWords::SameText(event.GetText(2).c_str(), bot))
         {
-            xTrace("ERROR: The ZireZir has unexpectedly been Kicked. (%s)", TextParam(event, 4).c_str());
+            xTrace("ERROR: The ZireZir has unexpectedly been Kicked. (%s)", event.GetText(4).c_str());
             xThrow(cFailureCode);
         }
         return;
     case eIRCQuit:
         if (QuorWords::SameText(sender.c_str(), bot))
         {
-            xTrace("ERROR: The ZireZir has unexpectedly Quit. (%s)", TextParam(event, 2).c_str());
+            xTrace("ERROR: The ZireZir has unexpectedly Quit. (%s)", event.GetText(2).c_str());
             xThrow(cFailureCode);
         }
         return;

@@ -22,13 +22,6 @@ std::string OwnNickname()
     return own;
 }
 
-std::string TextParam(const Event& event, int16_t index)
-{
-    std::string text;
-    if (event.GetParamType(index) == ePTString)
-        event.GetParam(index, text);
-    return text;
-}
 } // namespace
 
 PlayerDBService::PlayerDBService(EventHandler* pParent, bool bMaster) : EventService(pParent, bMaster, sClass)
@@ -248,12 +241,12 @@ int16_t PlayerDBService::Handle(Event& event)
         if (kind == eListTypePlayer)
         {
             xTrace("PlayerDBService: List Item - #%d", static_cast<int>(event.GetParam(1)));
-            AddPlayer(TextParam(event, 2).c_str(), static_cast<int16_t>(event.GetParam(3)),
-                      TextParam(event, 4).c_str());
+            AddPlayer(event.GetText(2).c_str(), static_cast<int16_t>(event.GetParam(3)),
+                      event.GetText(4).c_str());
         }
         else if (kind == eListTypeScore)
         {
-            std::string nickname = TextParam(event, 2);
+            std::string nickname = event.GetText(2);
             int16_t score = static_cast<int16_t>(event.GetParam(3));
             int32_t time = static_cast<int32_t>(event.GetParam(4));
             xTrace("PlayerDBService: Set score for %s = %d (time = %d)",
@@ -270,14 +263,14 @@ int16_t PlayerDBService::Handle(Event& event)
         return 1;
     case ET_QuorAddPlayer:
     {
-        std::string nickname = TextParam(event, 0);
+        std::string nickname = event.GetText(0);
         if (nickname != OwnNickname())
-            AddPlayer(nickname.c_str(), static_cast<int16_t>(event.GetParam(1)), TextParam(event, 2).c_str());
+            AddPlayer(nickname.c_str(), static_cast<int16_t>(event.GetParam(1)), event.GetText(2).c_str());
         Announce();
         return 1;
     }
     case ET_QuorRemovePlayer:
-        RemovePlayer(TextParam(event, 0).c_str(), TextParam(event, 1).c_str());
+        RemovePlayer(event.GetText(0).c_str(), event.GetText(1).c_str());
         Announce();
         return 1;
     default:

@@ -21,22 +21,6 @@ namespace
 {
 constexpr int16_t cTimerBase = 10;
 
-int32_t NumberParam(const Event& event, int16_t index)
-{
-    const int32_t type = event.GetParamType(index);
-    if (type == ePTNone || type == ePTString || type == ePTData)
-        return 0;
-    return static_cast<int32_t>(event.GetParam(index));
-}
-
-std::string TextParam(const Event& event, int16_t index)
-{
-    std::string text;
-    if (event.GetParamType(index) == ePTString)
-        event.GetParam(index, text);
-    return text;
-}
-
 std::string AdFolder()
 {
     GameClient* pClient = GetGameClient();
@@ -155,7 +139,7 @@ void AdsUI::OnPhraseDone(int32_t phrase)
 void AdsUI::OnListItem(const Event& event)
 {
     Entry entry;
-    const std::string name = TextParam(event, 2);
+    const std::string name = event.GetText(2);
     // Names from the room are plain file names in the ad folder; anything else is never opened.
     if (xIsPlainFileName(name))
     {
@@ -163,8 +147,8 @@ void AdsUI::OnListItem(const Event& event)
     }
     else
         xTrace("AdsUI: The ad name \"%s\" is refused; it counts as not downloaded.", name.c_str());
-    entry.secondName = TextParam(event, 3);
-    entry.duration = ClampDuration(NumberParam(event, 4));
+    entry.secondName = event.GetText(3);
+    entry.duration = ClampDuration(event.GetNumber(4));
     m_entries.push_back(entry);
 }
 
@@ -254,10 +238,10 @@ int16_t AdsUI::Handle(Event& event)
         return 0;
     case ET_HostVoicePhraseDone:
         if (IsActive())
-            OnPhraseDone(NumberParam(event, 0));
+            OnPhraseDone(event.GetNumber(0));
         return 0;
     case ET_QuorListStart:
-        if (NumberParam(event, 0) == eListTypePlayAd)
+        if (event.GetNumber(0) == eListTypePlayAd)
         {
             m_receivingList = true;
             m_entries.clear();
@@ -265,11 +249,11 @@ int16_t AdsUI::Handle(Event& event)
         }
         return 0;
     case ET_QuorListItem:
-        if (m_receivingList && NumberParam(event, 0) == eListTypePlayAd)
+        if (m_receivingList && event.GetNumber(0) == eListTypePlayAd)
             OnListItem(event);
         return 0;
     case ET_QuorListEnd:
-        if (m_receivingList && NumberParam(event, 0) == eListTypePlayAd)
+        if (m_receivingList && event.GetNumber(0) == eListTypePlayAd)
         {
             m_receivingList = false;
             m_listDone = true;

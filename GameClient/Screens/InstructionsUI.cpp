@@ -11,13 +11,6 @@ namespace
 constexpr int16_t cKeySpace = 32;
 constexpr int16_t cLastChannel = 10;
 
-int32_t NumberParam(const Event& event, int16_t index)
-{
-    const int32_t type = event.GetParamType(index);
-    if (type == ePTNone || type == ePTString || type == ePTData)
-        return 0;
-    return static_cast<int32_t>(event.GetParam(index));
-}
 } // namespace
 
 InstructionsUI::InstructionsUI(EventHandler* pParent) : EventHandler(pParent)
@@ -212,7 +205,7 @@ int16_t InstructionsUI::Handle(Event& event)
         Startup();
         return 0;
     case ET_AnimateWaiting:
-        if (pSource == m_pAnim && NumberParam(event, 0) == 0 && IsActive() && !m_startupDone)
+        if (pSource == m_pAnim && event.GetNumber(0) == 0 && IsActive() && !m_startupDone)
         {
             m_startupDone = true;
             if (m_pParent)
@@ -221,11 +214,11 @@ int16_t InstructionsUI::Handle(Event& event)
         return 0;
     case ET_HostVoiceSoundStart:
         if (IsActive())
-            OnSoundStart(NumberParam(event, 0));
+            OnSoundStart(event.GetNumber(0));
         return 0;
     case ET_HostVoicePhraseDone:
         if (IsActive())
-            OnPhraseDone(NumberParam(event, 0));
+            OnPhraseDone(event.GetNumber(0));
         return 0;
     case ET_InstructionsAllowSkip:
         OnAllowSkip();

@@ -7,14 +7,6 @@
 
 namespace
 {
-std::string TextParam(const Event& event, int16_t index)
-{
-    std::string text;
-    if (event.GetParamType(index) == ePTString)
-        event.GetParam(index, text);
-    return text;
-}
-
 void PostDisable(EventHandler* pFrom, EventHandler* pTo, int32_t disable)
 {
     if (!pTo)
@@ -66,8 +58,8 @@ void SponsorAdUI::Startup(const Event& event)
         return;
     xTrace("SponsorAdUI: Startup.");
     SetActive(1);
-    m_file = TextParam(event, 0);
-    m_secondName = TextParam(event, 1);
+    m_file = event.GetText(0);
+    m_secondName = event.GetText(1);
     const int32_t type = event.GetParamType(2);
     m_playNow = type != ePTNone && type != ePTString && type != ePTData && event.GetParam(2) != 0;
     m_played = m_closing = false;

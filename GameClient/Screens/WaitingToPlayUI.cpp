@@ -20,13 +20,6 @@ constexpr int16_t cEffectsChannel = 3;
 constexpr int16_t cCountdownBase = 10;
 constexpr int16_t cCountdownStyle = 0;
 
-int32_t NumberParam(const Event& event, int16_t index)
-{
-    const int32_t type = event.GetParamType(index);
-    if (type == ePTNone || type == ePTString || type == ePTData)
-        return 0;
-    return static_cast<int32_t>(event.GetParam(index));
-}
 } // namespace
 
 WaitingToPlayUI::WaitingToPlayUI(EventHandler* pParent) : EventHandler(pParent)
@@ -308,7 +301,7 @@ void WaitingToPlayUI::Finish()
 int16_t WaitingToPlayUI::Handle(Event& event)
 {
     const EventHandler* pSource = event.GetSource();
-    const int16_t channel = static_cast<int16_t>(NumberParam(event, 0));
+    const int16_t channel = static_cast<int16_t>(event.GetNumber(0));
     switch (event.GetType())
     {
     case ET_Startup:
@@ -333,7 +326,7 @@ int16_t WaitingToPlayUI::Handle(Event& event)
             OnStep();
         return 0;
     case ET_QuorCurrentState:
-        OnCurrentState(NumberParam(event, 0));
+        OnCurrentState(event.GetNumber(0));
         return 0;
     case ET_StartupDone:
     case ET_ShutdownDone:

@@ -49,14 +49,6 @@ struct Statistics : public xObject
 Statistics* sData = nullptr;
 StatisticsService* sMaster = nullptr;
 
-std::string TextParam(const Event& event, int16_t index)
-{
-    std::string text;
-    if (event.GetParamType(index) == ePTString)
-        event.GetParam(index, text);
-    return text;
-}
-
 // The display name of a nickname, or empty (and a trace) when the player database does not know it.
 std::string Resolve(const std::string& nickname)
 {
@@ -188,9 +180,9 @@ int16_t StatisticsService::Handle(Event& event)
         break;
     case ET_QuorStartFaceoffSummary:
     {
-        std::string acronym = TextParam(event, 1);
+        std::string acronym = event.GetText(1);
         xTrace("StatisticsService: ET_QuorStartFaceoffSummary, winner nickname = %s",
-               TextParam(event, 2).c_str());
+               event.GetText(2).c_str());
         SetStatisticsState(eFaceoffSummary);
         sData->round = static_cast<int32_t>(event.GetParam(0));
         if (sData->round >= 1 && sData->round <= cFaceoffRounds)
@@ -230,7 +222,7 @@ void StatisticsService::OnStartScores(const Event& event)
 {
     xTrace("StatisticsService: ET_QuorStartScores");
     SetStatisticsState(eScores);
-    std::string name = Resolve(TextParam(event, 1));
+    std::string name = Resolve(event.GetText(1));
     for (int32_t r : sData->winRounds)
         if (r == sData->round)
             return;
@@ -267,7 +259,7 @@ void StatisticsService::OnListItem(const Event& event)
                static_cast<int>(d.round));
         return;
     }
-    std::string name = Resolve(TextParam(event, 2));
+    std::string name = Resolve(event.GetText(2));
     if (d.state == eFaceoffSummary && name.empty() && index < 2)
         name = d.faceoff.name[index];
     if (name.empty())
@@ -280,7 +272,7 @@ void StatisticsService::OnListItem(const Event& event)
     {
     case eListTypeAnswer:
     {
-        std::string answer = TextParam(event, 3);
+        std::string answer = event.GetText(3);
         xTrace("StatisticsService: eListTypeAnswer %s = '%s'", name.c_str(), answer.c_str());
         if (d.state == eVoting)
         {
@@ -298,7 +290,7 @@ void StatisticsService::OnListItem(const Event& event)
             break;
         FaceoffRecord& f = d.faceoff;
         f.name[index] = name;
-        std::string answer = TextParam(event, 3);
+        std::string answer = event.GetText(3);
         if (!answer.empty())
             f.answer[index][d.round - 1] = answer;
         f.votes[index][d.round - 1] = static_cast<int16_t>(event.GetParam(4));
@@ -307,7 +299,7 @@ void StatisticsService::OnListItem(const Event& event)
     }
     case eListTypeVotedFor:
     {
-        std::string votedFor = Resolve(TextParam(event, 3));
+        std::string votedFor = Resolve(event.GetText(3));
         if (votedFor.empty())
             break;
         xTrace("StatisticsService: eListTypeVotedFor %s = '%s'", name.c_str(), votedFor.c_str());

@@ -10,24 +10,6 @@
 #include <string>
 #include <utility>
 
-namespace
-{
-std::string TextParam(const Event& event, int16_t index)
-{
-    std::string text;
-    if (event.GetParamType(index) == ePTString)
-        event.GetParam(index, text);
-    return text;
-}
-
-int16_t NumberParam(const Event& event, int16_t index)
-{
-    const int32_t type = event.GetParamType(index);
-    if (type == ePTNone || type == ePTString || type == ePTData)
-        return 0;
-    return static_cast<int16_t>(event.GetParam(index));
-}
-} // namespace
 
 PlayerListUI::PlayerListUI(EventHandler* pParent) : EventHandler(pParent)
 {
@@ -290,17 +272,17 @@ int16_t PlayerListUI::Handle(Event& event)
         m_refreshNeeded = true;
         return 0;
     case ET_PlayerListAdd:
-        Add(TextParam(event, 0).c_str(), NumberParam(event, 1));
+        Add(event.GetText(0).c_str(), static_cast<int16_t>(event.GetNumber(1)));
         return 0;
     case ET_PlayerListFreeze:
-        m_frozen = NumberParam(event, 0) != 0;
+        m_frozen = static_cast<int16_t>(event.GetNumber(0)) != 0;
         // Thawed, the list shows the table again.
         if (!m_frozen)
             m_refreshNeeded = true;
         return 0;
     case ET_PlayerListIncrementScore:
         if (m_frozen)
-            Increment(TextParam(event, 0).c_str(), NumberParam(event, 1));
+            Increment(event.GetText(0).c_str(), static_cast<int16_t>(event.GetNumber(1)));
         return 0;
     default:
         return EventHandler::Handle(event);
