@@ -4,6 +4,7 @@
 #include "GameClient/Game/GameRoomInfo.h"
 #include "GameClient/Game/LogonResponse.h"
 #include "GameClient/Game/QuorSessionState.h"
+#include "LogonChallenge.h"
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -81,27 +82,6 @@ TEST(SessionRules, AnswersMustFitTheAcronym)
         EXPECT_EQ(AnswerCheck::IsValidAnswer(c.acronym, c.text), c.valid) << c.acronym << " / " << c.text;
 }
 
-// The ZireZir's side of the response, written out again from its description so that a shared mistake
-// in one implementation does not hide.
-static uint32_t ServerSideResponse(uint32_t code)
-{
-    uint32_t rotated = (code << 16) | (code >> 16);
-    uint32_t x = code ^ rotated;
-    uint32_t t[55];
-    for (int i = 0; i < 55; ++i)
-        t[i] = x ^ LogonResponse::sKey[i];
-    int j = static_cast<int>(x % 55);
-    int k = (j + 24) % 55;
-    for (;;)
-    {
-        j = (j + 54) % 55;
-        k = (k + 54) % 55;
-        t[j] += t[k];
-        if ((t[j] >> 16) <= 65534)
-            return t[j] >> 16;
-    }
-}
-
 TEST(SessionRules, LogonResponseIsKeyedAndBounded)
 {
     std::set<uint32_t> seen;
@@ -110,7 +90,8 @@ TEST(SessionRules, LogonResponseIsKeyedAndBounded)
         uint32_t r = LogonResponse::Compute(code);
         EXPECT_LE(r, 65534u);
         EXPECT_EQ(r, LogonResponse::Compute(code));
-        EXPECT_EQ(r, ServerSideResponse(code)) << code;
+        // Our game host computes it with its own code from the same key.
+        EXPECT_EQ(r, LogonChallenge::Response(code)) << code;
         seen.insert(r);
     }
     EXPECT_GE(seen.size(), 7u);

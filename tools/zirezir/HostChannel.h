@@ -1,0 +1,97 @@
+// One channel the host serves, as lines in and lines out with the time given by the caller: the members,
+// the logon handshake (challenge, response, user name, room capacity, password check) and leaving. A game
+// room and the game list build on it.
+#pragma once
+#include "HostLine.h"
+#include "HostWords.h"
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+class HostChannel
+{
+public:
+    static constexpr long cPasswordWatchdogMs = 10000;
+    static constexpr int cFailureLimit = 5;
+    static constexpr long cFailureWindowMs = 60000;
+    static constexpr size_t cMaxUserName = 32;
+    static constexpr const char* cVersion = "1.0.0";
+
+    enum Stage
+    {
+        eChallenged, // sent logon_now
+        eChecking,   // password with the account server
+        eLoggedOn,   // logon_accepted sent
+        ePlaying,    // current_state sent
+        eRejected,   // told to leave
+    };
+    struct Member
+    {
+        std::string nick;
+        std::string user;
+        Stage stage = eChallenged;
+        uint32_t code = 0;
+        long checkDeadline = 0;
+        int total = 0;
+        uint32_t time = 0;
+    };
+
+    HostChannel(std::string channel, std::string botNick, size_t capacity, uint32_t seed);
+    virtual ~HostChannel() = default;
+
+    // IRC events. Messages are private ones to the bot; channel texts are not commands.
+    void Join(const std::string& nick, long now);
+    void Leave(const std::string& nick, long now);
+    void Message(const std::string& nick, const std::string& text, long now);
+    virtual void Tick(long now);
+    // The account server's answer for a pending check; late or unknown answers are ignored.
+    void PasswordResult(const std::string& nick, bool accepted, long now);
+
+    // Asked for each logon whose response and name are right; without it every password is taken.
+    std::function<void(const std::string& nick, const std::string& user, const std::string& password)>
+        checkPassword;
+
+    std::vector<HostLine> TakeLines();
+    const std::string& Channel() const { return m_channel; }
+    const std::string& BotNick() const { return m_botNick; }
+    size_t LoggedOnCount() const;
+    std::vector<std::string> UserNames() const;
+    const Member* Find(const std::string& nick) const;
+    // Whether something the game list shows changed since the last call.
+    bool TakeChanged();
+
+protected:
+    virtual void Accepted(Member& member, long now) = 0;
+    // A line from a logged-on member other than logon and logoff.
+    virtual void Command(Member& member, const HostWords& words, long now) = 0;
+    // A member has gone (logoff, PART or QUIT), after the player lists were told.
+    virtual void Left(const Member& member, long now) = 0;
+
+    void Say(const std::string& target, const std::string& text);
+    void SayChannel(const std::string& text);
+    Member* FindMember(const std::string& nick);
+    std::vector<Member>& Members() { return m_members; }
+    void MarkChanged() { m_changed = true; }
+    std::mt19937& Random() { return m_random; }
+
+private:
+    void Logon(Member& member, const HostWords& words, long now);
+    void Reject(Member& member, const std::string& why, long now);
+    void Accept(Member& member, long now);
+    void RecordFailure(const std::string& user, long now);
+    bool TooManyFailures(const std::string& user, long now);
+    void Remove(const std::string& nick, bool byLogoff, long now);
+
+    std::string m_channel;
+    std::string m_botNick;
+    size_t m_capacity;
+    std::mt19937 m_random;
+    std::vector<Member> m_members;
+    std::vector<HostLine> m_lines;
+    std::map<std::string, std::deque<long>> m_failures;
+    bool m_changed = true;
+};
