@@ -161,7 +161,8 @@ void RoomGame::Answer(Member& m, const HostWords& words, long now)
         return;
     const std::string& text = words.Word(5);
     std::string echo = HostWords::Echo(text);
-    if (echo.empty() || !AnswerRule::Fits(m_acronym, text))
+    if (echo.size() != text.size() + 2 * static_cast<size_t>(std::count(text.begin(), text.end(), '"')) ||
+        echo.empty() || !AnswerRule::Fits(m_acronym, text))
         return;
     auto it =
         std::find_if(m_answers.begin(), m_answers.end(), [&](const Entry& e) { return e.nick == m.nick; });
@@ -229,9 +230,10 @@ void RoomGame::Tick(long now)
             StartGame(now);
         return;
     }
-    // Bounded: each step starts a phase of positive length or reaches the prestart.
+    // Each phase starts when the last one was due to end, so late ticks do not stretch the show. Bounded:
+    // each step starts a phase of positive length or reaches the prestart.
     for (int guard = 0; guard < 32 && m_phase != ePrestart && now - m_phaseEnd >= 0; ++guard)
-        Advance(now);
+        Advance(m_phaseEnd);
 }
 
 void RoomGame::Enter(Phase phase, long now, uint32_t d)
