@@ -1,13 +1,8 @@
-// The scripted ZireZir's own IRC client.
+// The scripted ZireZir: the game host's IRC connection, driven with bounded waits.
 #include "ZireZirPeer.h"
-#include <arpa/inet.h>
-#include <cerrno>
+#include "IrcConnection.h"
 #include <chrono>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace
 {
@@ -18,43 +13,27 @@ long NowMs()
 }
 } // namespace
 
-ZireZirPeer::ZireZirPeer(std::string nickname) : m_nickname(std::move(nickname))
+ZireZirPeer::ZireZirPeer(std::string nickname)
+    : m_nickname(std::move(nickname)),
+      m_irc(std::make_unique<IrcConnection>(m_nickname, "zirezir", "Game host"))
 {
 }
 
-ZireZirPeer::~ZireZirPeer()
-{
-    Close();
-}
+ZireZirPeer::~ZireZirPeer() { Close(); }
 
-void ZireZirPeer::Close()
-{
-    if (m_socket >= 0)
-        ::close(m_socket);
-    m_socket = -1;
-}
+void ZireZirPeer::Close() { m_irc->Close(); }
 
 bool ZireZirPeer::Connect(uint16_t port, int watchdogMs)
 {
-    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_socket < 0)
+    if (!m_irc->Open("127.0.0.1", port))
         return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        return false;
-    ::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) | O_NONBLOCK);
-    Raw("NICK " + m_nickname);
-    Raw("USER zirezir 0 * :Game host");
     // 001 welcomes a registered client.
     return WaitForLine("001", "", watchdogMs);
 }
 
 bool ZireZirPeer::Join(const std::string& channel, int watchdogMs)
 {
-    Raw("JOIN #" + channel);
+    m_irc->Join(channel);
     return WaitForLine("JOIN", m_nickname, watchdogMs);
 }
 
@@ -62,11 +41,12 @@ bool ZireZirPeer::WaitForLine(const std::string& command, const std::string& fro
 {
     long end = NowMs() + watchdogMs;
     size_t seen = 0;
-    while (NowMs() < end)
+    while (NowMs() < end && m_irc->IsOpen())
     {
-        pollfd p{m_socket, POLLIN, 0};
+        pollfd p{m_irc->Fd(), m_irc->PollEvents(), 0};
         ::poll(&p, 1, 20);
-        Pump();
+        m_irc->Handle(p.revents);
+        Collect();
         for (; seen < m_lines.size(); ++seen)
             if (m_lines[seen].command == command && (from.empty() || m_lines[seen].from == from))
                 return true;
@@ -76,59 +56,27 @@ bool ZireZirPeer::WaitForLine(const std::string& command, const std::string& fro
 
 void ZireZirPeer::Pump()
 {
-    if (m_socket < 0)
+    if (!m_irc->IsOpen())
         return;
-    char buf[4096];
-    for (;;)
-    {
-        ssize_t n = ::recv(m_socket, buf, sizeof buf, 0);
-        if (n <= 0)
-            break;
-        m_pending.append(buf, static_cast<size_t>(n));
-    }
-    size_t eol;
-    while ((eol = m_pending.find('\n')) != std::string::npos)
-    {
-        std::string line = m_pending.substr(0, eol);
-        m_pending.erase(0, eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        HandleLine(line);
-    }
+    pollfd p{m_irc->Fd(), m_irc->PollEvents(), 0};
+    ::poll(&p, 1, 0);
+    m_irc->Handle(p.revents);
+    Collect();
 }
 
-void ZireZirPeer::HandleLine(const std::string& line)
+void ZireZirPeer::Collect()
 {
-    Line l;
-    std::string rest = line;
-    if (!rest.empty() && rest[0] == ':')
+    for (const IrcConnection::Message& m : m_irc->TakeMessages())
     {
-        size_t sp = rest.find(' ');
-        std::string prefix = rest.substr(1, sp == std::string::npos ? std::string::npos : sp - 1);
-        l.from = prefix.substr(0, prefix.find('!'));
-        rest = sp == std::string::npos ? "" : rest.substr(sp + 1);
+        Line l;
+        l.from = m.from;
+        l.command = m.command;
+        l.text = m.Text();
+        l.target = m.params.empty() || (m.trailing && m.params.size() == 1) ? "" : m.params[0];
+        if (l.command == "JOIN" && l.target.empty())
+            l.target = l.text;
+        m_lines.push_back(l);
     }
-    size_t trailing = rest.find(" :");
-    if (trailing != std::string::npos)
-    {
-        l.text = rest.substr(trailing + 2);
-        rest = rest.substr(0, trailing);
-    }
-    size_t sp = rest.find(' ');
-    l.command = rest.substr(0, sp);
-    if (sp != std::string::npos)
-    {
-        std::string params = rest.substr(sp + 1);
-        l.target = params.substr(0, params.find(' '));
-    }
-    if (l.command == "PING")
-    {
-        Raw("PONG :" + (l.text.empty() ? l.target : l.text));
-        return;
-    }
-    if (l.command == "JOIN" && l.target.empty())
-        l.target = l.text;
-    m_lines.push_back(l);
 }
 
 void ZireZirPeer::Say(const std::string& target, const std::string& text)
@@ -138,23 +86,14 @@ void ZireZirPeer::Say(const std::string& target, const std::string& text)
 
 void ZireZirPeer::Raw(const std::string& line)
 {
-    if (m_socket < 0)
-        return;
-    std::string out = line + "\r\n";
-    size_t sent = 0;
+    m_irc->Send(line);
+    // Bounded: the line leaves within 2 s or stays queued.
     long end = NowMs() + 2000;
-    while (sent < out.size() && NowMs() < end)
+    while (m_irc->IsOpen() && !m_irc->Idle() && NowMs() < end)
     {
-        ssize_t n = ::send(m_socket, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (n > 0)
-            sent += static_cast<size_t>(n);
-        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return;
-        else
-        {
-            pollfd p{m_socket, POLLOUT, 0};
-            ::poll(&p, 1, 10);
-        }
+        pollfd p{m_irc->Fd(), POLLOUT, 0};
+        ::poll(&p, 1, 10);
+        m_irc->Flush();
     }
 }
 

@@ -1,10 +1,13 @@
-// A scripted ZireZir for tests: an ordinary IRC client with its own minimal IRC code (plain sockets, its own
-// line parsing), so that a misunderstanding shared with the game client's IRC classes cannot hide. It joins
-// the room's channel, sends the lines a test gives it and records every line it receives.
+// A scripted ZireZir for tests: an ordinary IRC client on our game host's IRC code (tools/zirezir), not the
+// game client's, so that a misunderstanding shared with the client's IRC classes cannot hide. It joins the
+// room's channel, sends the lines a test gives it and records every line it receives.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class IrcConnection;
 
 class ZireZirPeer
 {
@@ -43,10 +46,9 @@ public:
 
 private:
     bool WaitForLine(const std::string& command, const std::string& fragment, int watchdogMs);
-    void HandleLine(const std::string& line);
+    void Collect();
 
     std::string m_nickname;
-    int m_socket = -1;
-    std::string m_pending;
+    std::unique_ptr<IrcConnection> m_irc;
     std::vector<Line> m_lines;
 };
