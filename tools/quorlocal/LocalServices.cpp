@@ -62,8 +62,31 @@ long NowMs()
 
 const std::vector<std::string>& LocalServices::HostPrograms()
 {
-    static const std::vector<std::string> programs;
+    static const std::vector<std::string> programs{"zirezir"};
     return programs;
+}
+
+std::string LocalServices::AdFolder(const Options& o)
+{
+    std::string ads = o.contentFolder + "/local-ads";
+    if (!fs::is_directory(ads))
+        ads = o.programFolder + "/local-ads";
+    if (!fs::is_directory(ads))
+        ads = o.stateFolder + "/local-ads";
+    return ads;
+}
+
+std::vector<std::string> LocalServices::StandardHostOptions(const Options& o)
+{
+    std::vector<std::string> arguments{"--room",         "Keep It Clean,quorclean,ZZClean,clean,3",
+                                       "--room",         "Adult Language,quoradult,ZZAdult,adult,2",
+                                       "--list-channel", o.listChannel,
+                                       "--list-bot",     o.listBot,
+                                       "--state-dir",    o.stateFolder + "/zirezir"};
+    std::string ads = AdFolder(o) + "/ads.txt";
+    if (fs::exists(ads))
+        arguments.insert(arguments.end(), {"--ads", ads});
+    return arguments;
 }
 
 LocalServices::LocalServices(Options options)
@@ -97,11 +120,7 @@ bool LocalServices::Start(long nowMs)
     const Options& o = m_options;
     long begun = NowMs();
     std::string siteFolder = o.stateFolder + "/site", irc = o.stateFolder + "/ngircd";
-    std::string ads = o.contentFolder + "/local-ads";
-    if (!fs::is_directory(ads))
-        ads = o.programFolder + "/local-ads";
-    if (!fs::is_directory(ads))
-        ads = o.stateFolder + "/local-ads";
+    std::string ads = AdFolder(o);
     std::error_code code;
     for (const std::string& folder : {siteFolder, irc, ads})
         fs::create_directories(folder, code);

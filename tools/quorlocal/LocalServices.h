@@ -56,6 +56,12 @@ public:
     // The game host's programs beside quorlocal. Each starts once ngircd and quorweb accept, with
     // "--irc-port <port> --web-port <port>" and every host option in order.
     static const std::vector<std::string>& HostPrograms();
+    // The folder of the ads quorweb serves: the content's local-ads/, else the program folder's, else the
+    // state folder's.
+    static std::string AdFolder(const Options& options);
+    // The game host's arguments for the local run, before the --host-options: a clean room of three computer
+    // players, an adult room of two, the list channel and bot, the ads and its state folder.
+    static std::vector<std::string> StandardHostOptions(const Options& options);
 
 private:
     bool Fail(const std::string& error);

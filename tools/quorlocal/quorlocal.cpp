@@ -6,6 +6,7 @@
 // Usage: quorlocal [--services-only] [--list-channel NAME] [--list-bot NICK] [--host-option ARG]...
 //                  [--web-port N] [--irc-port N] [--grace-ms N] [--restart-ms N] [client arguments...]
 #include "ChildProcess.h"
+#include "HostDefaults.h"
 #include "LocalServices.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include <cerrno>
@@ -107,12 +108,20 @@ int main(int argc, char** argv)
     options.contentFolder = std::filesystem::path(client).parent_path().string();
     options.hostPrograms = LocalServices::HostPrograms();
     options.hostFolder = options.contentFolder;
+    if (options.listChannel.empty())
+        options.listChannel = HostDefaults::cListChannel;
+    if (options.listBot.empty())
+        options.listBot = HostDefaults::cListBot;
     options.quorweb = Beside("quorweb");
     options.stateFolder = StateFolder();
     if (const char* folder = std::getenv("QUOR_PROGRAM_DIR"); folder && *folder)
         options.programFolder = folder;
     if (options.programFolder.empty())
         options.programFolder = options.contentFolder;
+    // The host's standard rooms first; each --host-option comes after them.
+    std::vector<std::string> hostOptions = LocalServices::StandardHostOptions(options);
+    hostOptions.insert(hostOptions.end(), options.hostOptions.begin(), options.hostOptions.end());
+    options.hostOptions = hostOptions;
     // Restarting is for the services on their own: with the program running, a service that ends is logged
     // and the program reports what it then misses.
     options.restart = servicesOnly;

@@ -1,0 +1,8 @@
+// Defaults that the local run (quorlocal) shares with the host: the game list's channel and bot.
+#pragma once
+
+struct HostDefaults
+{
+    static constexpr const char* cListChannel = "quorlist";
+    static constexpr const char* cListBot = "QuorList";
+};

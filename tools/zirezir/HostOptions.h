@@ -1,0 +1,47 @@
+// The host's settings: command-line options, and the same options as "name = value" lines of an INI file
+// given with --config (sections and ';' or '#' comments are allowed; later options win).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RoomOption
+{
+    std::string name;
+    std::string channel;
+    std::string bot;
+    bool clean = true;
+    int computers = 0;
+};
+
+struct HostOptions
+{
+    std::string ircServer = "127.0.0.1";
+    uint16_t ircPort = 6667;
+    // The name players are told to connect to; the IRC server's address when empty.
+    std::string publicServer;
+    // The account server (quorweb) on loopback; 0: passwords are not checked and computers not registered.
+    uint16_t webPort = 0;
+    std::string validatePath = "/cgi/validate";
+    std::string registerPath = "/cgi/register";
+    std::vector<RoomOption> rooms;
+    std::string listChannel;
+    std::string listBot;
+    bool noList = false;
+    std::string adsFile;
+    int rounds = 3;
+    std::string timing = "normal";
+    uint32_t seed = 0;
+    bool computersVoteForPeople = false;
+    std::string logFile;
+    bool logChat = false;
+    std::string stateFolder;
+    bool help = false;
+
+    // False with error for an unknown option, a missing or bad value.
+    bool Parse(const std::vector<std::string>& arguments, std::string& error);
+    bool ReadIni(const std::string& path, std::string& error);
+    static const char* Help();
+    // "Name,channel,bot,clean|adult[,computers]".
+    static bool ParseRoom(const std::string& text, RoomOption& room, std::string& error);
+};

@@ -1,0 +1,474 @@
+// The host's poll loop.
+#include "HostProgram.h"
+#include "AdFile.h"
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+std::string RandomPassword()
+{
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    unsigned char bytes[12] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return "";
+    std::string out;
+    for (unsigned char b : bytes)
+        out += alphabet[b % (sizeof alphabet - 1)];
+    return out;
+}
+
+std::string DefaultStateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::string base =
+        state && *state ? state
+                        : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.local/state";
+    return base + "/quorumatic/zirezir";
+}
+} // namespace
+
+HostProgram::HostProgram(HostOptions options, HostLog& log) : m_options(std::move(options)), m_log(log) {}
+
+HostProgram::~HostProgram() = default;
+
+long HostProgram::NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void HostProgram::MakeRoom(size_t index)
+{
+    const RoomOption& o = m_options.rooms[index];
+    RoomGame::Settings s;
+    s.roomName = o.name;
+    s.channel = o.channel;
+    s.botNick = o.bot;
+    s.clean = o.clean;
+    s.rounds = m_options.rounds;
+    s.timing = m_timing;
+    s.ads = m_ads;
+    s.seed = m_seed + static_cast<uint32_t>(index) * 7919u;
+    auto room = std::make_unique<RoomGame>(s);
+    int roomIndex = static_cast<int>(index);
+    if (m_options.webPort)
+        room->checkPassword = [this, roomIndex](const std::string& nick, const std::string& user,
+                                                const std::string& password) {
+            StartCheck(roomIndex, nick, user, password);
+        };
+    if (index < m_rooms.size())
+        m_rooms[index] = std::move(room);
+    else
+        m_rooms.push_back(std::move(room));
+}
+
+bool HostProgram::LoadAccounts(std::string& error)
+{
+    if (m_computers.empty() || !m_options.webPort)
+        return true;
+    std::string folder = m_options.stateFolder.empty() ? DefaultStateFolder() : m_options.stateFolder;
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    ::chmod(folder.c_str(), 0700);
+    std::string path = folder + "/computer-players.txt";
+    std::ifstream in(path);
+    std::string user, password;
+    std::vector<std::pair<std::string, std::string>> known;
+    while (in >> user >> password && known.size() < 1000)
+        known.emplace_back(user, password);
+    bool added = false;
+    for (Computer& c : m_computers)
+    {
+        auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == c.user; });
+        if (it != known.end())
+            c.password = it->second;
+        else
+        {
+            c.password = RandomPassword();
+            if (c.password.empty())
+                return error = "no random bytes for a computer player's password", false;
+            known.emplace_back(c.user, c.password);
+            added = true;
+        }
+    }
+    if (added)
+    {
+        std::string temporary = path + ".new";
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return error = "cannot write " + temporary, false;
+        std::string text;
+        for (const auto& [u, p] : known)
+            text += u + " " + p + "\n";
+        bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0)
+            return error = "cannot write " + path, false;
+    }
+    return true;
+}
+
+bool HostProgram::Start(std::string& error)
+{
+    if (!TimingProfile::ByName(m_options.timing, m_timing))
+        return error = "unknown timing " + m_options.timing, false;
+    if (!m_options.adsFile.empty() && !AdFile::Read(m_options.adsFile, m_ads, error))
+        return false;
+    m_seed = m_options.seed ? m_options.seed : static_cast<uint32_t>(NowMs());
+    long now = NowMs();
+    for (size_t i = 0; i < m_options.rooms.size(); ++i)
+    {
+        MakeRoom(i);
+        Bot bot;
+        bot.room = static_cast<int>(i);
+        bot.irc = std::make_unique<IrcConnection>(m_options.rooms[i].bot, "zirezir", "Quorumatic game host");
+        m_bots.push_back(std::move(bot));
+        for (int k = 0; k < m_options.rooms[i].computers; ++k)
+        {
+            Computer c;
+            c.bot = m_bots.size() - 1;
+            std::string nick = "cp" + std::to_string(i + 1) + static_cast<char>('a' + k);
+            c.user = nick;
+            c.password = "unchecked";
+            c.player = std::make_unique<ComputerPlayer>(
+                nick, c.user, "", m_options.rooms[i].bot,
+                m_seed + 104729u * static_cast<uint32_t>(i * 16 + k + 1), m_options.computersVoteForPeople);
+            c.irc = std::make_unique<IrcConnection>(nick, "computer", "Quorumatic computer player");
+            m_computers.push_back(std::move(c));
+        }
+    }
+    if (!m_options.noList)
+    {
+        m_list = std::make_unique<GameList>(m_options.listChannel, m_options.listBot, m_seed ^ 0x5bd1e995u);
+        Bot bot;
+        bot.irc = std::make_unique<IrcConnection>(m_options.listBot, "zirezir", "Quorumatic game list");
+        m_bots.push_back(std::move(bot));
+        UpdateList();
+    }
+    if (!LoadAccounts(error))
+        return false;
+    for (Computer& c : m_computers)
+    {
+        c.player = std::make_unique<ComputerPlayer>(
+            c.player->Nick(), c.user, c.password, m_options.rooms[m_bots[c.bot].room].bot,
+            m_seed + 104729u * static_cast<uint32_t>(&c - &m_computers[0] + 1),
+            m_options.computersVoteForPeople);
+        if (m_options.webPort)
+        {
+            c.registration = std::make_unique<AccountRequest>();
+            if (!c.registration->Start(
+                    m_options.webPort, m_options.registerPath,
+                    {{"Name", c.user}, {"Password", c.password}, {"Email", c.user + "@quor.local"}}))
+                c.registration.reset();
+        }
+    }
+    if (!m_options.webPort)
+        m_log.Line("zirezir: no account server given: passwords are not checked");
+    for (Bot& bot : m_bots)
+        OpenBot(bot, now);
+    m_log.Line("zirezir: " + std::to_string(m_rooms.size()) + " rooms, " +
+               std::to_string(m_computers.size()) + " computer players, list " +
+               (m_list ? "#" + m_options.listChannel : std::string("off")) + ", IRC " + m_options.ircServer +
+               ":" + std::to_string(m_options.ircPort));
+    return true;
+}
+
+HostChannel* HostProgram::ChannelOf(const Bot& bot)
+{
+    return bot.room >= 0 ? static_cast<HostChannel*>(m_rooms[static_cast<size_t>(bot.room)].get())
+                         : m_list.get();
+}
+
+std::string HostProgram::ChannelName(const Bot& bot) const
+{
+    return "#" +
+           (bot.room >= 0 ? m_options.rooms[static_cast<size_t>(bot.room)].channel : m_options.listChannel);
+}
+
+void HostProgram::OpenBot(Bot& bot, long now)
+{
+    bot.joined = false;
+    if (!bot.irc->Open(m_options.ircServer, m_options.ircPort))
+    {
+        m_log.Line("ERROR: " + ChannelName(bot) + ": " + bot.irc->Error());
+        bot.retryAt = now + bot.retryMs;
+        bot.retryMs = std::min(bot.retryMs * 2, cRetryMaxMs);
+    }
+}
+
+void HostProgram::StartCheck(int room, const std::string& nick, const std::string& user,
+                             const std::string& password)
+{
+    Check check;
+    check.request = std::make_unique<AccountRequest>();
+    check.room = room;
+    check.nick = nick;
+    check.deadline = NowMs() + HostChannel::cPasswordWatchdogMs;
+    if (!check.request->Start(m_options.webPort, m_options.validatePath,
+                              {{"Name", user}, {"Password", password}}))
+        check.deadline = 0; // answered as failed on the next pass
+    m_log.Line("#" + m_options.rooms[static_cast<size_t>(room)].channel + ": checking the password of " +
+               HostWords::Echo(user));
+    m_checks.push_back(std::move(check));
+}
+
+void HostProgram::FinishChecks(long now)
+{
+    for (auto it = m_checks.begin(); it != m_checks.end();)
+    {
+        bool done = it->request->Done() || now - it->deadline >= 0;
+        if (!done)
+        {
+            ++it;
+            continue;
+        }
+        int result = it->request->Done() ? it->request->Result() : -1;
+        RoomGame& room = *m_rooms[static_cast<size_t>(it->room)];
+        m_log.Line(ChannelName(m_bots[static_cast<size_t>(it->room)]) + ": password check of " + it->nick +
+                   ": result " + std::to_string(result));
+        room.PasswordResult(it->nick, result == 0, now);
+        it = m_checks.erase(it);
+    }
+}
+
+void HostProgram::HandleBot(Bot& bot, long now)
+{
+    HostChannel* channel = ChannelOf(bot);
+    std::string where = ChannelName(bot);
+    for (const IrcConnection::Message& m : bot.irc->TakeMessages())
+    {
+        const std::string& own = bot.irc->Nick();
+        if (m.command == "001")
+        {
+            m_log.Line(where + ": connected as " + own);
+            bot.retryMs = cRetryFirstMs;
+            bot.irc->Join(where.substr(1));
+        }
+        else if (m.command == "JOIN")
+        {
+            std::string target = m.Param(0);
+            if (!HostWords::SameIgnoringCase(target, where))
+                continue;
+            if (HostWords::SameIgnoringCase(m.from, own))
+            {
+                bot.joined = true;
+                m_log.Line(where + ": joined");
+            }
+            else
+            {
+                m_log.Line(where + ": " + m.from + " joined");
+                channel->Join(m.from, now);
+            }
+        }
+        else if ((m.command == "PART" && HostWords::SameIgnoringCase(m.Param(0), where)) ||
+                 m.command == "QUIT" || m.command == "NICK")
+        {
+            m_log.Line(where + ": " + m.from + " left (" + m.command + ")");
+            channel->Leave(m.from, now);
+        }
+        else if (m.command == "KICK" && HostWords::SameIgnoringCase(m.Param(0), where))
+            channel->Leave(m.Param(1), now);
+        else if (m.command == "PRIVMSG" && HostWords::SameIgnoringCase(m.Param(0), own))
+        {
+            m_log.In(where, m.from, m.Text());
+            channel->Message(m.from, m.Text(), now);
+        }
+        else if (m.command == "PRIVMSG")
+        {
+            if (m_options.logChat)
+                m_log.In(where, m.from, m.Text());
+        }
+        else if (m.command == "ERROR" ||
+                 (m.command.size() == 3 && m.command[0] >= '4' && m.command[0] <= '5'))
+            m_log.Line("ERROR: " + where + ": " + m.command + " " + HostWords::Echo(m.Text()));
+    }
+    SendLines(bot);
+}
+
+void HostProgram::SendLines(Bot& bot)
+{
+    HostChannel* channel = ChannelOf(bot);
+    std::string where = ChannelName(bot);
+    for (const HostLine& line : channel->TakeLines())
+    {
+        m_log.Out(where, line.target, line.text);
+        bot.irc->Privmsg(line.target, line.text);
+    }
+}
+
+void HostProgram::HandleComputer(Computer& c, long now)
+{
+    for (const IrcConnection::Message& m : c.irc->TakeMessages())
+    {
+        if (m.command == "001")
+            c.irc->Join(m_options.rooms[static_cast<size_t>(m_bots[c.bot].room)].channel);
+        else if (m.command == "JOIN" && HostWords::SameIgnoringCase(m.from, c.irc->Nick()))
+            c.joined = true;
+        else if (m.command == "PRIVMSG")
+            c.player->Message(m.from, m.Text(), now);
+    }
+    c.player->Tick(now);
+    for (const HostLine& line : c.player->TakeLines())
+        c.irc->Privmsg(line.target, line.text);
+}
+
+void HostProgram::UpdateList()
+{
+    if (!m_list)
+        return;
+    for (size_t i = 0; i < m_rooms.size(); ++i)
+    {
+        RoomGame& room = *m_rooms[i];
+        const Bot& bot = m_bots[i];
+        bool changed = room.TakeChanged() || bot.joined != bot.wasJoined;
+        m_bots[i].wasJoined = bot.joined;
+        if (!changed && !m_list->Rooms().empty() && m_list->Rooms().size() > i)
+            continue;
+        GameList::Room r;
+        r.name = m_options.rooms[i].name;
+        r.server = m_options.publicServer.empty() ? m_options.ircServer : m_options.publicServer;
+        r.port = m_options.ircPort;
+        r.channel = m_options.rooms[i].channel;
+        r.botNick = m_options.rooms[i].bot;
+        r.clean = m_options.rooms[i].clean;
+        r.status = bot.joined ? room.Status() : "DEAD";
+        r.players = bot.joined ? room.PlayerCount() : 0;
+        r.highScore = room.HighScore();
+        r.users = room.UserNames();
+        m_list->UpdateRoom(r);
+    }
+    SendLines(m_bots.back());
+}
+
+void HostProgram::Step(int maxWaitMs)
+{
+    long now = NowMs();
+    long next = now + maxWaitMs;
+    for (const auto& room : m_rooms)
+        next = std::min(next, room->NextDeadline());
+    for (const Computer& c : m_computers)
+        next = std::min(next, c.player->NextDeadline());
+    for (const Check& check : m_checks)
+        next = std::min(next, check.deadline);
+
+    std::vector<pollfd> fds;
+    for (const Bot& bot : m_bots)
+        fds.push_back({bot.irc->Fd(), bot.irc->PollEvents(), 0});
+    for (const Computer& c : m_computers)
+        fds.push_back({c.irc->Fd(), c.irc->PollEvents(), 0});
+    for (const Computer& c : m_computers)
+        fds.push_back({c.registration ? c.registration->Fd() : -1,
+                       c.registration ? c.registration->PollEvents() : short(0), 0});
+    for (const Check& check : m_checks)
+        fds.push_back({check.request->Fd(), check.request->PollEvents(), 0});
+    const size_t polledChecks = m_checks.size();
+    int wait = static_cast<int>(std::clamp(next - now, 0L, static_cast<long>(maxWaitMs)));
+    ::poll(fds.data(), fds.size(), wait);
+    now = NowMs();
+
+    size_t f = 0;
+    for (Bot& bot : m_bots)
+    {
+        short revents = fds[f++].revents;
+        if (bot.irc->IsOpen())
+        {
+            bot.irc->Handle(revents);
+            if (!bot.irc->IsOpen())
+            {
+                m_log.Line("ERROR: " + ChannelName(bot) + ": " + bot.irc->Error());
+                bot.joined = false;
+                bot.retryAt = now + bot.retryMs;
+                bot.retryMs = std::min(bot.retryMs * 2, cRetryMaxMs);
+                // The room starts again from the prestart once its bot is back.
+                if (bot.room >= 0)
+                    MakeRoom(static_cast<size_t>(bot.room));
+                continue;
+            }
+            HandleBot(bot, now);
+        }
+        else if (now - bot.retryAt >= 0)
+            OpenBot(bot, now);
+    }
+    for (Computer& c : m_computers)
+    {
+        short revents = fds[f++].revents;
+        Bot& bot = m_bots[c.bot];
+        if (c.irc->IsOpen())
+        {
+            c.irc->Handle(revents);
+            HandleComputer(c, now);
+        }
+        else if (bot.joined && !c.registration && now - c.retryAt >= 0)
+        {
+            c.retryAt = now + cRetryMaxMs;
+            c.player = std::make_unique<ComputerPlayer>(
+                c.player->Nick(), c.user, c.password, m_options.rooms[static_cast<size_t>(bot.room)].bot,
+                m_seed + static_cast<uint32_t>(now), m_options.computersVoteForPeople);
+            c.irc->Open(m_options.ircServer, m_options.ircPort);
+        }
+    }
+    for (Computer& c : m_computers)
+    {
+        short revents = fds[f++].revents;
+        if (!c.registration)
+            continue;
+        c.registration->Handle(revents);
+        if (c.registration->Done())
+        {
+            int result = c.registration->Result();
+            // 0: registered now; 1: registered before with this password.
+            m_log.Line("zirezir: computer player " + c.user + " account: result " + std::to_string(result));
+            c.registration.reset();
+        }
+    }
+    // Checks started during this pass have no poll entry yet.
+    for (size_t i = 0; i < polledChecks; ++i)
+        m_checks[i].request->Handle(fds[f++].revents);
+    FinishChecks(now);
+
+    for (auto& room : m_rooms)
+        room->Tick(now);
+    if (m_list)
+        m_list->Tick(now);
+    for (Bot& bot : m_bots)
+        if (bot.irc->IsOpen())
+            SendLines(bot);
+    UpdateList();
+}
+
+void HostProgram::Stop()
+{
+    for (Computer& c : m_computers)
+        c.irc->Quit("Computer player stopping");
+    for (Bot& bot : m_bots)
+        bot.irc->Quit("Game host stopping");
+    long end = NowMs() + 1000;
+    while (NowMs() < end)
+    {
+        bool idle = true;
+        for (Bot& bot : m_bots)
+        {
+            bot.irc->Flush();
+            idle = idle && bot.irc->Idle();
+        }
+        for (Computer& c : m_computers)
+        {
+            c.irc->Flush();
+            idle = idle && c.irc->Idle();
+        }
+        if (idle)
+            break;
+        ::usleep(10000);
+    }
+    m_log.Line("zirezir: stopped");
+}

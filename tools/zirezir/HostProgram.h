@@ -1,0 +1,85 @@
+// The host as one process with one thread: a poll() loop over every IRC connection (room bots, the list bot,
+// computer players) and every pending account request, with monotonic timers. The rules live in RoomGame,
+// GameList and ComputerPlayer; this class only carries lines between them and the sockets.
+#pragma once
+#include "AccountRequest.h"
+#include "ComputerPlayer.h"
+#include "GameList.h"
+#include "HostLog.h"
+#include "HostOptions.h"
+#include "IrcConnection.h"
+#include "RoomGame.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+class HostProgram
+{
+public:
+    static constexpr long cRetryFirstMs = 1000;
+    static constexpr long cRetryMaxMs = 30000;
+    static constexpr int cMaxWaitMs = 200;
+
+    HostProgram(HostOptions options, HostLog& log);
+    ~HostProgram();
+
+    // Reads the ads and the computer players' accounts, builds the rooms and opens the connections.
+    bool Start(std::string& error);
+    // One pass of the loop: waits at most maxWaitMs for a socket or a timer.
+    void Step(int maxWaitMs = cMaxWaitMs);
+    // Says goodbye on every connection (bounded wait).
+    void Stop();
+
+    static long NowMs();
+
+private:
+    struct Bot
+    {
+        std::unique_ptr<IrcConnection> irc;
+        int room = -1; // index in m_rooms; -1 for the list bot
+        bool joined = false;
+        bool wasJoined = false;
+        long retryAt = 0;
+        long retryMs = cRetryFirstMs;
+    };
+    struct Computer
+    {
+        std::unique_ptr<IrcConnection> irc;
+        std::unique_ptr<ComputerPlayer> player;
+        std::unique_ptr<AccountRequest> registration;
+        size_t bot = 0;
+        std::string user, password;
+        bool joined = false;
+        long retryAt = 0;
+    };
+    struct Check
+    {
+        std::unique_ptr<AccountRequest> request;
+        int room;
+        std::string nick;
+        long deadline;
+    };
+
+    HostChannel* ChannelOf(const Bot& bot);
+    std::string ChannelName(const Bot& bot) const;
+    void MakeRoom(size_t index);
+    void OpenBot(Bot& bot, long now);
+    void HandleBot(Bot& bot, long now);
+    void SendLines(Bot& bot);
+    void HandleComputer(Computer& c, long now);
+    void StartCheck(int room, const std::string& nick, const std::string& user, const std::string& password);
+    void FinishChecks(long now);
+    void UpdateList();
+    bool LoadAccounts(std::string& error);
+
+    HostOptions m_options;
+    HostLog& m_log;
+    TimingProfile m_timing;
+    std::vector<AdInfo> m_ads;
+    std::vector<std::unique_ptr<RoomGame>> m_rooms;
+    std::unique_ptr<GameList> m_list;
+    std::vector<Bot> m_bots;
+    std::vector<Computer> m_computers;
+    std::vector<Check> m_checks;
+    uint32_t m_seed = 1;
+};
