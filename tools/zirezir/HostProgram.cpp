@@ -150,6 +150,11 @@ bool HostProgram::Start(std::string& error)
     if (!m_options.noList)
     {
         m_list = std::make_unique<GameList>(m_options.listChannel, m_options.listBot, m_seed ^ 0x5bd1e995u);
+        if (m_options.webPort)
+            m_list->checkPassword = [this](const std::string& nick, const std::string& user,
+                                           const std::string& password) {
+                StartCheck(-1, nick, user, password);
+            };
         Bot bot;
         bot.irc = std::make_unique<IrcConnection>(m_options.listBot, "zirezir", "Quorumatic game list");
         m_bots.push_back(std::move(bot));
@@ -217,8 +222,9 @@ void HostProgram::StartCheck(int room, const std::string& nick, const std::strin
     if (!check.request->Start(m_options.webPort, m_options.validatePath,
                               {{"Name", user}, {"Password", password}}))
         check.deadline = 0; // answered as failed on the next pass
-    m_log.Line("#" + m_options.rooms[static_cast<size_t>(room)].channel + ": checking the password of " +
-               HostWords::Echo(user));
+    m_log.Line(
+        (room >= 0 ? "#" + m_options.rooms[static_cast<size_t>(room)].channel : "#" + m_options.listChannel) +
+        ": checking the password of " + HostWords::Echo(user));
     m_checks.push_back(std::move(check));
 }
 
@@ -233,10 +239,12 @@ void HostProgram::FinishChecks(long now)
             continue;
         }
         int result = it->request->Done() ? it->request->Result() : -1;
-        RoomGame& room = *m_rooms[static_cast<size_t>(it->room)];
-        m_log.Line(ChannelName(m_bots[static_cast<size_t>(it->room)]) + ": password check of " + it->nick +
-                   ": result " + std::to_string(result));
-        room.PasswordResult(it->nick, result == 0, now);
+        HostChannel* channel = it->room >= 0
+                                   ? static_cast<HostChannel*>(m_rooms[static_cast<size_t>(it->room)].get())
+                                   : m_list.get();
+        m_log.Line("#" + channel->Channel() + ": password check of " + it->nick + ": result " +
+                   std::to_string(result));
+        channel->PasswordResult(it->nick, result == 0, now);
         it = m_checks.erase(it);
     }
 }

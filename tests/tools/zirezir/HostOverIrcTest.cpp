@@ -1,0 +1,221 @@
+// The host as a process on a real ngircd, with quorweb checking passwords, and scripted clients: logon,
+// logoff and PART, the game list with an update when a player joins, finding a player, and a log without
+// passwords.
+#include "ChildProcess.h"
+#include "GameClient/Game/LogonResponse.h"
+#include "HostWords.h"
+#include "Ngircd.h"
+#include "QuorWebProcess.h"
+#include "ZireZirPeer.h"
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+long NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+class HostOverIrc : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quor-zirezir-XXXXXX";
+        m_folder = mkdtemp(pattern);
+        ASSERT_TRUE(m_irc.Start()) << m_irc.Error();
+        m_web = std::make_unique<QuorWebProcess>(QUORWEB_PATH, m_folder + "/accounts");
+        ASSERT_TRUE(m_web->Start()) << m_web->Error();
+        for (const char* name : {"Amy", "Bob", "Cat", "Dan"})
+            ASSERT_EQ(m_web->Post("/accounts/register", std::string("Name=") + name + "&Password=" +
+                                                            Password(name) + "&Email=" + name + "@quor.test"),
+                      "Result=0")
+                << name;
+        m_log = m_folder + "/zirezir.log";
+        m_host =
+            StartChildProcess({ZIREZIR_PATH, "--irc-port", std::to_string(m_irc.Port()), "--web-port",
+                               std::to_string(m_web->Port()), "--validate-path", "/accounts/validate",
+                               "--room", "Test Room,room1,ZZ1,clean,0", "--list-channel", "quorlist",
+                               "--list-bot", "QuorList", "--timing", "fast", "--seed", "5", "--log", m_log},
+                              m_folder + "/zirezir.out");
+        ASSERT_GT(m_host, 0);
+        // The host is ready once its bots are in their channels.
+        bool ready = false;
+        for (int step = 0; step < 400 && !ready; ++step)
+        {
+            std::string log = Log();
+            ready = log.find("#room1: joined") != std::string::npos &&
+                    log.find("#quorlist: joined") != std::string::npos;
+            if (!ready)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ASSERT_TRUE(ready) << Log();
+    }
+    void TearDown() override
+    {
+        m_peers.clear();
+        if (m_host > 0)
+            StopChildProcess(m_host);
+        m_web.reset();
+        m_irc.Stop();
+        fs::remove_all(m_folder);
+    }
+    static std::string Password(const std::string& name) { return "pw" + name + "42"; }
+    std::string Log() const
+    {
+        std::ifstream in(m_log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    ZireZirPeer& Peer(const std::string& nick)
+    {
+        m_peers.push_back(std::make_unique<ZireZirPeer>(nick));
+        ZireZirPeer& peer = *m_peers.back();
+        EXPECT_TRUE(peer.Connect(m_irc.Port()));
+        return peer;
+    }
+    // Pumps every peer until one of peer's private texts starts with prefix; returns it (empty on time-out).
+    std::string WaitPrivate(ZireZirPeer& peer, const std::string& prefix, size_t skip = 0,
+                            int watchdogMs = 8000)
+    {
+        long end = NowMs() + watchdogMs;
+        while (NowMs() < end)
+        {
+            for (auto& p : m_peers)
+                p->Pump();
+            std::vector<std::string> texts = peer.PrivateTexts();
+            for (size_t i = 0, seen = 0; i < texts.size(); ++i)
+                if (texts[i].rfind(prefix, 0) == 0 && seen++ >= skip)
+                    return texts[i];
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+    std::string WaitChannel(ZireZirPeer& peer, const std::string& prefix, int watchdogMs = 8000)
+    {
+        long end = NowMs() + watchdogMs;
+        while (NowMs() < end)
+        {
+            for (auto& p : m_peers)
+                p->Pump();
+            for (const std::string& text : peer.ChannelTexts())
+                if (text.rfind(prefix, 0) == 0)
+                    return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+    // Joins channel and answers the challenge; returns the bot's answer to the logon.
+    std::string LogOn(ZireZirPeer& peer, const std::string& channel, const std::string& bot,
+                      const std::string& user, const std::string& password)
+    {
+        EXPECT_TRUE(peer.Join(channel));
+        std::string challenge = WaitPrivate(peer, "logon_now ");
+        long code = 0;
+        EXPECT_TRUE(HostWords(challenge).Number(1, code)) << challenge;
+        peer.Say(bot, "logon \"" + user + "\" \"" + password + "\" " +
+                          std::to_string(LogonResponse::Compute(static_cast<uint32_t>(code))) +
+                          " 1 0 25 25 7 9");
+        // The answer is either an acceptance or a rejection.
+        std::string answer = WaitPrivate(peer, "", 1);
+        return answer;
+    }
+
+    Ngircd m_irc;
+    std::unique_ptr<QuorWebProcess> m_web;
+    std::string m_folder;
+    std::string m_log;
+    pid_t m_host = -1;
+    std::vector<std::unique_ptr<ZireZirPeer>> m_peers;
+};
+} // namespace
+
+TEST_F(HostOverIrc, LogonLogoffAndPart)
+{
+    ZireZirPeer& amy = Peer("ip101");
+    EXPECT_EQ(LogOn(amy, "room1", "ZZ1", "Amy", Password("Amy")), "logon_accepted 1.0.0 \"Welcome, Amy\"");
+    amy.Say("ZZ1", "start_play");
+    EXPECT_EQ(WaitPrivate(amy, "current_state").rfind("current_state prestart_game 0 0 ", 0), 0u);
+
+    // The right response with a wrong password; then a logged-on player's name from a second connection.
+    ZireZirPeer& wrong = Peer("ip102");
+    EXPECT_EQ(LogOn(wrong, "room1", "ZZ1", "Bob", "not-it"), "command leave_game_room \"Bad logon.\"");
+    ZireZirPeer& twin = Peer("ip103");
+    EXPECT_EQ(LogOn(twin, "room1", "ZZ1", "Amy", "not-it"),
+              "command leave_game_room \"User Amy is already logged on.\"");
+
+    ZireZirPeer& cat = Peer("ip104");
+    EXPECT_EQ(LogOn(cat, "room1", "ZZ1", "Cat", Password("Cat")), "logon_accepted 1.0.0 \"Welcome, Cat\"");
+    cat.Say("ZZ1", "start_play");
+    EXPECT_EQ(WaitPrivate(amy, "player add"), "player add ip104 0 \"Cat\"");
+    EXPECT_EQ(WaitChannel(cat, "start_game").rfind("start_game 6000 1 3", 0), 0u);
+
+    // Cat logs off: one line in the channel reaches both.
+    cat.Say("ZZ1", "logoff ip104 \"I got tired\"");
+    EXPECT_EQ(WaitChannel(amy, "player remove"), "player remove ip104 \"logged off\"");
+    EXPECT_EQ(WaitChannel(cat, "player remove"), "player remove ip104 \"logged off\"");
+
+    // Dan plays, then leaves the channel without a logoff: Amy hears.
+    ZireZirPeer& dan = Peer("ip105");
+    EXPECT_EQ(LogOn(dan, "room1", "ZZ1", "Dan", Password("Dan")), "logon_accepted 1.0.0 \"Welcome, Dan\"");
+    dan.Say("ZZ1", "start_play");
+    EXPECT_EQ(WaitPrivate(amy, "player add", 1), "player add ip105 0 \"Dan\"");
+    dan.Raw("PART #room1");
+    std::string removed;
+    for (int step = 0; step < 800 && removed.empty(); ++step)
+    {
+        for (auto& p : m_peers)
+            p->Pump();
+        for (const std::string& text : amy.ChannelTexts())
+            if (text == "player remove ip105 \"left the room\"")
+                removed = text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(removed.empty());
+
+    // The log has every line, never a password.
+    std::string log = Log();
+    EXPECT_NE(log.find("logon \"Amy\" \"****\""), std::string::npos);
+    for (const char* name : {"Amy", "Cat", "Dan"})
+        EXPECT_EQ(log.find(Password(name)), std::string::npos) << name;
+    EXPECT_EQ(log.find("not-it"), std::string::npos);
+}
+
+TEST_F(HostOverIrc, GameListUpdatesAndFindsPlayers)
+{
+    ZireZirPeer& chooser = Peer("ip201");
+    EXPECT_EQ(LogOn(chooser, "quorlist", "QuorList", "Bob", Password("Bob")),
+              "logon_accepted 1.0.0 \"Welcome, Bob\"");
+    EXPECT_EQ(WaitPrivate(chooser, "start_list bot"), "start_list bot 1");
+    const std::string item = "list_item bot 0 \"Test Room\" \"\" 127.0.0.1 " + std::to_string(m_irc.Port()) +
+                             " \"\" room1 \"\" ZZ1 1 ";
+    EXPECT_EQ(WaitPrivate(chooser, "list_item bot"), item + "\"Wait for players\" 0 0 0");
+    EXPECT_EQ(WaitPrivate(chooser, "end_list bot"), "end_list bot");
+
+    ZireZirPeer& amy = Peer("ip202");
+    EXPECT_EQ(LogOn(amy, "room1", "ZZ1", "Amy", Password("Amy")), "logon_accepted 1.0.0 \"Welcome, Amy\"");
+    EXPECT_EQ(WaitPrivate(chooser, "list_item bot", 1), item + "\"Wait for players\" 1 0 0");
+
+    chooser.Say("QuorList", "command find_player \"amy\"");
+    EXPECT_EQ(WaitPrivate(chooser, "player_"),
+              "player_found \"amy\" " + item.substr(16) + "\"Wait for players\" 1 0 0");
+    chooser.Say("QuorList", "command find_player \"Nobody\"");
+    EXPECT_EQ(WaitPrivate(chooser, "player_not_found"), "player_not_found \"Nobody\"");
+    // Someone still choosing a room: the flag says so.
+    ZireZirPeer& other = Peer("ip203");
+    EXPECT_EQ(LogOn(other, "quorlist", "QuorList", "Cat", Password("Cat")),
+              "logon_accepted 1.0.0 \"Welcome, Cat\"");
+    chooser.Say("QuorList", "command find_player \"Cat\"");
+    EXPECT_EQ(WaitPrivate(chooser, "player_found", 1),
+              "player_found \"Cat\" " + item.substr(16) + "\"Wait for players\" 1 0 1");
+}
