@@ -59,6 +59,8 @@ void HostProgram::MakeRoom(size_t index)
     s.timing = m_timing;
     s.ads = m_ads;
     s.seed = m_seed + static_cast<uint32_t>(index) * 7919u;
+    if (o.computers > 0)
+        s.computerPrefix = "cp";
     auto room = std::make_unique<RoomGame>(s);
     int roomIndex = static_cast<int>(index);
     if (m_options.webPort)

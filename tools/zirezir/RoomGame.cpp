@@ -42,6 +42,15 @@ std::vector<HostChannel::Member*> RoomGame::Playing()
     return out;
 }
 
+bool RoomGame::CanStart()
+{
+    std::vector<Member*> playing = Playing();
+    const std::string& prefix = m_settings.computerPrefix;
+    return playing.size() >= 2 &&
+           (prefix.empty() || std::any_of(playing.begin(), playing.end(),
+                                          [&](const Member* m) { return m->nick.rfind(prefix, 0) != 0; }));
+}
+
 int RoomGame::FinalistIndex(const std::string& nick) const
 {
     for (size_t i = 0; i < m_finalists.size(); ++i)
@@ -125,7 +134,7 @@ void RoomGame::StartPlay(Member& m, long now)
     for (Member* other : Playing())
         if (other != &m)
             Say(other->nick, "player add " + m.nick + " 0 " + Quoted(m.user));
-    if (m_phase == ePrestart && Playing().size() >= 2)
+    if (m_phase == ePrestart && CanStart())
         StartGame(now);
 }
 
@@ -226,7 +235,7 @@ void RoomGame::Tick(long now)
     HostChannel::Tick(now);
     if (m_phase == ePrestart)
     {
-        if (Playing().size() >= 2)
+        if (CanStart())
             StartGame(now);
         return;
     }
@@ -304,7 +313,7 @@ void RoomGame::Advance(long now)
     case eAds:
         m_gameRunning = false;
         MarkChanged();
-        if (!tooFew)
+        if (CanStart())
             return StartGame(now);
         m_phase = ePrestart;
         m_phaseEnd = LONG_MAX;

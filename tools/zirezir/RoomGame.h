@@ -30,6 +30,9 @@ public:
         // The first is the sponsor ad; all are offered for download and played in the breaks.
         std::vector<AdInfo> ads;
         uint32_t seed = 1;
+        // Nicknames of computer players begin with this: a game starts only when a person plays too, so a
+        // person who arrives never waits for a game among computers to end. Empty: everyone counts.
+        std::string computerPrefix;
     };
 
     enum Phase
@@ -100,6 +103,8 @@ private:
     void ChooseCategory(Member& member, const HostWords& words, long now);
     bool InputOpen(Phase phase, long now) const;
     std::vector<Member*> Playing();
+    // Two players, one of them a person.
+    bool CanStart();
     int FinalistIndex(const std::string& nick) const;
     std::string StateName() const;
     void SendPlayerList(const std::string& to);

@@ -15,7 +15,7 @@ namespace
 class Table
 {
 public:
-    Table(int computers, bool votesForPeople, bool person)
+    Table(int computers, bool votesForPeople, bool person, const std::string& computerPrefix = "")
     {
         RoomGame::Settings s;
         s.roomName = "Test Room";
@@ -23,6 +23,7 @@ public:
         s.botNick = "ZZ1";
         s.timing = TimingProfile::Fast();
         s.seed = 31;
+        s.computerPrefix = computerPrefix;
         room = std::make_unique<RoomGame>(s);
         for (int i = 0; i < computers; ++i)
         {
@@ -156,4 +157,14 @@ TEST(HostComputerPlayers, CanVoteForThePerson)
         if (line.rfind("start_faceoff faceoff_player ", 0) == 0)
             personFinalist = true;
     EXPECT_TRUE(personFinalist);
+}
+
+TEST(HostComputerPlayers, WaitForAPersonToStart)
+{
+    Table t(3, false, false, "cp");
+    t.Run(60 * 1000);
+    EXPECT_EQ(t.room->CurrentPhase(), RoomGame::ePrestart);
+    EXPECT_TRUE(t.channel.empty());
+    Table withPerson(3, false, true, "cp");
+    EXPECT_EQ(withPerson.room->CurrentPhase(), RoomGame::eStartGame);
 }
