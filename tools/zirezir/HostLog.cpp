@@ -10,8 +10,10 @@ HostLog::~HostLog()
         std::fclose(m_file);
 }
 
-bool HostLog::Open(const std::string& path)
+bool HostLog::Open(const std::string& path, long rotateBytes)
 {
+    m_path = path;
+    m_rotateBytes = rotateBytes;
     if (path.empty())
     {
         m_file = stderr;
@@ -19,6 +21,15 @@ bool HostLog::Open(const std::string& path)
     }
     m_file = std::fopen(path.c_str(), "a");
     return m_file != nullptr;
+}
+
+void HostLog::Rotate()
+{
+    if (m_path.empty() || !m_file || std::ftell(m_file) < m_rotateBytes)
+        return;
+    std::fclose(m_file);
+    std::rename(m_path.c_str(), (m_path + ".1").c_str());
+    m_file = std::fopen(m_path.c_str(), "a");
 }
 
 void HostLog::Line(const std::string& text)
@@ -35,6 +46,7 @@ void HostLog::Line(const std::string& text)
     // The text is an argument, never the format.
     std::fprintf(out, "%s.%03ld %s\n", stamp, ms, text.c_str());
     std::fflush(out);
+    Rotate();
 }
 
 std::string HostLog::Loggable(const std::string& text) const

@@ -12,8 +12,11 @@ public:
     HostLog(const HostLog&) = delete;
     HostLog& operator=(const HostLog&) = delete;
 
-    // Appends to path; an empty path writes to standard error. False when the file cannot be opened.
-    bool Open(const std::string& path);
+    static constexpr long cRotateBytes = 10L * 1024 * 1024;
+
+    // Appends to path; an empty path writes to standard error. False when the file cannot be opened. Past
+    // rotateBytes the file becomes path + ".1" (replacing the older one) and a new one starts: two are kept.
+    bool Open(const std::string& path, long rotateBytes = cRotateBytes);
     void SetLogChat(bool on) { m_logChat = on; }
 
     void Line(const std::string& text);
@@ -25,6 +28,10 @@ public:
     std::string Loggable(const std::string& text) const;
 
 private:
+    void Rotate();
+
     FILE* m_file = nullptr;
+    std::string m_path;
+    long m_rotateBytes = cRotateBytes;
     bool m_logChat = false;
 };
