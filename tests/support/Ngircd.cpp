@@ -117,32 +117,56 @@ bool Ngircd::Start()
             m_error = "cannot write the configuration";
             return false;
         }
-        std::string log = m_folder + "/ngircd.log";
-        pid_t pid = fork();
-        if (pid == 0)
-        {
-            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (fd >= 0)
-            {
-                dup2(fd, 1);
-                dup2(fd, 2);
-                close(fd);
-            }
-            execl(cServerPath, cServerPath, "-n", "-f", m_config.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid < 0)
-        {
-            m_error = "fork failed";
+        if (!Launch())
             return false;
-        }
-        m_pid = pid;
         if (WaitUntilAccepting(10000))
             return true;
         Stop();
     }
     m_error = "the server did not accept connections; its log:\n" + Log() + "\nits configuration check:\n" +
               ConfigTest();
+    return false;
+}
+
+bool Ngircd::Launch()
+{
+    std::string log = m_folder + "/ngircd.log";
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0)
+        {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        execl(cServerPath, cServerPath, "-n", "-f", m_config.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0)
+    {
+        m_error = "fork failed";
+        return false;
+    }
+    m_pid = pid;
+    return true;
+}
+
+bool Ngircd::Restart()
+{
+    Stop();
+    // The port was ours a moment ago; a few tries cover a socket still closing.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (!Launch())
+            return false;
+        if (WaitUntilAccepting(10000))
+            return true;
+        Stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    m_error = "the server did not come back on its port; its log:\n" + Log();
     return false;
 }
 

@@ -16,6 +16,8 @@ public:
     // Starts the server and waits (bounded) until it accepts connections; false with a reason in Error().
     bool Start();
     void Stop();
+    // Stops the server and starts it again on the same port, with the same configuration (bounded).
+    bool Restart();
     bool Running() const { return m_pid > 0; }
     uint16_t Port() const { return m_port; }
     const std::string& ServerName() const { return m_serverName; }
@@ -28,6 +30,7 @@ public:
 
 private:
     bool WriteConfig();
+    bool Launch();
     bool WaitUntilAccepting(int watchdogMs);
 
     std::string m_serverName;

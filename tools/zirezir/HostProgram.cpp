@@ -74,6 +74,14 @@ void HostProgram::MakeRoom(size_t index)
         m_rooms.push_back(std::move(room));
 }
 
+void HostProgram::MakeList()
+{
+    m_list = std::make_unique<GameList>(m_options.listChannel, m_options.listBot, m_seed ^ 0x5bd1e995u);
+    if (m_options.webPort)
+        m_list->checkPassword = [this](const std::string& nick, const std::string& user,
+                                       const std::string& password) { StartCheck(-1, nick, user, password); };
+}
+
 bool HostProgram::LoadAccounts(std::string& error)
 {
     if (m_computers.empty() || !m_options.webPort)
@@ -151,12 +159,7 @@ bool HostProgram::Start(std::string& error)
     }
     if (!m_options.noList)
     {
-        m_list = std::make_unique<GameList>(m_options.listChannel, m_options.listBot, m_seed ^ 0x5bd1e995u);
-        if (m_options.webPort)
-            m_list->checkPassword = [this](const std::string& nick, const std::string& user,
-                                           const std::string& password) {
-                StartCheck(-1, nick, user, password);
-            };
+        MakeList();
         Bot bot;
         bot.irc = std::make_unique<IrcConnection>(m_options.listBot, "zirezir", "Quorumatic game list");
         m_bots.push_back(std::move(bot));
@@ -238,6 +241,11 @@ void HostProgram::FinishChecks(long now)
         if (!done)
         {
             ++it;
+            continue;
+        }
+        if (it->orphan)
+        {
+            it = m_checks.erase(it);
             continue;
         }
         int result = it->request->Done() ? it->request->Result() : -1;
@@ -402,6 +410,13 @@ void HostProgram::Step(int maxWaitMs)
                 // The room starts again from the prestart once its bot is back.
                 if (bot.room >= 0)
                     MakeRoom(static_cast<size_t>(bot.room));
+                else
+                {
+                    // Checks of the old list's members have nobody to answer.
+                    for (Check& check : m_checks)
+                        check.orphan = check.orphan || check.room < 0;
+                    MakeList();
+                }
                 continue;
             }
             HandleBot(bot, now);

@@ -58,11 +58,13 @@ private:
         int room;
         std::string nick;
         long deadline;
+        bool orphan = false;
     };
 
     HostChannel* ChannelOf(const Bot& bot);
     std::string ChannelName(const Bot& bot) const;
     void MakeRoom(size_t index);
+    void MakeList();
     void OpenBot(Bot& bot, long now);
     void HandleBot(Bot& bot, long now);
     void SendLines(Bot& bot);

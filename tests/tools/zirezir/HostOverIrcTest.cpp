@@ -219,3 +219,35 @@ TEST_F(HostOverIrc, GameListUpdatesAndFindsPlayers)
     EXPECT_EQ(WaitPrivate(chooser, "player_found", 1),
               "player_found \"Cat\" " + item.substr(16) + "\"Wait for players\" 1 0 1");
 }
+
+TEST_F(HostOverIrc, BotsComeBackAfterTheServerRestarts)
+{
+    ZireZirPeer& amy = Peer("ip301");
+    EXPECT_EQ(LogOn(amy, "room1", "ZZ1", "Amy", Password("Amy")), "logon_accepted 1.0.0 \"Welcome, Amy\"");
+    amy.Say("ZZ1", "start_play");
+    EXPECT_FALSE(WaitPrivate(amy, "current_state").empty());
+    ZireZirPeer& early = Peer("ip302");
+    EXPECT_EQ(LogOn(early, "quorlist", "QuorList", "Bob", Password("Bob")),
+              "logon_accepted 1.0.0 \"Welcome, Bob\"");
+    m_peers.clear();
+    ASSERT_TRUE(m_irc.Restart()) << m_irc.Error();
+    // Within 10 s the bots are back, and the list shows the room waiting for players.
+    bool back = false;
+    for (int step = 0; step < 1000 && !back; ++step)
+    {
+        std::string log = Log();
+        size_t lost = log.rfind("ERROR: #room1");
+        back = lost != std::string::npos && log.find("#room1: joined", lost) != std::string::npos &&
+               log.find("#quorlist: joined", lost) != std::string::npos;
+        if (!back)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(back) << Log();
+    // The same nicknames start afresh.
+    ZireZirPeer& chooser = Peer("ip302");
+    EXPECT_EQ(LogOn(chooser, "quorlist", "QuorList", "Bob", Password("Bob")),
+              "logon_accepted 1.0.0 \"Welcome, Bob\"");
+    EXPECT_EQ(WaitPrivate(chooser, "list_item bot"), "list_item bot 0 \"Test Room\" \"\" 127.0.0.1 " +
+                                                         std::to_string(m_irc.Port()) +
+                                                         " \"\" room1 \"\" ZZ1 1 \"Wait for players\" 0 0 0");
+}
