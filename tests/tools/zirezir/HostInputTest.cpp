@@ -1,0 +1,162 @@
+// The host's readers of outside input: IRC lines, the account server's answer, options, the INI file and
+// ads.txt. Bad input gives an error, never a crash.
+#include "AccountRequest.h"
+#include "AdFile.h"
+#include "HostOptions.h"
+#include "IrcConnection.h"
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+TEST(HostInput, IrcLines)
+{
+    struct Case
+    {
+        const char* line;
+        bool ok;
+        const char* from;
+        const char* command;
+        std::vector<std::string> params;
+        bool trailing;
+    } cases[] = {
+        {":ip1!~u@h PRIVMSG ZZ1 :logon \"Amy\" x", true, "ip1", "PRIVMSG", {"ZZ1", "logon \"Amy\" x"}, true},
+        {":ip1!~u@h JOIN :#room1", true, "ip1", "JOIN", {"#room1"}, true},
+        {":ip1!~u@h JOIN #room1", true, "ip1", "JOIN", {"#room1"}, false},
+        {"PING :irc.quor.test", true, "", "PING", {"irc.quor.test"}, true},
+        {":irc.quor.test 001 ZZ1 :Welcome", true, "irc.quor.test", "001", {"ZZ1", "Welcome"}, true},
+        {":ip1 QUIT", true, "ip1", "QUIT", {}, false},
+        {":ip1 PRIVMSG ZZ1 :", true, "ip1", "PRIVMSG", {"ZZ1", ""}, true},
+        {"", false, "", "", {}, false},
+        {":prefixonly", false, "", "", {}, false},
+        {":p   ", false, "", "", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        IrcConnection::Message m;
+        ASSERT_EQ(IrcConnection::Parse(c.line, m), c.ok) << c.line;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(m.from, c.from) << c.line;
+        EXPECT_EQ(m.command, c.command) << c.line;
+        EXPECT_EQ(m.params, c.params) << c.line;
+        EXPECT_EQ(m.trailing, c.trailing) << c.line;
+    }
+    // Long lines and many parameters stay bounded.
+    IrcConnection::Message m;
+    ASSERT_TRUE(IrcConnection::Parse("CMD" + std::string(40, ' ') + std::string(3000, 'a'), m));
+    EXPECT_LE(m.Param(0).size(), IrcConnection::cMaxLine);
+    std::string many = "CMD";
+    for (int i = 0; i < 40; ++i)
+        many += " p" + std::to_string(i);
+    ASSERT_TRUE(IrcConnection::Parse(many, m));
+    EXPECT_LE(m.params.size(), 15u);
+}
+
+TEST(HostInput, AccountAnswers)
+{
+    struct Case
+    {
+        const char* answer;
+        int result;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\nResult=0&PlayerNameOriginal=Amy", 0},
+        {"HTTP/1.0 200 OK\r\n\r\nResult=5", 5},
+        {"HTTP/1.1 404 Not Found\r\n\r\nResult=0", -1},
+        {"HTTP/1.1 200 OK\r\n\r\nNothing", -1},
+        {"HTTP/1.1 200 OK\r\n\r\nResult=", -1},
+        {"HTTP/1.1 200 OK", -1},
+        {"", -1},
+        {"HTTP/1.1 200 OK\r\n\r\nResult=99999999999", 999999},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AccountRequest::ParseResult(c.answer), c.result) << c.answer;
+    EXPECT_EQ(AccountRequest::Escape("a b&c=d%\"é"), "a%20b%26c%3Dd%25%22%C3%A9");
+}
+
+TEST(HostInput, OptionsAndIni)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        bool ok;
+    } cases[] = {
+        {{"--room", "Keep It Clean,quorclean,ZZClean,clean,3"}, true},
+        {{"--room", "Adult,quoradult,ZZAdult,adult"}, true},
+        {{"--room", "Bad,#chan,ZZ,clean"}, false},
+        {{"--room", "Bad,chan,Z Z,clean"}, false},
+        {{"--room", "Bad,chan,ZZ,dirty"}, false},
+        {{"--room", "Bad,chan,ZZ,clean,14"}, false},
+        {{"--room", ",chan,ZZ,clean"}, false},
+        {{"--irc-port", "0"}, false},
+        {{"--web-port", "0"}, true},
+        {{"--irc-port", "70000"}, false},
+        {{"--rounds"}, false},
+        {{"--timing", "slow"}, false},
+        {{"--list-bot", "A,B"}, false},
+        {{"--unknown"}, false},
+        {{"--help"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        HostOptions o;
+        std::string error;
+        EXPECT_EQ(o.Parse(c.args, error), c.ok) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
+        if (!c.ok)
+        {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    HostOptions defaults;
+    std::string error;
+    ASSERT_TRUE(defaults.Parse({}, error));
+    EXPECT_EQ(defaults.listChannel, "quorlist");
+    EXPECT_EQ(defaults.listBot, "QuorList");
+
+    char path[] = "/tmp/quor-zirezir-ini-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << "[Host]\n; a comment\nirc-port = 7000\nroom = Night Owls,owls,ZZOwls,adult,2\n"
+                           "log-chat =\ntiming=fast\n";
+    HostOptions o;
+    ASSERT_TRUE(o.Parse({"--config", path, "--rounds", "2"}, error)) << error;
+    EXPECT_EQ(o.ircPort, 7000);
+    ASSERT_EQ(o.rooms.size(), 1u);
+    EXPECT_EQ(o.rooms[0].name, "Night Owls");
+    EXPECT_FALSE(o.rooms[0].clean);
+    EXPECT_EQ(o.rooms[0].computers, 2);
+    EXPECT_TRUE(o.logChat);
+    EXPECT_EQ(o.timing, "fast");
+    EXPECT_EQ(o.rounds, 2);
+    std::ofstream(path) << "config = " << path << "\n";
+    EXPECT_FALSE(HostOptions().Parse({"--config", path}, error));
+    std::remove(path);
+    EXPECT_FALSE(HostOptions().Parse({"--config", "/nonexistent/zirezir.ini"}, error));
+}
+
+TEST(HostInput, AdsFile)
+{
+    char path[] = "/tmp/quor-zirezir-ads-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << "# our ads\nad1.srf 5000 First Ad\n\nad2.srf 7000 \"Second\" Ad\r\n";
+    std::vector<AdInfo> ads;
+    std::string error;
+    ASSERT_TRUE(AdFile::Read(path, ads, error)) << error;
+    ASSERT_EQ(ads.size(), 2u);
+    EXPECT_EQ(ads[0].file, "ad1.srf");
+    EXPECT_EQ(ads[0].ms, 5000u);
+    EXPECT_EQ(ads[0].second, "First Ad");
+    EXPECT_EQ(ads[1].second, "Second Ad");
+    for (const char* bad :
+         {"ad.srf\n", "ad.srf x Name\n", "ad.srf -5 Name\n", "ad.srf 999999 Name\n", "a,d.srf 5000 Name\n"})
+    {
+        std::ofstream(path) << bad;
+        ads.clear();
+        EXPECT_FALSE(AdFile::Read(path, ads, error)) << bad;
+        EXPECT_NE(error.find(":1:"), std::string::npos) << error;
+    }
+    std::remove(path);
+}
