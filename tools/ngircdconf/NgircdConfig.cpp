@@ -4,8 +4,30 @@
 #include <sstream>
 #include <unistd.h>
 
+namespace
+{
+// A value that one configuration line carries unchanged.
+bool Word(const std::string& value)
+{
+    if (value.empty() || value.size() > 100)
+        return false;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '#' || c == ';')
+            return false;
+    return true;
+}
+} // namespace
+
 std::string NgircdConfig::Text() const
 {
+    for (const Link& l : links)
+        if (!Word(l.name) || !Word(l.host) || !Word(l.myPassword) || !Word(l.peerPassword))
+            return "";
+    for (const Channel& c : channels)
+        if (c.name.size() < 2 || c.name[0] != '#' || !Word(c.name.substr(1)) ||
+            (!c.key.empty() && !Word(c.key)) || (!c.modes.empty() && !Word(c.modes)) ||
+            c.topic.find('\n') != std::string::npos)
+            return "";
     std::ostringstream out;
     // A MOTD phrase is needed: without one the server answers 422, an error reply. Penalties and the
     // per-address limit are off so that clients may connect quickly and often.
@@ -25,16 +47,41 @@ std::string NgircdConfig::Text() const
         << "MaxJoins = 0\n"
         << "PingTimeout = " << pingTimeout << "\n"
         << "PongTimeout = 20\n"
+        << "ConnectRetry = " << connectRetry << "\n"
         << "[Options]\n"
         << "PAM = no\n"
         << "Ident = no\n"
         << "DNS = no\n";
+    for (const Link& l : links)
+    {
+        out << "[Server]\n"
+            << "Name = " << l.name << "\n"
+            << "Host = " << l.host << "\n"
+            << "MyPassword = " << l.myPassword << "\n"
+            << "PeerPassword = " << l.peerPassword << "\n";
+        if (l.port)
+            out << "Port = " << l.port << "\n";
+    }
+    for (const Channel& c : channels)
+    {
+        out << "[Channel]\n"
+            << "Name = " << c.name << "\n";
+        if (!c.topic.empty())
+            out << "Topic = " << c.topic << "\n";
+        if (!c.modes.empty())
+            out << "Modes = +" << c.modes << "\n";
+        if (!c.key.empty())
+            out << "Modes = +k " << c.key << "\n";
+    }
     return out.str();
 }
 
 bool NgircdConfig::Write(const std::string& path) const
 {
+    std::string text = Text();
+    if (text.empty())
+        return false;
     std::ofstream out(path, std::ios::trunc);
-    out << Text();
+    out << text;
     return static_cast<bool>(out.flush());
 }

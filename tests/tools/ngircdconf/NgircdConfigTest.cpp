@@ -1,0 +1,145 @@
+// ngircd's configuration with server links and predefined channels: ngircd accepts it, two servers link,
+// a keyed channel keeps players out, and values that would break the file are refused.
+#include "NgircdConfig.h"
+#include "ChildProcess.h"
+#include "ZireZirPeer.h"
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+uint16_t FreePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    uint16_t port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    close(fd);
+    return port;
+}
+
+bool ConfigAccepted(const std::string& path)
+{
+    pid_t pid = StartChildProcess({"/usr/sbin/ngircd", "--configtest", "-f", path}, path + ".check");
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+TEST(NgircdConfigLinks, RefusesValuesThatBreakTheFile)
+{
+    struct Case
+    {
+        NgircdConfig::Link link;
+        NgircdConfig::Channel channel;
+    } cases[] = {
+        {{"b.quor", "127.0.0.1", 1, "pass word", "x"}, {"#hosts", "", "tn", ""}},
+        {{"b.quor", "127.0.0.1", 1, "pw#1", "x"}, {"#hosts", "", "tn", ""}},
+        {{"b.quor", "127.0.0.1", 1, "pw", "x"}, {"hosts", "", "tn", ""}},
+        {{"b.quor", "127.0.0.1", 1, "pw", "x"}, {"#hosts", "", "tn", "a\nb"}},
+        {{"b.quor\n[Global]", "127.0.0.1", 1, "pw", "x"}, {"#hosts", "", "tn", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        NgircdConfig config;
+        config.port = 6667;
+        config.folder = "/tmp";
+        config.links = {c.link};
+        config.channels = {c.channel};
+        EXPECT_EQ(config.Text(), "") << c.link.myPassword << " " << c.channel.name;
+        EXPECT_FALSE(config.Write("/tmp/never-written.conf"));
+    }
+}
+
+TEST(NgircdConfigLinks, TwoServersLinkAndAKeyedChannelKeepsPlayersOut)
+{
+    char pattern[] = "/tmp/quor-ngircd-links-XXXXXX";
+    fs::path folder = mkdtemp(pattern);
+    uint16_t portA = FreePort(), portB = FreePort();
+    ASSERT_TRUE(portA && portB && portA != portB);
+    NgircdConfig a, b;
+    a.serverName = "a.quor.test";
+    b.serverName = "b.quor.test";
+    a.port = portA;
+    b.port = portB;
+    a.connectRetry = b.connectRetry = 5;
+    for (NgircdConfig* c : {&a, &b})
+    {
+        c->folder = (folder / c->serverName).string();
+        fs::create_directories(c->folder);
+        c->channels = {{"#hosts", "Game hosts", "tnsP", "hostkey42"}};
+    }
+    // a connects to b; b waits.
+    a.links = {{"b.quor.test", "127.0.0.1", portB, "secretAB", "secretBA"}};
+    b.links = {{"a.quor.test", "127.0.0.1", 0, "secretBA", "secretAB"}};
+    std::string confA = (folder / "a.conf").string(), confB = (folder / "b.conf").string();
+    ASSERT_TRUE(a.Write(confA));
+    ASSERT_TRUE(b.Write(confB));
+    ASSERT_TRUE(ConfigAccepted(confA));
+    ASSERT_TRUE(ConfigAccepted(confB));
+    pid_t serverB = StartChildProcess({"/usr/sbin/ngircd", "-n", "-f", confB}, (folder / "b.log").string());
+    pid_t serverA = StartChildProcess({"/usr/sbin/ngircd", "-n", "-f", confA}, (folder / "a.log").string());
+    ASSERT_GT(serverA, 0);
+    ASSERT_GT(serverB, 0);
+
+    // A player on b reaches a bot on a once the servers have linked (bounded).
+    ZireZirPeer bot("HostBot"), player("ip101");
+    bool connected = false;
+    for (int step = 0; step < 100 && !connected; ++step)
+    {
+        connected = bot.Connect(portA, 200) && player.Connect(portB, 200);
+        if (!connected)
+        {
+            bot.Close();
+            player.Close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_TRUE(connected);
+    bool reached = false;
+    for (int step = 0; step < 400 && !reached; ++step)
+    {
+        player.Say("HostBot", "hello " + std::to_string(step));
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        bot.Pump();
+        reached = !bot.PrivateTexts().empty();
+    }
+    EXPECT_TRUE(reached) << "the servers did not link";
+
+    // The predefined keyed channel: a player without the key gets 475; the key lets a host in.
+    player.Raw("JOIN #hosts");
+    bot.Raw("JOIN #hosts hostkey42");
+    bool refused = false, admitted = false;
+    for (int step = 0; step < 200 && !(refused && admitted); ++step)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        player.Pump();
+        bot.Pump();
+        for (const auto& l : player.Lines())
+            refused = refused || l.command == "475";
+        for (const auto& l : bot.Lines())
+            admitted = admitted || (l.command == "JOIN" && l.from == "HostBot");
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(admitted);
+    bot.Close();
+    player.Close();
+    StopChildProcess(serverA);
+    StopChildProcess(serverB);
+    fs::remove_all(folder);
+}
