@@ -41,6 +41,9 @@ const char* HostOptions::Help()
            "  --list-channel NAME    game list channel (quorlist)\n"
            "  --list-bot NICK        game list bot (QuorList)\n"
            "  --no-list              no game list bot\n"
+           "  --hosts-channel NAME   the network's hosts channel: rooms announce themselves there and the\n"
+           "                         list bot lists the rooms of every host\n"
+           "  --hosts-key-file FILE  the file holding that channel's key\n"
            "  --ads FILE             ads.txt: one ad a line, \"file duration-ms second name\"\n"
            "  --rounds N             regular rounds a game (3)\n"
            "  --timing normal|fast   phase times (normal)\n"
@@ -132,6 +135,14 @@ bool HostOptions::Parse(const std::vector<std::string>& args, std::string& error
         }
         else if (o == "--ads")
             adsFile = v;
+        else if (o == "--hosts-channel")
+        {
+            if (!HostWords::PlainWord(v, 50) || v[0] == '#')
+                return error = o + " takes a word without spaces, commas or quotes", false;
+            hostsChannel = v;
+        }
+        else if (o == "--hosts-key-file")
+            hostsKeyFile = v;
         else if (o == "--rounds")
         {
             if (!Number(v, 1, 10, n))

@@ -28,6 +28,9 @@ struct HostOptions
     std::string listChannel;
     std::string listBot;
     bool noList = false;
+    // The network's hosts channel and the file holding its key (never given on the command line).
+    std::string hostsChannel;
+    std::string hostsKeyFile;
     std::string adsFile;
     int rounds = 3;
     std::string timing = "normal";

@@ -134,6 +134,16 @@ bool HostProgram::Start(std::string& error)
         return error = "unknown timing " + m_options.timing, false;
     if (!m_options.adsFile.empty() && !AdFile::Read(m_options.adsFile, m_ads, error))
         return false;
+    if (!m_options.hostsChannel.empty())
+    {
+        std::ifstream keyFile(m_options.hostsKeyFile);
+        std::getline(keyFile, m_hostsKey);
+        while (!m_hostsKey.empty() && (m_hostsKey.back() == '\r' || m_hostsKey.back() == ' '))
+            m_hostsKey.pop_back();
+        if (!HostWords::PlainWord(m_hostsKey, 64))
+            return error = "--hosts-channel needs --hosts-key-file naming a file with the channel's key",
+                   false;
+    }
     m_seed = m_options.seed ? m_options.seed : static_cast<uint32_t>(NowMs());
     long now = NowMs();
     for (size_t i = 0; i < m_options.rooms.size(); ++i)
@@ -263,14 +273,24 @@ void HostProgram::HandleBot(Bot& bot, long now)
 {
     HostChannel* channel = ChannelOf(bot);
     std::string where = ChannelName(bot);
+    const std::string hosts = "#" + m_options.hostsChannel;
     for (const IrcConnection::Message& m : bot.irc->TakeMessages())
     {
         const std::string& own = bot.irc->Nick();
+        if (!m_options.hostsChannel.empty() &&
+            (HostWords::SameIgnoringCase(m.Param(0), hosts) || m.command == "QUIT"))
+        {
+            HandleHostsChannel(bot, m);
+            if (m.command != "QUIT")
+                continue;
+        }
         if (m.command == "001")
         {
             m_log.Line(where + ": connected as " + own);
             bot.retryMs = cRetryFirstMs;
             bot.irc->Join(where.substr(1));
+            if (!m_options.hostsChannel.empty())
+                bot.irc->Join(m_options.hostsChannel, m_hostsKey);
         }
         else if (m.command == "JOIN")
         {
@@ -313,6 +333,72 @@ void HostProgram::HandleBot(Bot& bot, long now)
     SendLines(bot);
 }
 
+void HostProgram::HandleHostsChannel(Bot& bot, const IrcConnection::Message& m)
+{
+    const std::string& own = bot.irc->Nick();
+    if (m.command == "JOIN")
+    {
+        if (HostWords::SameIgnoringCase(m.from, own))
+        {
+            bot.hostsJoined = true;
+            m_log.Line("#" + m_options.hostsChannel + ": " + own + " joined");
+        }
+        // A newcomer (a list bot, say) hears every room again.
+        for (Bot& b : m_bots)
+            b.announce = b.room >= 0;
+        return;
+    }
+    // Only the list bot reads the channel; everyone in it knew the key.
+    if (bot.room >= 0)
+        return;
+    if (m.command == "PRIVMSG")
+    {
+        GameList::Room room;
+        std::vector<std::string> users;
+        bool replace = false;
+        RoomAnnouncement::Kind kind = RoomAnnouncement::Read(m.Text(), room, users, replace);
+        if (kind == RoomAnnouncement::eNone)
+            return;
+        auto it = std::find_if(m_remote.begin(), m_remote.end(),
+                               [&](const auto& r) { return r.second.name == room.name; });
+        if (kind == RoomAnnouncement::eRoom)
+        {
+            if (it == m_remote.end())
+                it = m_remote.insert(m_remote.end(), {m.from, room});
+            room.users = it->second.users;
+            *it = {m.from, room};
+        }
+        else if (it != m_remote.end())
+        {
+            if (replace)
+                it->second.users.clear();
+            for (const std::string& user : users)
+                if (it->second.users.size() < 14)
+                    it->second.users.push_back(user);
+        }
+        if (it != m_remote.end() && m_list)
+            m_list->UpdateRoom(it->second);
+    }
+    else if (m.command == "PART" || m.command == "QUIT")
+        HostGone(m.from);
+    else if (m.command == "KICK")
+        HostGone(m.Param(1));
+}
+
+void HostProgram::HostGone(const std::string& nick)
+{
+    for (auto& [host, room] : m_remote)
+        if (HostWords::SameIgnoringCase(host, nick) && room.status != "DEAD")
+        {
+            m_log.Line("#" + m_options.hostsChannel + ": " + nick + " left; " + room.name + " is DEAD");
+            room.status = "DEAD";
+            room.players = 0;
+            room.users.clear();
+            if (m_list)
+                m_list->UpdateRoom(room);
+        }
+}
+
 void HostProgram::SendLines(Bot& bot)
 {
     HostChannel* channel = ChannelOf(bot);
@@ -342,15 +428,15 @@ void HostProgram::HandleComputer(Computer& c, long now)
 
 void HostProgram::UpdateList()
 {
-    if (!m_list)
-        return;
     for (size_t i = 0; i < m_rooms.size(); ++i)
     {
         RoomGame& room = *m_rooms[i];
-        const Bot& bot = m_bots[i];
+        Bot& bot = m_bots[i];
         bool changed = room.TakeChanged() || bot.joined != bot.wasJoined;
-        m_bots[i].wasJoined = bot.joined;
-        if (!changed && !m_list->Rooms().empty() && m_list->Rooms().size() > i)
+        bot.wasJoined = bot.joined;
+        bool listed = m_list && m_list->Rooms().size() > i;
+        bool announce = bot.hostsJoined && (changed || bot.announce);
+        if (!changed && listed && !announce)
             continue;
         GameList::Room r;
         r.name = m_options.rooms[i].name;
@@ -363,9 +449,20 @@ void HostProgram::UpdateList()
         r.players = bot.joined ? room.PlayerCount() : 0;
         r.highScore = room.HighScore();
         r.users = room.UserNames();
-        m_list->UpdateRoom(r);
+        if (m_list)
+            m_list->UpdateRoom(r);
+        if (announce && bot.irc->IsOpen())
+        {
+            bot.announce = false;
+            for (const std::string& line : RoomAnnouncement::Lines(r))
+            {
+                m_log.Out("#" + m_options.hostsChannel, "#" + m_options.hostsChannel, line);
+                bot.irc->Privmsg("#" + m_options.hostsChannel, line);
+            }
+        }
     }
-    SendLines(m_bots.back());
+    if (m_list)
+        SendLines(m_bots.back());
 }
 
 void HostProgram::Step(int maxWaitMs)
@@ -405,6 +502,7 @@ void HostProgram::Step(int maxWaitMs)
             {
                 m_log.Line("ERROR: " + ChannelName(bot) + ": " + bot.irc->Error());
                 bot.joined = false;
+                bot.hostsJoined = false;
                 bot.retryAt = now + bot.retryMs;
                 bot.retryMs = std::min(bot.retryMs * 2, cRetryMaxMs);
                 // The room starts again from the prestart once its bot is back.
@@ -416,6 +514,7 @@ void HostProgram::Step(int maxWaitMs)
                     for (Check& check : m_checks)
                         check.orphan = check.orphan || check.room < 0;
                     MakeList();
+                    m_remote.clear();
                 }
                 continue;
             }

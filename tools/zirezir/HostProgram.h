@@ -8,6 +8,7 @@
 #include "HostLog.h"
 #include "HostOptions.h"
 #include "IrcConnection.h"
+#include "RoomAnnouncement.h"
 #include "RoomGame.h"
 #include <memory>
 #include <string>
@@ -39,6 +40,9 @@ private:
         int room = -1; // index in m_rooms; -1 for the list bot
         bool joined = false;
         bool wasJoined = false;
+        bool hostsJoined = false;
+        // Tell the hosts channel about this room on the next pass.
+        bool announce = false;
         long retryAt = 0;
         long retryMs = cRetryFirstMs;
     };
@@ -72,6 +76,9 @@ private:
     void StartCheck(int room, const std::string& nick, const std::string& user, const std::string& password);
     void FinishChecks(long now);
     void UpdateList();
+    void HandleHostsChannel(Bot& bot, const IrcConnection::Message& m);
+    // A host left the hosts channel: its rooms are gone from the network.
+    void HostGone(const std::string& nick);
     bool LoadAccounts(std::string& error);
 
     HostOptions m_options;
@@ -84,4 +91,7 @@ private:
     std::vector<Computer> m_computers;
     std::vector<Check> m_checks;
     uint32_t m_seed = 1;
+    std::string m_hostsKey;
+    // Rooms other processes announced: the announcing bot's nickname and the room.
+    std::vector<std::pair<std::string, GameList::Room>> m_remote;
 };
