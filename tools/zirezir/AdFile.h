@@ -1,4 +1,5 @@
-// ads.txt: the ads a room offers, one a line: "file duration-ms second name" ('#' starts a comment). File
+// ads.txt: the ads a room offers, one a line: "file,name,duration-ms" as the content
+// tool writes it ('#' starts a comment). File
 // names are plain words; the list is bounded.
 #pragma once
 #include "RoomGame.h"

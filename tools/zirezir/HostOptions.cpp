@@ -44,7 +44,7 @@ const char* HostOptions::Help()
            "  --hosts-channel NAME   the network's hosts channel: rooms announce themselves there and the\n"
            "                         list bot lists the rooms of every host\n"
            "  --hosts-key-file FILE  the file holding that channel's key\n"
-           "  --ads FILE             ads.txt: one ad a line, \"file duration-ms second name\"\n"
+           "  --ads FILE             ads.txt: one ad a line, \"file,name,duration-ms\"\n"
            "  --rounds N             regular rounds a game (3)\n"
            "  --timing normal|fast   phase times (normal)\n"
            "  --seed N               random seed (0: from the clock)\n"

@@ -23,7 +23,7 @@ TEST(LocalHostOptions, StandardRoomsListAndAdsWhenPresent)
                                             "--state-dir",    o.stateFolder + "/zirezir"};
     EXPECT_EQ(LocalServices::StandardHostOptions(o), expected);
     std::filesystem::create_directories(folder / "content/local-ads");
-    std::ofstream(folder / "content/local-ads/ads.txt") << "ad1.srf 5000 First Ad\n";
+    std::ofstream(folder / "content/local-ads/ads.txt") << "ad1.srf,First Ad,5000\n";
     std::vector<std::string> withAds = expected;
     withAds.insert(withAds.end(), {"--ads", (folder / "content/local-ads/ads.txt").string()});
     EXPECT_EQ(LocalServices::StandardHostOptions(o), withAds);

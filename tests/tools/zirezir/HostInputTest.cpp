@@ -141,7 +141,7 @@ TEST(HostInput, AdsFile)
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);
-    std::ofstream(path) << "# our ads\nad1.srf 5000 First Ad\n\nad2.srf 7000 \"Second\" Ad\r\n";
+    std::ofstream(path) << "# our ads\nad1.srf,First Ad,5000\n\nad2.srf, \"Second\"  Ad ,7000\r\n";
     std::vector<AdInfo> ads;
     std::string error;
     ASSERT_TRUE(AdFile::Read(path, ads, error)) << error;
@@ -151,7 +151,8 @@ TEST(HostInput, AdsFile)
     EXPECT_EQ(ads[0].second, "First Ad");
     EXPECT_EQ(ads[1].second, "Second Ad");
     for (const char* bad :
-         {"ad.srf\n", "ad.srf x Name\n", "ad.srf -5 Name\n", "ad.srf 999999 Name\n", "a,d.srf 5000 Name\n"})
+         {"ad.srf\n", "ad.srf,Name,x\n", "ad.srf,Name,-5\n", "ad.srf,Name,999999\n", "a d.srf,Name,5000\n",
+          "ad.srf,Na,me,5000\n", "ad.srf,Name\n"})
     {
         std::ofstream(path) << bad;
         ads.clear();
