@@ -45,6 +45,17 @@ uint8_t ArtCanvas::Dither(const ArtRgb& a, const ArtRgb& b, double t, int x, int
     return ContentPalette::Index(c.r, c.g, c.b);
 }
 
+uint8_t ArtCanvas::DitherCube(double r, double g, double b, int x, int y)
+{
+    const double threshold = (cBayer[y & 3][x & 3] + 0.5) / 16.0;
+    auto level = [threshold](double v) {
+        const double steps = std::clamp(v, 0.0, 255.0) / 51.0;
+        const int k = static_cast<int>(steps);
+        return std::min(5, k + (steps - k > threshold ? 1 : 0)) * 51;
+    };
+    return ContentPalette::Index(level(r), level(g), level(b));
+}
+
 void ArtCanvas::Fill(int left, int top, int right, int bottom, const ArtRgb& c)
 {
     const uint8_t index = ContentPalette::Index(c.r, c.g, c.b);
@@ -116,9 +127,14 @@ void ArtCanvas::Panel(int left, int top, int right, int bottom, const ArtRgb& fa
                 Clear(x, y);
                 continue;
             }
-            // Distance to the edge of the rounded shape, in whole pixels (0 on the outline).
-            int edge = 0;
-            while (edge < 4 && InsideRounded(x - edge - 1, y, left, top, right, bottom, radius) &&
+            // Distance to the edge of the rounded shape, in whole pixels (0 on the outline); the inside,
+            // clear of the corners, is far from every edge.
+            const int margin = std::min({x - left, y - top, right - 1 - x, bottom - 1 - y});
+            const int cornerZone = radius + 4;
+            const bool nearCorner = (x - left < cornerZone || right - 1 - x < cornerZone) &&
+                                    (y - top < cornerZone || bottom - 1 - y < cornerZone);
+            int edge = nearCorner ? 0 : std::min(margin, 4);
+            while (nearCorner && edge < 4 && InsideRounded(x - edge - 1, y, left, top, right, bottom, radius) &&
                    InsideRounded(x + edge + 1, y, left, top, right, bottom, radius) &&
                    InsideRounded(x, y - edge - 1, left, top, right, bottom, radius) &&
                    InsideRounded(x, y + edge + 1, left, top, right, bottom, radius))

@@ -26,6 +26,8 @@ public:
     void Clear(int x, int y);
     // The entry for a colour, or the ordered dither of two colours at fraction t (0-1) at (x, y).
     static uint8_t Dither(const ArtRgb& a, const ArtRgb& b, double t, int x, int y);
+    // Any colour as the ordered dither of the colour cube's neighbouring levels at (x, y).
+    static uint8_t DitherCube(double r, double g, double b, int x, int y);
 
     void Fill(int left, int top, int right, int bottom, const ArtRgb& c);
     // Top-to-bottom (or left-to-right) gradient through the stops, dithered between neighbouring stops.

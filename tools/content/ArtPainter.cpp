@@ -2,6 +2,7 @@
 #include "ArtPainter.h"
 #include "GlyphWriter.h"
 #include <algorithm>
+#include <cmath>
 
 const ArtRgb ArtPainter::cNavy{0, 0, 102}, ArtPainter::cDeepNavy{0, 0, 51}, ArtPainter::cIndigo{51, 0, 102},
     ArtPainter::cDusk{51, 51, 102}, ArtPainter::cGold{255, 204, 0}, ArtPainter::cAmber{255, 153, 0},
@@ -16,17 +17,21 @@ const ArtRgb cBlack{0, 0, 0};
 
 void ArtPainter::Stage(ArtCanvas& canvas, int left, int top, int right, int bottom)
 {
-    canvas.Gradient(left, top, right, bottom, {cDeepNavy, cNavy, cDeepNavy}, true);
-    // The glow sits above the middle, where light falls on the stage; it fades into the navy.
+    // Deep navy at the top and bottom, navy across the middle, and an indigo glow above the middle where
+    // the light falls, all dithered over the colour cube.
     const int cx = (left + right) / 2, cy = top + (bottom - top) * 2 / 5;
-    const int radius = std::max(right - left, bottom - top) / 2;
+    const double radius = std::max(right - left, bottom - top) * 0.55;
+    const double h = std::max(1, bottom - top);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
         {
-            const double dx = x - cx, dy = (y - cy) * 1.4;
-            const double d = (dx * dx + dy * dy) / (static_cast<double>(radius) * radius);
-            if (d < 1.0)
-                canvas.Put(x, y, ArtCanvas::Dither(cIndigo, canvas.Visible(x, y) ? cNavy : cDeepNavy, d, x, y));
+            const double v = (y - top) / h;
+            double blue = 51 + 51 * std::sin(v * 3.14159265);
+            const double dx = x - cx, dy = (y - cy) * 1.3;
+            const double d = std::sqrt(dx * dx + dy * dy) / radius;
+            const double glow = d < 1 ? (1 - d) * (1 - d) : 0;
+            blue += 20 * glow;
+            canvas.Put(x, y, ArtCanvas::DitherCube(64 * glow, 0, blue, x, y));
         }
 }
 
