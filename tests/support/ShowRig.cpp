@@ -176,6 +176,11 @@ void ShowRig::WriteProgramFolder()
     writer.WriteFile(m_folder + "Filter/Filter.srf", error);
     if (m_options.skeletonArt)
         WriteSkeletonArt();
+    if (!m_options.contentFolder.empty())
+        for (const char* folder : {"Srf", "Filter"})
+            std::filesystem::copy(std::filesystem::path(m_options.contentFolder) / folder, m_folder + folder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
 }
 
 void ShowRig::WriteSkeletonArt()
