@@ -146,7 +146,7 @@ void ArtCanvas::Panel(int left, int top, int right, int bottom, const ArtRgb& fa
             else if (edge <= 2 && w > 6 && h > 6)
             {
                 // Lit from the top left: which side is nearer decides light or dark.
-                const bool lit = (x - left) + (y - top) < (right - 1 - x) + (bottom - 1 - y);
+                const bool lit = std::min(x - left, y - top) < std::min(right - 1 - x, bottom - 1 - y);
                 if (!rim || edge == 2)
                     Put(x, y, lit ? lightIndex : darkIndex);
             }

@@ -128,9 +128,11 @@ std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
 std::vector<uint8_t> ContentArt::TileStrip() const
 {
     ArtCanvas c(cTileWidth, cTileHeight);
-    c.Gradient(0, 0, cTileWidth, cTileHeight, {ArtPainter::cDeepNavy, ArtPainter::cNavy, ArtPainter::cDeepNavy},
-               true);
-    c.Motif(0, 0, cTileWidth, cTileHeight, 7, 40, ArtPainter::cIndigo);
+    // Even colour and a motif whose step divides the tile, so neighbouring tiles meet without a seam.
+    for (int y = 0; y < cTileHeight; ++y)
+        for (int x = 0; x < cTileWidth; ++x)
+            c.Put(x, y, ArtCanvas::DitherCube(0, 0, 70, x, y));
+    c.Motif(0, 0, cTileWidth, cTileHeight, 5, 40, ArtPainter::cIndigo);
     Off4StripBuilder builder;
     Off4BuildPart part;
     part.channel = cCelChannel;
