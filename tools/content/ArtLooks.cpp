@@ -14,6 +14,7 @@ struct Named
 };
 const Named cLooks[] = {{"panel", ArtLook::ePanel},       {"inset", ArtLook::eInset},
                         {"stage", ArtLook::eStage},       {"wordmark", ArtLook::eWordmark},
+                        {"banner", ArtLook::eBanner},
                         {"letter", ArtLook::eLetter},     {"capsule", ArtLook::eCapsule},
                         {"timerbar", ArtLook::eTimerBar}, {"caret", ArtLook::eCaret},
                         {"rule", ArtLook::eRule},         {"clear", ArtLook::eClear},

@@ -12,7 +12,8 @@ enum class ArtLook
     ePanel,    // a bevelled panel of the stage colours
     eInset,    // a darker panel inside a larger one
     eStage,    // the whole show's backdrop with a glow
-    eWordmark, // the backdrop with a wordmark
+    eWordmark, // the backdrop with a wordmark across its middle
+    eBanner,   // the backdrop with a wordmark in its top band (screens that fill the middle)
     eLetter,   // an acronym letter tile (the scene's name is the letter)
     eCapsule,  // a dark capsule with a gold rim (digits)
     eTimerBar, // the green-amber-red bar

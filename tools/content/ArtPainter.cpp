@@ -61,6 +61,10 @@ ArtCanvas ArtPainter::Paint(ArtLook look, int width, int height, const std::stri
         Stage(c, 0, 0, w, h);
         Wordmark(c, text, 0, 0, w, h, h / 5);
         break;
+    case ArtLook::eBanner:
+        Stage(c, 0, 0, w, h);
+        Wordmark(c, text, 0, h / 40, w, h * 9 / 40, h / 8);
+        break;
     case ArtLook::ePanel:
         c.Panel(0, 0, w, h, cDusk, cDeepNavy, cRadius);
         break;
