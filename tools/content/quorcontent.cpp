@@ -4,6 +4,7 @@
 // --no-sound: the sound files are not built, and check reports them missing as notes, not faults.
 #include "ContentBuilder.h"
 #include "ContentValidator.h"
+#include "TextFitCheck.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,7 +49,8 @@ int main(int argc, char** argv)
     ContentValidator::Options check;
     check.allowMissingSound = !options.sound;
     check.sourcesFolder = options.sourcesFolder;
-    const ContentReport report = ContentValidator::Check(options.programFolder, check);
+    ContentReport report = ContentValidator::Check(options.programFolder, check);
+    TextFitCheck::Run(options.programFolder, options.sourcesFolder + "/slot-texts.txt", report);
     for (const std::string& note : report.notes)
         std::printf("note: %s\n", note.c_str());
     for (const std::string& error : report.errors)
