@@ -18,6 +18,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#ifdef QUOR_HAVE_SOUNDGEN
+#include "SoundContent.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -566,6 +569,12 @@ ContentReport ContentValidator::Check(const std::string& folder, const Options& 
     }
 
     CheckFonts(folder, report);
+#ifdef QUOR_HAVE_SOUNDGEN
+    // sound: the sound step's own checks of its files (lengths, peaks, canonical form).
+    if (!options.allowMissingSound)
+        for (const std::string& fault : SoundContent::Check(folder))
+            report.errors.push_back(fault);
+#endif
 
     // The local ads: ads.txt names each file, which holds the ad art and its jingle.
     std::vector<std::string> ads;
