@@ -7,6 +7,7 @@
 #include "GameClient/Resource/StandardResourceTable.h"
 #include "GameClient/Text/TextSlotTable.h"
 #include "XPlat/X/Graphics/xLZBDecoder.h"
+#include "XPlat/X/Sound/SoundDecoders.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xSrf.h"
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #ifdef QUOR_HAVE_SOUNDGEN
 #include "SoundContent.h"
 #endif
@@ -124,6 +127,35 @@ std::string CheckRuns(const std::vector<uint8_t>& runs, long pixels)
     if (covered != pixels)
         return "runs cover " + std::to_string(covered) + " of " + std::to_string(pixels) + " pixels";
     return "";
+}
+
+// What is wrong with one cel's stream ("" when nothing): our own reading of the LZB stream and its runs,
+// then the client's decoder. A cel already seen (frames share cels, checks repeat) is not decoded again.
+std::string CelFault(const uint8_t* data, size_t size, int w, int h)
+{
+    static std::unordered_map<size_t, std::string> sSeen;
+    const size_t key = std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(data), size)) ^
+                       (static_cast<size_t>(w) << 1) ^ (static_cast<size_t>(h) << 17);
+    if (auto hit = sSeen.find(key); hit != sSeen.end())
+        return hit->second;
+    std::vector<uint8_t> runs;
+    std::string fault;
+    const long pixels = static_cast<long>(w) * h;
+    if (DecodeLzb(data, size, static_cast<size_t>(pixels) * 3 + 4096, runs, fault))
+        fault = CheckRuns(runs, pixels);
+    if (fault.empty())
+    {
+        xLZBDecoder decoder;
+        decoder.Begin(data, size, w, h);
+        std::vector<uint8_t> row(static_cast<size_t>(w));
+        int rows = 0;
+        while (decoder.DecodeRow(row.data(), 0, w))
+            ++rows;
+        if (decoder.Damaged() || rows != h)
+            fault = "the client's decoder refuses it";
+    }
+    sSeen[key] = fault;
+    return fault;
 }
 
 bool KnownBox(int32_t box)
@@ -340,25 +372,9 @@ void ContentValidator::CheckStrip(const std::string& file, int32_t art, const st
             report.errors.push_back(cwhere + "data outside the strip");
             continue;
         }
-        std::vector<uint8_t> runs;
-        std::string fault;
-        const long pixels = static_cast<long>(w) * h;
-        if (!DecodeLzb(strip.data() + offset, end - offset, static_cast<size_t>(pixels) * 3 + 4096, runs, fault))
-        {
+        const std::string fault = CelFault(strip.data() + offset, end - offset, w, h);
+        if (!fault.empty())
             report.errors.push_back(cwhere + fault);
-            continue;
-        }
-        if (std::string runFault = CheckRuns(runs, pixels); !runFault.empty())
-            report.errors.push_back(cwhere + runFault);
-        // The client's own decoder must take it too.
-        xLZBDecoder decoder;
-        decoder.Begin(strip.data() + offset, end - offset, w, h);
-        std::vector<uint8_t> row(static_cast<size_t>(w));
-        int rows = 0;
-        while (decoder.DecodeRow(row.data(), 0, w))
-            ++rows;
-        if (decoder.Damaged() || rows != h)
-            report.errors.push_back(cwhere + "the client's decoder refuses it");
     }
     CheckContract(file, art, frames, report);
 }
@@ -380,6 +396,8 @@ void ContentValidator::CheckSound(const std::string& file, int32_t id, const std
                                        " Hz)"), void();
     if (le32(4) != s.size() - 8 || le32(40) != s.size() - 44)
         return report.errors.push_back(where + "header sizes do not match the data"), void();
+    if (GetSoundSampleCount(s.data(), static_cast<uint32_t>(s.size()), nullptr) == 0)
+        report.errors.push_back(where + "the client's decoders do not recognise it");
 }
 
 namespace
