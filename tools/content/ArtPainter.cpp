@@ -90,7 +90,11 @@ ArtCanvas ArtPainter::Paint(ArtLook look, int width, int height, const std::stri
         c.Fill(0, 0, w, h, cCyan);
         break;
     case ArtLook::eRule:
-        c.Gradient(0, 0, w, h, {cDarkGold, cGold, cDarkGold}, w >= h);
+        // A 2-pixel gold line along the middle of the strip; the rest stays clear.
+        if (w >= h)
+            c.Gradient(0, (h - 2) / 2, w, (h - 2) / 2 + std::min(h, 2), {cDarkGold, cGold, cDarkGold}, false);
+        else
+            c.Gradient((w - 2) / 2, 0, (w - 2) / 2 + std::min(w, 2), h, {cDarkGold, cGold, cDarkGold}, true);
         break;
     case ArtLook::eCapsule:
     {
