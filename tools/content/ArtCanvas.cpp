@@ -82,8 +82,8 @@ void ArtCanvas::Gradient(int left, int top, int right, int bottom, const std::ve
         }
 }
 
-void ArtCanvas::Glow(int left, int top, int right, int bottom, int cx, int cy, int radius, const ArtRgb& inner,
-                     const ArtRgb& outer)
+void ArtCanvas::Glow(int left, int top, int right, int bottom, int cx, int cy, int radius,
+                     const ArtRgb& inner, const ArtRgb& outer)
 {
     radius = std::max(radius, 1);
     for (int y = std::max(top, 0); y < std::min(bottom, m_height); ++y)
@@ -107,8 +107,8 @@ bool ArtCanvas::InsideRounded(int x, int y, int left, int top, int right, int bo
     return dx * dx + dy * dy <= radius * radius;
 }
 
-void ArtCanvas::Panel(int left, int top, int right, int bottom, const ArtRgb& faceTop, const ArtRgb& faceBottom,
-                      int radius, const ArtRgb* rim)
+void ArtCanvas::Panel(int left, int top, int right, int bottom, const ArtRgb& faceTop,
+                      const ArtRgb& faceBottom, int radius, const ArtRgb* rim)
 {
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0)
@@ -134,7 +134,8 @@ void ArtCanvas::Panel(int left, int top, int right, int bottom, const ArtRgb& fa
             const bool nearCorner = (x - left < cornerZone || right - 1 - x < cornerZone) &&
                                     (y - top < cornerZone || bottom - 1 - y < cornerZone);
             int edge = nearCorner ? 0 : std::min(margin, 4);
-            while (nearCorner && edge < 4 && InsideRounded(x - edge - 1, y, left, top, right, bottom, radius) &&
+            while (nearCorner && edge < 4 &&
+                   InsideRounded(x - edge - 1, y, left, top, right, bottom, radius) &&
                    InsideRounded(x + edge + 1, y, left, top, right, bottom, radius) &&
                    InsideRounded(x, y - edge - 1, left, top, right, bottom, radius) &&
                    InsideRounded(x, y + edge + 1, left, top, right, bottom, radius))
@@ -166,15 +167,32 @@ void ArtCanvas::Motif(int left, int top, int right, int bottom, int kind, int st
             bool on = false;
             switch (kind & 7)
             {
-            case 0: on = (u + v) % step < 2; break;                                     // stripes
-            case 1: on = (mu - half) * (mu - half) + (mv - half) * (mv - half) <= 4; break; // dots
-            case 2: on = std::abs(mv - half - static_cast<int>(3 * std::sin(u * 6.2832 / step))) < 1; break;
-            case 3: on = (mu == half && std::abs(mv - half) <= 2) || (mv == half && std::abs(mu - half) <= 2); break;
-            case 4: on = ((u / step) + (v / step)) % 2 == 0 && (mu + mv) % 2 == 0; break; // checks
-            case 5: on = std::abs(mu - half) == mv % half; break;                        // chevrons
-            case 6: { const int d = (mu - half) * (mu - half) + (mv - half) * (mv - half);
-                      on = d >= (half - 2) * (half - 2) && d <= (half - 1) * (half - 1); break; } // rings
-            default: on = mu == 0 || mv == 0; break;                                     // grid
+            case 0:
+                on = (u + v) % step < 2;
+                break; // stripes
+            case 1:
+                on = (mu - half) * (mu - half) + (mv - half) * (mv - half) <= 4;
+                break; // dots
+            case 2:
+                on = std::abs(mv - half - static_cast<int>(3 * std::sin(u * 6.2832 / step))) < 1;
+                break;
+            case 3:
+                on = (mu == half && std::abs(mv - half) <= 2) || (mv == half && std::abs(mu - half) <= 2);
+                break;
+            case 4:
+                on = ((u / step) + (v / step)) % 2 == 0 && (mu + mv) % 2 == 0;
+                break; // checks
+            case 5:
+                on = std::abs(mu - half) == mv % half;
+                break; // chevrons
+            case 6: {
+                const int d = (mu - half) * (mu - half) + (mv - half) * (mv - half);
+                on = d >= (half - 2) * (half - 2) && d <= (half - 1) * (half - 1);
+                break;
+            } // rings
+            default:
+                on = mu == 0 || mv == 0;
+                break; // grid
             }
             if (on)
                 Put(x, y, index);

@@ -12,13 +12,12 @@ struct Named
     const char* name;
     ArtLook look;
 };
-const Named cLooks[] = {{"panel", ArtLook::ePanel},       {"inset", ArtLook::eInset},
-                        {"stage", ArtLook::eStage},       {"wordmark", ArtLook::eWordmark},
-                        {"banner", ArtLook::eBanner},
-                        {"letter", ArtLook::eLetter},     {"capsule", ArtLook::eCapsule},
-                        {"timerbar", ArtLook::eTimerBar}, {"caret", ArtLook::eCaret},
-                        {"rule", ArtLook::eRule},         {"clear", ArtLook::eClear},
-                        {"button", ArtLook::eButton},     {"check", ArtLook::eCheck}};
+const Named cLooks[] = {
+    {"panel", ArtLook::ePanel},       {"inset", ArtLook::eInset},       {"stage", ArtLook::eStage},
+    {"wordmark", ArtLook::eWordmark}, {"banner", ArtLook::eBanner},     {"letter", ArtLook::eLetter},
+    {"capsule", ArtLook::eCapsule},   {"timerbar", ArtLook::eTimerBar}, {"caret", ArtLook::eCaret},
+    {"rule", ArtLook::eRule},         {"clear", ArtLook::eClear},       {"button", ArtLook::eButton},
+    {"check", ArtLook::eCheck}};
 } // namespace
 
 bool ArtLooks::Load(const std::string& path, std::string& error)

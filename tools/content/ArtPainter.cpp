@@ -35,8 +35,8 @@ void ArtPainter::Stage(ArtCanvas& canvas, int left, int top, int right, int bott
         }
 }
 
-void ArtPainter::Wordmark(ArtCanvas& canvas, const std::string& text, int left, int top, int right, int bottom,
-                          int pixels)
+void ArtPainter::Wordmark(ArtCanvas& canvas, const std::string& text, int left, int top, int right,
+                          int bottom, int pixels)
 {
     if (!m_glyphs || text.empty())
         return;
@@ -71,15 +71,13 @@ ArtCanvas ArtPainter::Paint(ArtLook look, int width, int height, const std::stri
     case ArtLook::eInset:
         c.Panel(0, 0, w, h, cDeepNavy, cNavy, cRadius);
         break;
-    case ArtLook::eButton:
-    {
+    case ArtLook::eButton: {
         const ArtRgb rim = selected ? cCyan : cSteel;
         c.Panel(0, 0, w, h, selected ? ArtRgb{0, 102, 153} : cDusk, selected ? ArtRgb{0, 51, 102} : cDeepNavy,
                 cRadius, &rim);
         break;
     }
-    case ArtLook::eCheck:
-    {
+    case ArtLook::eCheck: {
         const ArtRgb rim = cSteel;
         c.Panel(0, 0, w, h, cDeepNavy, cNavy, 3, &rim);
         if (selected)
@@ -96,8 +94,7 @@ ArtCanvas ArtPainter::Paint(ArtLook look, int width, int height, const std::stri
         else
             c.Gradient((w - 2) / 2, 0, (w - 2) / 2 + std::min(w, 2), h, {cDarkGold, cGold, cDarkGold}, true);
         break;
-    case ArtLook::eCapsule:
-    {
+    case ArtLook::eCapsule: {
         const ArtRgb rim = cDarkGold;
         c.Panel(0, 0, w, h, cDeepNavy, cDeepNavy, h / 2, &rim);
         break;
@@ -110,8 +107,7 @@ ArtCanvas ArtPainter::Paint(ArtLook look, int width, int height, const std::stri
             c.Put(x, h - 1, ArtCanvas::Dither(cBlack, cBlack, 0, 0, 0));
         }
         break;
-    case ArtLook::eLetter:
-    {
+    case ArtLook::eLetter: {
         // The tile's face with a gold edge and a one-step shadow below right; the letter in navy.
         const ArtRgb shadow{0, 0, 51};
         c.Panel(3, 3, w, h, shadow, shadow, cRadius);

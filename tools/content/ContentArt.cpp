@@ -71,7 +71,8 @@ std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
         {
             cel.right = width;
             cel.bottom = height;
-            cel.cel = AddCanvas(builder, painter.Paint(look, width, height, text, IsSelectedStyle(scenes, *s)));
+            cel.cel =
+                AddCanvas(builder, painter.Paint(look, width, height, text, IsSelectedStyle(scenes, *s)));
         }
         else
         {
@@ -151,7 +152,8 @@ std::vector<uint8_t> ContentArt::CategoryStrip(const CategoryLook& category) con
     const ArtRgb dark{category.r / 5, category.g / 5, category.b / 5 + 51};
     const ArtRgb mid{category.r * 2 / 5, category.g * 2 / 5, category.b * 2 / 5 + 20};
     c.Gradient(0, 0, w, h, {dark, mid, dark}, true);
-    c.Motif(0, 0, w, h, category.motif, 32, ArtRgb{(hue.r + mid.r) / 2, (hue.g + mid.g) / 2, (hue.b + mid.b) / 2});
+    c.Motif(0, 0, w, h, category.motif, 32,
+            ArtRgb{(hue.r + mid.r) / 2, (hue.g + mid.g) / 2, (hue.b + mid.b) / 2});
     Off4StripBuilder builder;
     Off4BuildPart part;
     part.channel = cCelChannel;
@@ -193,7 +195,8 @@ std::vector<uint8_t> ContentArt::AdStrip(const std::string& wordmark, int motif,
         {
             c.Gradient(0, 0, w, h, {dark, ArtRgb{r / 2, g / 2, b / 2}, dark}, true);
             c.Motif(0, 0, w, h, motif, 40, ArtRgb{(r + dark.r) / 2, (g + dark.g) / 2, (b + dark.b) / 2});
-            c.Panel(w / 8, h / 4, w - w / 8, h / 2 + h / 8, ArtPainter::cDusk, ArtPainter::cDeepNavy, 6, &hue);
+            c.Panel(w / 8, h / 4, w - w / 8, h / 2 + h / 8, ArtPainter::cDusk, ArtPainter::cDeepNavy, 6,
+                    &hue);
             painter.Wordmark(c, wordmark, w / 8, h / 4, w - w / 8, h / 2 + h / 8, h / 6);
         }
         else

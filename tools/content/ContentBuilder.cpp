@@ -161,8 +161,8 @@ bool BuildAds(const ContentOptions& o, const std::string& version, std::string& 
         SrfWriter writer(2);
         writer.AddVersionText(version);
         writer.Add(xSrfMakeType("off4"), 30000,
-                   art.AdStrip(f[2], std::atoi(f[6].c_str()), std::atoi(f[3].c_str()), std::atoi(f[4].c_str()),
-                               std::atoi(f[5].c_str())));
+                   art.AdStrip(f[2], std::atoi(f[6].c_str()), std::atoi(f[3].c_str()),
+                               std::atoi(f[4].c_str()), std::atoi(f[5].c_str())));
         int durationMs = cSilentAdMs;
         ++seed;
 #ifdef QUOR_HAVE_SOUNDGEN
@@ -226,7 +226,8 @@ bool ContentBuilder::ReadVersion(const std::string& sourcesFolder, std::string& 
     return true;
 }
 
-bool ContentBuilder::WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+bool ContentBuilder::WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                                std::string& error)
 {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
@@ -258,7 +259,8 @@ std::string ContentBuilder::Manifest(const std::string& programFolder)
     for (const std::string& p : paths)
     {
         std::ifstream in(fs::path(programFolder) / p, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         text += p + " " + std::to_string(bytes.size()) + " " + Sha256(bytes) + "\n";
     }
     return text;

@@ -134,8 +134,9 @@ std::string CheckRuns(const std::vector<uint8_t>& runs, long pixels)
 std::string CelFault(const uint8_t* data, size_t size, int w, int h)
 {
     static std::unordered_map<size_t, std::string> sSeen;
-    const size_t key = std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(data), size)) ^
-                       (static_cast<size_t>(w) << 1) ^ (static_cast<size_t>(h) << 17);
+    const size_t key =
+        std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(data), size)) ^
+        (static_cast<size_t>(w) << 1) ^ (static_cast<size_t>(h) << 17);
     if (auto hit = sSeen.find(key); hit != sSeen.end())
         return hit->second;
     std::vector<uint8_t> runs;
@@ -252,7 +253,8 @@ void CheckContract(const std::string& file, int32_t art, const std::map<int, Fra
                        p.right == t->right && p.bottom == t->bottom;
             });
             if (!placed)
-                report.errors.push_back(where + "text box " + std::to_string(t->box) + " not placed as the contract says");
+                report.errors.push_back(where + "text box " + std::to_string(t->box) +
+                                        " not placed as the contract says");
         }
         // Areas keep their rectangle; every other frame's rectangle is its parts' bounding box.
         if (s->kind != eArtArea)
@@ -335,13 +337,15 @@ void ContentValidator::CheckStrip(const std::string& file, int32_t art, const st
             Part part{b.U16(p), b.S16(p + 2), b.S16(p + 4), b.S16(p + 6), b.S16(p + 8), b.U16(p + 10)};
             const int channel = part.code >> 8;
             if (channel < 1 || channel > ContentArt::cMaxChannels || !channels.insert(channel).second)
-                report.errors.push_back(fwhere + "channel " + std::to_string(channel) + " repeated or out of range");
+                report.errors.push_back(fwhere + "channel " + std::to_string(channel) +
+                                        " repeated or out of range");
             if (part.code & 3)
                 report.errors.push_back(fwhere + "a part with orientation bits");
             if (part.code & 0x20)
             {
                 if (!KnownBox(part.cel))
-                    report.errors.push_back(fwhere + "text box " + std::to_string(part.cel) + " is in no table");
+                    report.errors.push_back(fwhere + "text box " + std::to_string(part.cel) +
+                                            " is in no table");
             }
             else if (part.cel < 1 || part.cel > cels)
                 report.errors.push_back(fwhere + "cel " + std::to_string(part.cel) + " does not exist");
@@ -384,16 +388,19 @@ void ContentValidator::CheckSound(const std::string& file, int32_t id, const std
 {
     const std::string where = file + ": sound " + std::to_string(id) + ": ";
     auto le32 = [&](size_t at) {
-        return static_cast<uint32_t>(s[at]) | (s[at + 1] << 8) | (s[at + 2] << 16) | (static_cast<uint32_t>(s[at + 3]) << 24);
+        return static_cast<uint32_t>(s[at]) | (s[at + 1] << 8) | (s[at + 2] << 16) |
+               (static_cast<uint32_t>(s[at + 3]) << 24);
     };
     auto le16 = [&](size_t at) { return static_cast<int>(s[at] | (s[at + 1] << 8)); };
     if (s.size() < 44 || std::string(s.begin(), s.begin() + 4) != "RIFF" ||
-        std::string(s.begin() + 8, s.begin() + 16) != "WAVEfmt " || std::string(s.begin() + 36, s.begin() + 40) != "data")
+        std::string(s.begin() + 8, s.begin() + 16) != "WAVEfmt " ||
+        std::string(s.begin() + 36, s.begin() + 40) != "data")
         return report.errors.push_back(where + "not a canonical PCM WAVE"), void();
     if (le32(16) != 16 || le16(20) != 1 || le16(22) != 1 || le32(24) != 22050 || le32(28) != 44100 ||
         le16(32) != 2 || le16(34) != 16)
         return report.errors.push_back(where + "not 22,050 Hz 16-bit mono PCM (" + std::to_string(le32(24)) +
-                                       " Hz)"), void();
+                                       " Hz)"),
+               void();
     if (le32(4) != s.size() - 8 || le32(40) != s.size() - 44)
         return report.errors.push_back(where + "header sizes do not match the data"), void();
     if (GetSoundSampleCount(s.data(), static_cast<uint32_t>(s.size()), nullptr) == 0)
@@ -414,7 +421,8 @@ void CheckFonts(const std::string& folder, ContentReport& report)
     } fonts[] = {{"Quor____.ttf", "Quor"}, {"Quorsb__.ttf", "Quor SemiBold"}};
     for (const auto& font : fonts)
     {
-        const std::string path = folder + "/Fonts/" + font.file, where = std::string("Fonts/") + font.file + ": ";
+        const std::string path = folder + "/Fonts/" + font.file,
+                          where = std::string("Fonts/") + font.file + ": ";
         FT_Face face = nullptr;
         if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
         {
@@ -523,8 +531,8 @@ ContentReport ContentValidator::Check(const std::string& folder, const Options& 
             if (name == file.name && !have.count(key))
             {
                 char t[5];
-                report.errors.push_back(rel + ": " + xSrfTypeToText(key.first, t) + " " + std::to_string(key.second) +
-                                        " missing");
+                report.errors.push_back(rel + ": " + xSrfTypeToText(key.first, t) + " " +
+                                        std::to_string(key.second) + " missing");
             }
         for (const xSrfEntryInfo& e : entries)
         {
@@ -532,12 +540,14 @@ ContentReport ContentValidator::Check(const std::string& folder, const Options& 
             xSrfTypeToText(e.type, t);
             const auto o = owner.find({e.type, e.id});
             const bool registeredHere = o != owner.end() && o->second == file.name;
-            const bool extra = (e.type == ver && e.id == 1) ||
-                               (std::string(file.name) == "Numbers.srf" && e.type == mn01 && o == owner.end()) ||
-                               (std::string(file.name) == "RegFilter.srf" && e.type == text && e.id == 1000);
+            const bool extra =
+                (e.type == ver && e.id == 1) ||
+                (std::string(file.name) == "Numbers.srf" && e.type == mn01 && o == owner.end()) ||
+                (std::string(file.name) == "RegFilter.srf" && e.type == text && e.id == 1000);
             if (!registeredHere && !extra)
-                report.errors.push_back(rel + ": " + t + " " + std::to_string(e.id) +
-                                        (o != owner.end() ? " belongs in " + o->second : " is registered nowhere"));
+                report.errors.push_back(
+                    rel + ": " + t + " " + std::to_string(e.id) +
+                    (o != owner.end() ? " belongs in " + o->second : " is registered nowhere"));
             if (e.type == off4)
                 CheckStrip(rel, e.id, data[{e.type, e.id}], report);
             else if (e.type == mn01)
@@ -546,10 +556,13 @@ ContentReport ContentValidator::Check(const std::string& folder, const Options& 
             {
                 const std::vector<uint8_t>& bytes = data[{e.type, e.id}];
                 FilterResource::Contents contents;
-                const FilterResource::Result result = FilterResource::Parse(bytes.data(), bytes.size(), contents);
+                const FilterResource::Result result =
+                    FilterResource::Parse(bytes.data(), bytes.size(), contents);
                 if (result != FilterResource::eOk)
-                    report.errors.push_back(rel + ": Text 1000: the filter does not decode (" +
-                                            (result == FilterResource::eBadChecksum ? "wrong checksum" : "bad length or line") + ")");
+                    report.errors.push_back(
+                        rel + ": Text 1000: the filter does not decode (" +
+                        (result == FilterResource::eBadChecksum ? "wrong checksum" : "bad length or line") +
+                        ")");
                 else if (!options.sourcesFolder.empty())
                 {
                     std::vector<std::string> source;
@@ -567,17 +580,20 @@ ContentReport ContentValidator::Check(const std::string& folder, const Options& 
     {
         std::vector<xSrfEntryInfo> entries;
         std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> data;
-        if (ReadSrf("Srf/Tile.srf", tileImage, entries, data, report) && data.count({off4, ContentArt::cTileArt}))
+        if (ReadSrf("Srf/Tile.srf", tileImage, entries, data, report) &&
+            data.count({off4, ContentArt::cTileArt}))
         {
             const std::vector<uint8_t>& s = data[{off4, ContentArt::cTileArt}];
             const Bytes b{s};
             if (b.Has(0, 12) && b.U16(8) >= 1 && b.U16(10) >= 1)
             {
-                const size_t at = 2 * (5 + static_cast<size_t>(b.U16(8)) + static_cast<size_t>(b.U16(10) - 1) * b.U16(6));
+                const size_t at =
+                    2 * (5 + static_cast<size_t>(b.U16(8)) + static_cast<size_t>(b.U16(10) - 1) * b.U16(6));
                 if (b.Has(at, 12))
                 {
                     const int w = b.S16(at + 6) - b.S16(at + 2), h = b.S16(at + 8) - b.S16(at + 4);
-                    for (const auto& [cw, ch] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}})
+                    for (const auto& [cw, ch] :
+                         {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}})
                         if (w <= 0 || h <= 0 || ((cw + w - 1) / w) * ((ch + h - 1) / h) > cMaxTiles)
                             report.errors.push_back("Srf/Tile.srf: art 7140: more than 20 tiles at " +
                                                     std::to_string(cw) + " x " + std::to_string(ch));

@@ -57,8 +57,8 @@ int GlyphWriter::Fit(const std::string& text, int pixels, int width)
     return pixels;
 }
 
-void GlyphWriter::Draw(ArtCanvas& canvas, int x, int y, const std::string& text, int pixels, const ArtRgb& top,
-                       const ArtRgb& bottom, const ArtRgb& outline, int outlineWidth)
+void GlyphWriter::Draw(ArtCanvas& canvas, int x, int y, const std::string& text, int pixels,
+                       const ArtRgb& top, const ArtRgb& bottom, const ArtRgb& outline, int outlineWidth)
 {
     if (!m_face || FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(pixels)) != 0)
         return;

@@ -56,7 +56,8 @@ void TextFitCheck::Run(const std::string& programFolder, const std::string& text
             for (int i = 0; i < ArtContract::Count(); ++i)
             {
                 const ArtContractRow& r = ArtContract::Rows()[i];
-                if (r.kind != eArtText || r.box != box || ArtContract::FindScene(r.art, r.scene, 800) == nullptr)
+                if (r.kind != eArtText || r.box != box ||
+                    ArtContract::FindScene(r.art, r.scene, 800) == nullptr)
                     continue;
                 text.SetText(slot, sample.c_str());
                 const xRect rect{r.left, r.top, r.right, r.bottom};
@@ -66,9 +67,9 @@ void TextFitCheck::Run(const std::string& programFolder, const std::string& text
                 for (size_t k = 0; s && k < s->lines.size(); ++k)
                     cut = cut || s->lines[k].find("...") != std::string::npos;
                 if (cut && sample.find("...") == std::string::npos)
-                    report.notes.push_back("art " + std::to_string(r.art) + " scene " + std::to_string(r.scene) +
-                                           ": text box " + std::to_string(box) + " (" +
-                                           std::to_string(r.right - r.left) + " x " +
+                    report.notes.push_back("art " + std::to_string(r.art) + " scene " +
+                                           std::to_string(r.scene) + ": text box " + std::to_string(box) +
+                                           " (" + std::to_string(r.right - r.left) + " x " +
                                            std::to_string(r.bottom - r.top) + ") cuts \"" + sample + "\"");
             }
         }

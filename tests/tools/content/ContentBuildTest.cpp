@@ -116,7 +116,8 @@ TEST(ContentBuild, TheClientsResourceServiceLoadsEveryRegisteredStripAndTheFilte
         {
             char* block = nullptr;
             ASSERT_EQ(xProtected([&] {
-                          block = static_cast<char*>(srf->GetResource(xSrfMakeType("Text"), id, 0, __FILE__, __LINE__));
+                          block = static_cast<char*>(
+                              srf->GetResource(xSrfMakeType("Text"), id, 0, __FILE__, __LINE__));
                       }),
                       0);
             FilterResource::Contents contents;
@@ -130,7 +131,8 @@ TEST(ContentBuild, TheClientsResourceServiceLoadsEveryRegisteredStripAndTheFilte
     }
     EXPECT_EQ(strips, 33);
     for (const std::string& line : trace.Texts())
-        EXPECT_TRUE(line.find("ERROR") == std::string::npos && line.find("hasn't been loaded") == std::string::npos &&
+        EXPECT_TRUE(line.find("ERROR") == std::string::npos &&
+                    line.find("hasn't been loaded") == std::string::npos &&
                     line.find("NOT TRUE") == std::string::npos)
             << line;
 }

@@ -41,7 +41,8 @@ protected:
 TEST_F(ContentShow, TheWaitingRoomWithThreeNames)
 {
     ASSERT_TRUE(m_rig->StepUntil(
-        [this] { return dynamic_cast<WaitingToPlayUI*>(m_rig->UI()->GetScreen(eScreenWaiting)) != nullptr; }, 30));
+        [this] { return dynamic_cast<WaitingToPlayUI*>(m_rig->UI()->GetScreen(eScreenWaiting)) != nullptr; },
+        30));
     for (int i = 0; i < 3; ++i)
         m_rig->Say("player add ip" + std::to_string(100 + i) + " " + std::to_string(i) + " Player" +
                    std::to_string(i));

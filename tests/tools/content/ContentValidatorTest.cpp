@@ -1,8 +1,8 @@
 // The content validator against broken copies of a built content set: each fault made in one file gives
 // exactly one error line that names the file and, for art, the art id and scene.
+#include "ContentValidator.h"
 #include "ArtSkeleton.h"
 #include "BuiltContent.h"
-#include "ContentValidator.h"
 #include "FilterEncoder.h"
 #include "GameClient/Animate/ArtContract.h"
 #include "GameClient/Resource/StandardResourceTable.h"
@@ -24,9 +24,9 @@ struct StripFault
 {
     int extraFramesOfFirstScene = 0; // frames after scene 1's own
     bool dropSecondMarker = false;
-    bool strayMarker = false;        // a second frame of scene 1 with a marker too
+    bool strayMarker = false; // a second frame of scene 1 with a marker too
     bool zeroInCopy = false;
-    int shrinkSecondText = 0;        // pixels off the second scene's text box
+    int shrinkSecondText = 0; // pixels off the second scene's text box
 };
 
 Bytes StandByStrip(const StripFault& fault)
@@ -150,39 +150,61 @@ TEST(ContentValidator, EachBrokenFileGivesOneErrorNamingFileArtAndScene)
         std::function<Bytes()> make;
         std::vector<std::string> fragments;
     } cases[] = {
-        {"bad magic", "Srf/Timer.srf",
+        {"bad magic",
+         "Srf/Timer.srf",
          [&] {
              Bytes b = ReadFile(folder + "/Srf/Timer.srf");
              b[0] = 'X';
              return b;
          },
          {"Srf/Timer.srf:", "refuses"}},
-        {"an ID in the wrong file", "Srf/Jovium.srf",
+        {"an ID in the wrong file",
+         "Srf/Jovium.srf",
          [&] {
-             return Srf({{off4, {600, ArtSkeleton::BuildStrip(600, 800)}}, {off4, {cStandBy, StandByStrip({})}}});
+             return Srf(
+                 {{off4, {600, ArtSkeleton::BuildStrip(600, 800)}}, {off4, {cStandBy, StandByStrip({})}}});
          },
          {"Srf/Jovium.srf:", "off4 1100 belongs in StandBy.srf"}},
-        {"a scene over its budget", "Srf/StandBy.srf",
-         [&] { return Srf({{off4, {cStandBy, StandByStrip({.extraFramesOfFirstScene = 12})}}}); },
+        {"a scene over its budget",
+         "Srf/StandBy.srf",
+         [&] {
+             return Srf({{off4, {cStandBy, StandByStrip({.extraFramesOfFirstScene = 12})}}});
+         },
          {"Srf/StandBy.srf:", "art 1100 scene 1:", "into scene 14"}},
-        {"a missing marker", "Srf/StandBy.srf",
-         [&] { return Srf({{off4, {cStandBy, StandByStrip({.dropSecondMarker = true})}}}); },
+        {"a missing marker",
+         "Srf/StandBy.srf",
+         [&] {
+             return Srf({{off4, {cStandBy, StandByStrip({.dropSecondMarker = true})}}});
+         },
          {"Srf/StandBy.srf:", "art 1100 scene 14:", "pause marker missing"}},
-        {"a stray marker", "Srf/StandBy.srf",
-         [&] { return Srf({{off4, {cStandBy, StandByStrip({.strayMarker = true})}}}); },
+        {"a stray marker",
+         "Srf/StandBy.srf",
+         [&] {
+             return Srf({{off4, {cStandBy, StandByStrip({.strayMarker = true})}}});
+         },
          {"Srf/StandBy.srf:", "art 1100 scene 1:", "stray pause marker on frame 2"}},
-        {"0 in a copy run", "Srf/StandBy.srf",
-         [&] { return Srf({{off4, {cStandBy, StandByStrip({.zeroInCopy = true})}}}); },
+        {"0 in a copy run",
+         "Srf/StandBy.srf",
+         [&] {
+             return Srf({{off4, {cStandBy, StandByStrip({.zeroInCopy = true})}}});
+         },
          {"Srf/StandBy.srf:", "art 1100", "index 0 in a copy run"}},
-        {"a text box too small", "Srf/StandBy.srf",
-         [&] { return Srf({{off4, {cStandBy, StandByStrip({.shrinkSecondText = 40})}}}); },
+        {"a text box too small",
+         "Srf/StandBy.srf",
+         [&] {
+             return Srf({{off4, {cStandBy, StandByStrip({.shrinkSecondText = 40})}}});
+         },
          {"Srf/StandBy.srf:", "art 1100 scene 14:", "text box 710"}},
-        {"a 44.1 kHz sound", "Sfx/Sfx.srf", [&] { return Effects(2008, [] { return Wave(44100); }); },
+        {"a 44.1 kHz sound",
+         "Sfx/Sfx.srf",
+         [&] { return Effects(2008, [] { return Wave(44100); }); },
          {"Sfx/Sfx.srf:", "sound 2008", "44100 Hz"}},
-        {"espeak-ng's placeholder sizes", "Sfx/Sfx.srf",
+        {"espeak-ng's placeholder sizes",
+         "Sfx/Sfx.srf",
          [&] { return Effects(2012, [] { return Wave(22050, true); }); },
          {"Sfx/Sfx.srf:", "sound 2012", "sizes"}},
-        {"a wrong filter checksum", "Filter/Filter.srf",
+        {"a wrong filter checksum",
+         "Filter/Filter.srf",
          [&] {
              Bytes resource = FilterEncoder::EncodePatterns({"darn", "heck*"});
              resource[0] ^= 1;
