@@ -390,8 +390,10 @@ void BackgroundService::OnAnimateDone(const Event& event)
     const intptr_t channel = event.GetParam(0);
     if (event.GetSource() == m_pTiles && channel == 0)
     {
-        xVerify(sm_pOwnerStartupTile);
-        PostToOwner(sm_pOwnerStartupTile, ET_BackgroundTileStartupDone);
+        // Tiles restarted after a category (StopCategory) have no owner waiting for them: nothing to
+        // answer, and no assertion box in the middle of the show.
+        if (sm_pOwnerStartupTile)
+            PostToOwner(sm_pOwnerStartupTile, ET_BackgroundTileStartupDone);
     }
     else if (event.GetSource() == m_pCategoryArt && channel == 0)
     {

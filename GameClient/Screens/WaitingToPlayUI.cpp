@@ -82,6 +82,9 @@ void WaitingToPlayUI::Play(int16_t channel, int16_t scene)
     AnimatePlayRequest r;
     r.channel = channel;
     r.first = scene;
+    // The names' channels lie above the panel's: with equal depths the order would follow whichever
+    // sprite slots happened to be free (the background's tiles free some of the lowest).
+    r.depth = channel;
     m_pAnim->Play(r);
 }
 

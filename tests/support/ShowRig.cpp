@@ -92,6 +92,13 @@ ShowRig::ShowRig() : ShowRig(Options()) {}
 
 ShowRig::ShowRig(const Options& options) : m_options(options)
 {
+    // For looking at our content in any screen test: QUOR_RIG_CONTENT names a built program folder whose
+    // art replaces the skeleton (goldens then differ; the .actual.png files show the screens).
+    if (const char* content = getenv("QUOR_RIG_CONTENT"); content && *content && m_options.skeletonArt)
+    {
+        m_options.skeletonArt = false;
+        m_options.contentFolder = content;
+    }
     m_factory.screens = options.screens;
     char pattern[] = "/tmp/quor-show-XXXXXX";
     if (mkdtemp(pattern))
@@ -176,6 +183,11 @@ void ShowRig::WriteProgramFolder()
     writer.WriteFile(m_folder + "Filter/Filter.srf", error);
     if (m_options.skeletonArt)
         WriteSkeletonArt();
+    if (!m_options.contentFolder.empty())
+        for (const char* folder : {"Srf", "Filter"})
+            std::filesystem::copy(std::filesystem::path(m_options.contentFolder) / folder, m_folder + folder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
 }
 
 void ShowRig::WriteSkeletonArt()

@@ -56,6 +56,8 @@ public:
         UIScreenFactory* screens = nullptr;
         // The art contract's skeleton art in the program folder (screens draw their scenes).
         bool skeletonArt = false;
+        // A program folder whose built content (art and filter files) the rig's folder takes instead.
+        std::string contentFolder;
     };
 
     explicit ShowRig(const Options& options);

@@ -1,0 +1,236 @@
+// Strips of the show's art; see the header.
+#include "ContentArt.h"
+#include "ArtPainter.h"
+#include "GameClient/Animate/ArtContract.h"
+#include "Off4StripBuilder.h"
+#include <algorithm>
+#include <set>
+
+namespace
+{
+// The scene rows of an art in a layout, in contract order.
+std::vector<const ArtContractRow*> ScenesOf(int32_t art, int layout)
+{
+    std::set<int16_t> seen;
+    std::vector<const ArtContractRow*> out;
+    for (int i = 0; i < ArtContract::Count(); ++i)
+    {
+        const ArtContractRow& r = ArtContract::Rows()[i];
+        if (r.art != art || r.kind == eArtText || !seen.insert(r.scene).second)
+            continue;
+        if (const ArtContractRow* s = ArtContract::FindScene(art, r.scene, layout))
+            out.push_back(s);
+    }
+    return out;
+}
+
+bool Contains(const ArtContractRow& outer, const ArtContractRow& inner)
+{
+    const long outerArea = static_cast<long>(outer.right - outer.left) * (outer.bottom - outer.top);
+    const long innerArea = static_cast<long>(inner.right - inner.left) * (inner.bottom - inner.top);
+    return &outer != &inner && outerArea > innerArea && outer.left <= inner.left && outer.top <= inner.top &&
+           outer.right >= inner.right && outer.bottom >= inner.bottom;
+}
+
+// Whether a style scene is its style's selected frame (the second of its name in the art).
+bool IsSelectedStyle(const std::vector<const ArtContractRow*>& scenes, const ArtContractRow& row)
+{
+    for (const ArtContractRow* s : scenes)
+        if (s->kind == eArtStyle && s->name && row.name && std::string(s->name) == row.name)
+            return s != &row;
+    return false;
+}
+
+int AddCanvas(Off4StripBuilder& builder, const ArtCanvas& canvas)
+{
+    return builder.AddCel(canvas.Pixels(), canvas.Mask(), canvas.Width(), canvas.Height());
+}
+} // namespace
+
+std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
+{
+    const std::vector<const ArtContractRow*> scenes = ScenesOf(art, layout);
+    if (scenes.empty())
+        return {};
+    ArtPainter painter(m_glyphs);
+    Off4StripBuilder builder;
+    for (const ArtContractRow* s : scenes)
+    {
+        std::string text;
+        ArtLook look = m_looks.LookOf(*s, text);
+        if (look == ArtLook::ePanel)
+            for (const ArtContractRow* other : scenes)
+                if (other->kind != eArtArea && other->kind != eArtStyle && Contains(*other, *s))
+                    look = ArtLook::eInset;
+        if (look == ArtLook::eLetter && text.empty() && s->name)
+            text = s->name;
+        const int width = s->right - s->left, height = s->bottom - s->top;
+        Off4BuildPart cel;
+        cel.channel = cCelChannel;
+        if (look != ArtLook::eClear && width > 0 && height > 0)
+        {
+            cel.right = width;
+            cel.bottom = height;
+            cel.cel =
+                AddCanvas(builder, painter.Paint(look, width, height, text, IsSelectedStyle(scenes, *s)));
+        }
+        else
+        {
+            // Areas draw nothing of their own (their rectangle and text parts count): one clear pixel
+            // carries the frame's marker.
+            const uint8_t pixel = 0, mask = 0;
+            cel.right = 1;
+            cel.bottom = 1;
+            cel.cel = builder.AddCel(&pixel, &mask, 1, 1);
+        }
+        std::vector<Off4BuildPart> parts{cel};
+        int channel = cCelChannel;
+        int left = s->left, top = s->top, right = s->right, bottom = s->bottom;
+        for (const ArtContractRow* t : ArtContract::TextRows(art, s->scene, layout))
+        {
+            if (++channel > cMaxChannels)
+                break;
+            Off4BuildPart part;
+            part.channel = channel;
+            part.external = true;
+            part.left = t->left - s->left;
+            part.top = t->top - s->top;
+            part.right = t->right - s->left;
+            part.bottom = t->bottom - s->top;
+            part.cel = static_cast<int>(t->box);
+            parts.push_back(part);
+            if (s->kind != eArtArea)
+            {
+                left = std::min<int>(left, t->left);
+                top = std::min<int>(top, t->top);
+                right = std::max<int>(right, t->right);
+                bottom = std::max<int>(bottom, t->bottom);
+            }
+        }
+        // Part rectangles are relative to the frame's top-left: keep them so when text reaches outside.
+        for (Off4BuildPart& p : parts)
+        {
+            p.left += s->left - left;
+            p.right += s->left - left;
+            p.top += s->top - top;
+            p.bottom += s->top - top;
+        }
+        for (int f = 0; f < s->frames; ++f)
+        {
+            std::vector<Off4BuildPart> frameParts = parts;
+            if (s->rest == f + 1)
+                frameParts.front().marker = 4;
+            builder.AddFrame(s->scene + f, frameParts, left, top, right, bottom);
+        }
+    }
+    return builder.Build();
+}
+
+std::vector<uint8_t> ContentArt::TileStrip() const
+{
+    ArtCanvas c(cTileWidth, cTileHeight);
+    // Even colour and a motif whose step divides the tile, so neighbouring tiles meet without a seam.
+    for (int y = 0; y < cTileHeight; ++y)
+        for (int x = 0; x < cTileWidth; ++x)
+            c.Put(x, y, ArtCanvas::DitherCube(0, 0, 70, x, y));
+    c.Motif(0, 0, cTileWidth, cTileHeight, 5, 40, ArtPainter::cIndigo);
+    Off4StripBuilder builder;
+    Off4BuildPart part;
+    part.channel = cCelChannel;
+    part.right = cTileWidth;
+    part.bottom = cTileHeight;
+    part.cel = AddCanvas(builder, c);
+    builder.AddFrame(1, {part}, 0, 0, cTileWidth, cTileHeight);
+    return builder.Build();
+}
+
+std::vector<uint8_t> ContentArt::CategoryStrip(const CategoryLook& category) const
+{
+    const int w = 800, h = 600;
+    ArtCanvas c(w, h);
+    const ArtRgb hue{category.r, category.g, category.b};
+    const ArtRgb dark{category.r / 5, category.g / 5, category.b / 5 + 51};
+    const ArtRgb mid{category.r * 2 / 5, category.g * 2 / 5, category.b * 2 / 5 + 20};
+    c.Gradient(0, 0, w, h, {dark, mid, dark}, true);
+    c.Motif(0, 0, w, h, category.motif, 32,
+            ArtRgb{(hue.r + mid.r) / 2, (hue.g + mid.g) / 2, (hue.b + mid.b) / 2});
+    Off4StripBuilder builder;
+    Off4BuildPart part;
+    part.channel = cCelChannel;
+    part.right = w;
+    part.bottom = h;
+    part.cel = AddCanvas(builder, c);
+    builder.AddFrame(cCategoryFrame800, {part}, 0, 0, w, h);
+    return builder.Build();
+}
+
+std::vector<uint8_t> ContentArt::PlainStrip() const
+{
+    ArtPainter painter(m_glyphs);
+    ArtCanvas c(640, 480);
+    painter.Stage(c, 0, 0, 640, 480);
+    Off4StripBuilder builder;
+    Off4BuildPart part;
+    part.channel = cCelChannel;
+    part.right = 640;
+    part.bottom = 480;
+    part.cel = AddCanvas(builder, c);
+    part.marker = 4;
+    builder.AddFrame(1, {part}, 0, 0, 640, 480);
+    return builder.Build();
+}
+
+std::vector<uint8_t> ContentArt::AdStrip(const std::string& wordmark, int motif, int r, int g, int b) const
+{
+    // The contract's rows for the ad art, with the ad's picture and wordmark in place of the flat look.
+    const std::vector<const ArtContractRow*> scenes = ScenesOf(30000, 800);
+    ArtPainter painter(m_glyphs);
+    Off4StripBuilder builder;
+    for (const ArtContractRow* s : scenes)
+    {
+        const int w = s->right - s->left, h = s->bottom - s->top;
+        ArtCanvas c(w, h);
+        const ArtRgb hue{r, g, b}, dark{r / 4, g / 4, b / 4 + 40};
+        if (s->scene == 1)
+        {
+            c.Gradient(0, 0, w, h, {dark, ArtRgb{r / 2, g / 2, b / 2}, dark}, true);
+            c.Motif(0, 0, w, h, motif, 40, ArtRgb{(r + dark.r) / 2, (g + dark.g) / 2, (b + dark.b) / 2});
+            c.Panel(w / 8, h / 4, w - w / 8, h / 2 + h / 8, ArtPainter::cDusk, ArtPainter::cDeepNavy, 6,
+                    &hue);
+            painter.Wordmark(c, wordmark, w / 8, h / 4, w - w / 8, h / 2 + h / 8, h / 6);
+        }
+        else
+            c.Panel(0, 0, w, h, ArtPainter::cDusk, ArtPainter::cDeepNavy, 6, &hue);
+        const int cel = AddCanvas(builder, c);
+        std::vector<Off4BuildPart> parts;
+        Off4BuildPart part;
+        part.channel = cCelChannel;
+        part.right = w;
+        part.bottom = h;
+        part.cel = cel;
+        parts.push_back(part);
+        int channel = cCelChannel;
+        for (const ArtContractRow* t : ArtContract::TextRows(30000, s->scene, 800))
+        {
+            if (++channel > cMaxChannels)
+                break;
+            Off4BuildPart text;
+            text.channel = channel;
+            text.external = true;
+            text.left = t->left - s->left;
+            text.top = t->top - s->top;
+            text.right = t->right - s->left;
+            text.bottom = t->bottom - s->top;
+            text.cel = static_cast<int>(t->box);
+            parts.push_back(text);
+        }
+        for (int f = 0; f < s->frames; ++f)
+        {
+            std::vector<Off4BuildPart> frameParts = parts;
+            if (s->rest == f + 1)
+                frameParts.front().marker = 4;
+            builder.AddFrame(s->scene + f, frameParts, s->left, s->top, s->right, s->bottom);
+        }
+    }
+    return builder.Build();
+}
