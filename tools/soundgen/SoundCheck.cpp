@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 namespace
@@ -84,21 +83,16 @@ void CheckLength(const std::string& folder, int32_t id, size_t n, const std::vec
 std::vector<std::string> SoundCheck::Sound(const std::string& folder, int32_t id, const uint8_t* data,
                                            size_t size, const std::map<int32_t, uint32_t>& voiceLongestMs)
 {
-    std::vector<std::string> faults;
-    if (GetSoundSampleCount(data, static_cast<uint32_t>(size), nullptr) == 0)
-        faults.push_back("not recognised by the client's sound decoders");
+    // A file that is not canonical gets that one fault: its levels and length mean nothing.
     std::vector<int16_t> samples;
     std::string fault;
     if (!RiffWave::ReadCanonical(data, size, samples, fault))
-    {
-        faults.push_back(fault);
-        return faults;
-    }
+        return {fault};
     if (samples.empty())
-    {
-        faults.push_back("holds no samples");
-        return faults;
-    }
+        return {"holds no samples"};
+    std::vector<std::string> faults;
+    if (GetSoundSampleCount(data, static_cast<uint32_t>(size), nullptr) != samples.size())
+        faults.push_back("not recognised by the client's sound decoders");
     double target = folder == "Voice"   ? SoundLevels::cVoicePeakDb
                     : folder == "Music" ? SoundLevels::cMusicPeakDb
                                         : SoundLevels::cEffectPeakDb;
@@ -125,13 +119,15 @@ std::vector<std::string> SoundCheck::Folder(const std::string& programFolder,
         if (!SoundContent::IsSoundFolder(file.folder))
             continue;
         std::string name = std::string(file.folder) + "/" + file.name;
-        std::ifstream in(programFolder + "/" + name, std::ios::binary);
+        std::ifstream in(programFolder + "/" + name, std::ios::binary | std::ios::ate);
         if (!in)
         {
             faults.push_back(name + ": missing");
             continue;
         }
-        std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> image(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
 
         std::set<int32_t> expected;
         for (const StandardResourceTable::Child& child : StandardResourceTable::Children())
