@@ -170,6 +170,15 @@ std::vector<int16_t> MusicComposer::Section(int32_t resourceId)
             continue;
         std::vector<float> buf(s.bars * 16 * s.sixteenth, 0.0f);
         Compose(buf, s, static_cast<uint32_t>(resourceId), s.bars, 0, true);
+        // The player may follow a section with any other of its sequence: 5 ms ramps at both ends make every
+        // join click-free, while the tails folded into the start keep a section's own repeat continuous.
+        const size_t ramp = 110;
+        for (size_t i = 0; i < ramp; ++i)
+        {
+            float g = static_cast<float>(i) / ramp;
+            buf[i] *= g;
+            buf[buf.size() - 1 - i] *= g;
+        }
         return SoundLevels::Normalise(buf, SoundLevels::cMusicPeakDb);
     }
     return {};

@@ -149,9 +149,14 @@ std::vector<std::string> SoundCheck::Folder(const std::string& programFolder,
                 srf.GetEntry(0, n, entry);
                 std::string where =
                     name + ", " + TypeText(entry.type) + " " + std::to_string(entry.id) + ": ";
+                if (entry.sizeOnDisk != entry.size)
+                {
+                    fileFaults.push_back(where + "stored compressed, which the client cannot load");
+                    continue;
+                }
                 if (entry.type == cVer && entry.id == 1)
                 {
-                    char* text = srf.GetString(cVer, 1, 0, __FILE__, __LINE__);
+                    auto* text = static_cast<char*>(srf.GetResource(cVer, 1, 0, __FILE__, __LINE__));
                     if (entry.size < 2 || text[entry.size - 1] != '\0')
                         fileFaults.push_back(where + "version text is empty or not NUL-terminated");
                     xSrfReleaseResource(text, __FILE__, __LINE__);

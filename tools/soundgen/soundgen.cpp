@@ -5,10 +5,13 @@
 #include "SoundCheck.h"
 #include "SoundContent.h"
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
 {
+    // The client's SRF reader reports damaged files through its assertion boxes; a build tool only prints.
+    setenv("QUOR_NONINTERACTIVE", "1", 0);
     std::string command = argc > 1 ? argv[1] : "";
     if (argc < 3 || argc > 4 || (command != "build" && command != "check" && command != "levels") ||
         (command != "build" && argc != 3))

@@ -103,19 +103,28 @@ TEST(EffectSynth, EffectsHaveTheLengthsTheirCountersNeedAndDistinctResources)
     EXPECT_TRUE(EffectSynth::Make(22).empty());
 }
 
-TEST(MusicComposer, LoopsJoinTheirEndToTheirStartWithoutAJump)
+TEST(MusicComposer, SectionsOfASequenceShareTheirLengthAndJoinWithoutAClick)
 {
-    for (int32_t id : {3000, 3100, 3210, 3300})
+    struct Case
     {
-        std::vector<int16_t> s = MusicComposer::Section(id);
-        ASSERT_GE(s.size(), 16u * 22050) << id;
-        ASSERT_LE(s.size(), 32u * 22050) << id;
-        int largestStep = 0;
-        for (size_t i = 1; i < s.size(); ++i)
-            largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
-        EXPECT_LE(std::abs(s.front() - s.back()), largestStep) << id;
-        // The tails that run past the end were folded into the start, so it does not begin in silence.
-        EXPECT_NE(s.front(), 0) << id;
+        int32_t first;
+        int sections;
+    };
+    for (Case c : {Case{3000, 4}, Case{3100, 2}, Case{3210, 1}, Case{3240, 5}})
+    {
+        std::vector<int16_t> first = MusicComposer::Section(c.first);
+        ASSERT_GE(first.size(), 16u * 22050) << c.first;
+        ASSERT_LE(first.size(), 32u * 22050) << c.first;
+        for (int k = 1; k < c.sections; ++k)
+            EXPECT_EQ(MusicComposer::Section(c.first + k).size(), first.size()) << c.first + k;
+        // Ends at silence: whatever section comes next starts from zero too.
+        EXPECT_LE(std::abs(first.front()), 8) << c.first;
+        EXPECT_LE(std::abs(first.back()), 8) << c.first;
+        // Right after the ramp the section is already sounding.
+        int early = 0;
+        for (size_t i = 110; i < 330; ++i)
+            early = std::max(early, std::abs(static_cast<int>(first[i])));
+        EXPECT_GT(early, 100) << c.first;
     }
     EXPECT_TRUE(MusicComposer::Section(3400).empty());
     EXPECT_TRUE(MusicComposer::Section(3004).empty());
