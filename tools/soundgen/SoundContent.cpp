@@ -1,6 +1,7 @@
 // Building and checking the sound files; see the header.
 #include "SoundContent.h"
 #include "EffectSynth.h"
+#include "EspeakProcess.h"
 #include "GameClient/Resource/StandardResourceTable.h"
 #include "MusicComposer.h"
 #include "RiffWave.h"
@@ -70,6 +71,12 @@ bool SoundContent::Build(const std::string& programFolder, const std::string& ve
     std::vector<VoiceScript::Line> lines;
     if (!VoiceScript::Load(VoiceScript::DefaultPath(), lines, error))
         return false;
+    // Fail before composing anything when the voice cannot be spoken.
+    if (EspeakProcess::Version().empty())
+    {
+        error = "espeak-ng cannot be run (the deps/content.txt package)";
+        return false;
+    }
     std::map<int32_t, VoiceScript::Line> script;
     for (const VoiceScript::Line& line : lines)
         script[line.id] = line;

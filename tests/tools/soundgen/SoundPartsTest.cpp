@@ -160,10 +160,12 @@ TEST(AdJingle, SeededJinglesAreCanonicalTenToFifteenSecondsAndRepeatable)
     EXPECT_NE(jingles[1], jingles[2]);
 }
 
-TEST(SoundgenTool, CheckListsEveryMissingFileAndUsageErrorsExitTwo)
+TEST(SoundgenTool, MissingFilesBadUsageAndNoSpeechProgramAreReportedWithExitCodes)
 {
-    auto run = [](const std::string& args, std::string& out) {
-        FILE* p = popen((std::string(SOUNDGEN_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
+    // Runs the tool with `prefix` before it (variables) and its errors dropped unless args sends them on.
+    auto run = [](const std::string& args, std::string& out, const std::string& prefix = "") {
+        std::string errors = args.find("2>&1") == std::string::npos ? " 2>/dev/null" : "";
+        FILE* p = popen((prefix + SOUNDGEN_PATH + " " + args + errors).c_str(), "r");
         if (!p)
             return -1;
         char buffer[4096];
@@ -186,4 +188,11 @@ TEST(SoundgenTool, CheckListsEveryMissingFileAndUsageErrorsExitTwo)
     EXPECT_NE(out.find("Music/MIntro.srf: missing\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Voice/Numbers.srf: missing\n"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 21);
+
+    // Without espeak-ng on the path the build stops at once with a message, writing nothing.
+    std::filesystem::path target =
+        std::filesystem::temp_directory_path() / ("soundgen-nospeech-" + std::to_string(getpid()));
+    EXPECT_EQ(run("build " + target.string() + " 2>&1", out, "PATH=/nonexistent "), 1);
+    EXPECT_NE(out.find("espeak-ng cannot be run"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
