@@ -11,16 +11,8 @@ void PutBe32(std::vector<uint8_t>& out, uint32_t v)
     for (int s = 24; s >= 0; s -= 8)
         out.push_back(static_cast<uint8_t>(v >> s));
 }
-void PutLe32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int s = 0; s < 32; s += 8)
-        out.push_back(static_cast<uint8_t>(v >> s));
-}
-void PutLe16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
+void PutLe32(std::vector<uint8_t>& out, uint32_t v) { RiffWave::PutLe32(out, v); }
+void PutLe16(std::vector<uint8_t>& out, uint16_t v) { RiffWave::PutLe16(out, v); }
 
 std::vector<uint8_t> ConstantWave(int16_t value, uint32_t count)
 {

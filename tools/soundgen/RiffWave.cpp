@@ -6,16 +6,6 @@
 
 namespace
 {
-void PutLe32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int s = 0; s < 32; s += 8)
-        out.push_back(static_cast<uint8_t>(v >> s));
-}
-void PutLe16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
 uint32_t Le32(const uint8_t* p)
 {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -74,6 +64,18 @@ void TakeSamples(const uint8_t* data, size_t count, std::vector<int16_t>& sample
         samples[i] = static_cast<int16_t>(Le16(data + 2 * i));
 }
 } // namespace
+
+void RiffWave::PutLe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int s = 0; s < 32; s += 8)
+        out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+void RiffWave::PutLe16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
 
 std::vector<uint8_t> RiffWave::Write(const std::vector<int16_t>& samples, const Format& f)
 {

@@ -27,6 +27,10 @@ public:
     // A RIFF WAVE file holding the samples (16-bit little-endian) with the given "fmt " fields.
     static std::vector<uint8_t> Write(const std::vector<int16_t>& samples, const Format& format = Format());
 
+    // Little-endian fields as wave files store them.
+    static void PutLe32(std::vector<uint8_t>& out, uint32_t value);
+    static void PutLe16(std::vector<uint8_t>& out, uint16_t value);
+
     // Reads a file in the canonical layout, 22,050 Hz 16-bit mono PCM, whose sizes match its length; false
     // with the first fault in `fault` otherwise.
     static bool ReadCanonical(const uint8_t* bytes, size_t size, std::vector<int16_t>& samples,
