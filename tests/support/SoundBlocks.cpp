@@ -11,36 +11,8 @@ void PutBe32(std::vector<uint8_t>& out, uint32_t v)
     for (int s = 24; s >= 0; s -= 8)
         out.push_back(static_cast<uint8_t>(v >> s));
 }
-void PutLe32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int s = 0; s < 32; s += 8)
-        out.push_back(static_cast<uint8_t>(v >> s));
-}
-void PutLe16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-std::vector<uint8_t> Wave(const std::vector<int16_t>& samples, const WaveFormat& f)
-{
-    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    PutLe32(out, 4 + 8 + 16 + 8 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe32(out, 16);
-    PutLe16(out, f.tag);
-    PutLe16(out, f.channels);
-    PutLe32(out, f.rate);
-    PutLe32(out, f.rate * f.blockAlign);
-    PutLe16(out, f.blockAlign);
-    PutLe16(out, f.bits);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    PutLe32(out, dataBytes);
-    for (int16_t s : samples)
-        PutLe16(out, static_cast<uint16_t>(s));
-    return out;
-}
+void PutLe32(std::vector<uint8_t>& out, uint32_t v) { RiffWave::PutLe32(out, v); }
+void PutLe16(std::vector<uint8_t>& out, uint16_t v) { RiffWave::PutLe16(out, v); }
 
 std::vector<uint8_t> ConstantWave(int16_t value, uint32_t count)
 {

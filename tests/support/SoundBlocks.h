@@ -1,5 +1,6 @@
 // Sound data blocks built in memory for tests: RIFF WAVE files, "XIMA" and "TS" headers.
 #pragma once
+#include "RiffWave.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,16 +11,12 @@ void PutBe32(std::vector<uint8_t>& out, uint32_t value);
 void PutLe32(std::vector<uint8_t>& out, uint32_t value);
 void PutLe16(std::vector<uint8_t>& out, uint16_t value);
 
-struct WaveFormat
-{
-    uint16_t tag = 1;
-    uint16_t channels = 1;
-    uint32_t rate = 22050;
-    uint16_t blockAlign = 2;
-    uint16_t bits = 16;
-};
+using WaveFormat = RiffWave::Format;
 // A RIFF WAVE file holding the samples (16-bit little-endian) with the given "fmt " fields.
-std::vector<uint8_t> Wave(const std::vector<int16_t>& samples, const WaveFormat& format = WaveFormat());
+inline std::vector<uint8_t> Wave(const std::vector<int16_t>& samples, const WaveFormat& format = WaveFormat())
+{
+    return RiffWave::Write(samples, format);
+}
 // A 22,050 Hz mono wave of `count` samples all equal to `value`.
 std::vector<uint8_t> ConstantWave(int16_t value, uint32_t count);
 // A sine sweep from f0 to f1 Hz over `count` samples at `rate`, peak `amplitude`.
