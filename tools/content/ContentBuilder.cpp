@@ -12,9 +12,8 @@
 #include <fstream>
 #include <sodium.h>
 #include <sstream>
-#ifdef QUOR_HAVE_SOUNDGEN
+#include "EspeakProcess.h"
 #include "SoundContent.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -165,7 +164,6 @@ bool BuildAds(const ContentOptions& o, const std::string& version, std::string& 
                                std::atoi(f[4].c_str()), std::atoi(f[5].c_str())));
         int durationMs = cSilentAdMs;
         ++seed;
-#ifdef QUOR_HAVE_SOUNDGEN
         if (o.sound)
         {
             // sound: the ad's jingle.
@@ -174,7 +172,6 @@ bool BuildAds(const ContentOptions& o, const std::string& version, std::string& 
                 durationMs = static_cast<int>((jingle.size() - 44) / 2 * 1000 / 22050);
             writer.Add(xSrfMakeType("snd "), 1, std::move(jingle));
         }
-#endif
         if (!WriteSrf(o.programFolder + "/local-ads/" + f[0], writer, error))
             return false;
         list += f[0] + "," + f[1] + "," + std::to_string(durationMs) + "\n";
@@ -255,7 +252,8 @@ std::string ContentBuilder::Manifest(const std::string& programFolder)
                 paths.push_back(fs::relative(e.path(), programFolder).generic_string());
     }
     std::sort(paths.begin(), paths.end());
-    std::string text = "# path size sha256\n";
+    // The speech program's version decides the voice bytes, so it is part of the record.
+    std::string text = "# espeak-ng " + EspeakProcess::Version() + "\n# path size sha256\n";
     for (const std::string& p : paths)
     {
         std::ifstream in(fs::path(programFolder) / p, std::ios::binary);
@@ -285,11 +283,9 @@ bool ContentBuilder::Build(const ContentOptions& o, std::string& error)
         error = "cannot copy the fonts' licence " + o.fontLicence + ": " + ec.message();
         return false;
     }
-#ifdef QUOR_HAVE_SOUNDGEN
     // sound: music, effects and voice files.
     if (o.sound && !SoundContent::Build(o.programFolder, version, error))
         return false;
-#endif
     const std::string manifest = Manifest(o.programFolder);
     return WriteBytes(o.programFolder + "/content-manifest.txt",
                       std::vector<uint8_t>(manifest.begin(), manifest.end()), error);

@@ -21,9 +21,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
-#ifdef QUOR_HAVE_SOUNDGEN
 #include "SoundContent.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -603,12 +601,12 @@ ContentReport ContentValidator::Check(const std::string& folder, const Options& 
     }
 
     CheckFonts(folder, report);
-#ifdef QUOR_HAVE_SOUNDGEN
     // sound: the sound step's own checks of its files (lengths, peaks, canonical form).
     if (!options.allowMissingSound)
         for (const std::string& fault : SoundContent::Check(folder))
-            report.errors.push_back(fault);
-#endif
+            // A missing file is reported once, by the table check above.
+            if (std::find(report.errors.begin(), report.errors.end(), fault) == report.errors.end())
+                report.errors.push_back(fault);
 
     // The local ads: ads.txt names each file, which holds the ad art and its jingle.
     std::vector<std::string> ads;
