@@ -13,6 +13,7 @@
 #include "GameClient/Screens/JoviumUI.h"
 #include "GameClient/Screens/SponsorAdUI.h"
 #include "GameClient/Screens/StartingGameUI.h"
+#include "GameClient/Screens/VotingUI.h"
 #include "GameClient/Screens/WaitingToPlayUI.h"
 #include "XPlat/X/xMemory.h"
 
@@ -46,7 +47,7 @@ EventHandler* ProductScreenFactory::CreateComposition(EventHandler* pParent)
 {
     return xNew CompositionUI(pParent);
 }
-EventHandler* ProductScreenFactory::CreateVoting(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateVoting(EventHandler* pParent) { return xNew VotingUI(pParent); }
 EventHandler* ProductScreenFactory::CreateCategories(EventHandler* pParent)
 {
     return xNew CategoriesUI(pParent);
@@ -87,6 +88,8 @@ bool ProductScreenFactory::IsInputOpen(const EventHandler* pScreen)
 {
     if (const auto* pCategories = dynamic_cast<const CategoriesUI*>(pScreen))
         return pCategories->IsChoiceOpen();
+    if (const auto* pVoting = dynamic_cast<const VotingUI*>(pScreen))
+        return pVoting->AreVotesOpen();
     return false;
 }
 
