@@ -11,6 +11,7 @@
 #include "GameClient/Sound/SoundEffectsService.h"
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/ButtonControl.h"
+#include "GameClient/UI/ButtonStyle.h"
 #include "XPlat/X/xMemory.h"
 #include "XPlat/X/xRand.h"
 #include "XPlat/X/xTrace.h"
@@ -32,6 +33,7 @@ constexpr int16_t cEntryDepth = 20;
 constexpr int16_t cButtonDepth = 10;
 constexpr const char* cNoPlayer = "ip0";
 constexpr int32_t cRepeatLimit = 14;
+constexpr const char* cStyle = "Default";
 
 int32_t Stride(int32_t distance)
 {
@@ -55,10 +57,16 @@ Display::Display(EventHandler* pParent, SoundEffectsService* pSfx) : EventHandle
     for (int32_t id : {cPhraseWinnerBonus, cPhraseTieBonus, cPhraseSpeed, cPhrasePenalty, cPhraseNoSpeed})
         m_pVoice->GetPhrase(id)->Unload();
     m_pStep = xNew TimerEventHandler(this);
+    // The program registers no button styles of its own: the board brings the one it draws with.
+    if (!ButtonStyle::Find(cStyle))
+    {
+        m_pOwnStyle = xNew ButtonStyle(cStyle);
+        m_pOwnStyle->Startup();
+    }
     for (int i = 0; i < cEntries; ++i)
     {
         ButtonControl* pButton = xNew ButtonControl(this);
-        pButton->Init("Default", cArt, SceneOf(i, eSceneButton), ButtonControl::eSticky, cButtonDepth);
+        pButton->Init(cStyle, cArt, SceneOf(i, eSceneButton), ButtonControl::eSticky, cButtonDepth);
         pButton->SetNumbers(i, 0);
         char label[8];
         std::snprintf(label, sizeof label, "%d", i + 1);
@@ -75,6 +83,7 @@ Display::~Display()
                 m_pAnim->StopScene(c);
     for (Entry& e : m_entries)
         delete e.button;
+    delete m_pOwnStyle;
     delete m_pStep;
     delete m_pVoice;
     delete m_pAnim;
@@ -143,6 +152,7 @@ void Display::ClearIntake()
     m_votesAllowed = false;
     m_someoneDidNotVote = false;
     m_firstReveal = true;
+    m_revealStarted = false;
     m_winnerEntry = -1;
     m_speedEntry = -1;
     m_winner.clear();
@@ -289,7 +299,7 @@ void Display::SetScores(const std::string& winner, int32_t winnerBonus, const st
     m_winnerBonus = winnerBonus;
     m_speed = speed;
     m_speedBonus = speedBonus;
-    if (winner != cNoPlayer)
+    if (winner != cNoPlayer && SaysBonus())
         for (int32_t id : {cPhraseWinnerBonus, cPhraseTieBonus})
         {
             m_pVoice->GetPhrase(id)->Load();
@@ -301,6 +311,9 @@ void Display::SetScores(const std::string& winner, int32_t winnerBonus, const st
 
 void Display::StartReveal()
 {
+    if (m_revealStarted)
+        return;
+    m_revealStarted = true;
     xTrace("Display: reveal");
     m_phase = ePhaseReveal;
     m_current = 0;
@@ -377,9 +390,18 @@ void Display::StartWinnerBonus()
     for (int i = 0; i < cEntries; ++i)
         if (i != m_winnerEntry && m_entries[i].used && m_entries[i].votes >= m_entries[m_winnerEntry].votes)
             tie = true;
+    if (!SaysBonus())
+    {
+        // The host has no words for this number: the bonus is shown without its line.
+        xTrace("Display: winner bonus %d is shown without its line", static_cast<int>(m_winnerBonus));
+        PhraseStarted(cPhraseWinnerBonus, true);
+        return;
+    }
     m_await = eAwaitBonusPhrase;
     m_pVoice->PlayPhrase(tie ? cPhraseTieBonus : cPhraseWinnerBonus);
 }
+
+bool Display::SaysBonus() const { return m_winnerBonus >= 0 && m_winnerBonus <= cMaxSpokenNumber; }
 
 void Display::StartSpeedBonus()
 {
@@ -409,9 +431,9 @@ void Display::StartPenaltyNotice()
     m_pVoice->PlayPhrase(cPhrasePenalty);
 }
 
-void Display::PhraseStarted(int32_t phrase)
+void Display::PhraseStarted(int32_t phrase, bool silent)
 {
-    const Await await = m_await;
+    const Await await = silent ? eAwaitBonusPhrase : m_await;
     if (await == eAwaitBonusPhrase && (phrase == cPhraseWinnerBonus || phrase == cPhraseTieBonus))
     {
         m_await = eAwaitBonusEffect;
@@ -680,7 +702,7 @@ int16_t Display::Handle(Event& event)
             Step();
         return 0;
     case ET_HostVoicePhraseStart:
-        PhraseStarted(event.GetNumber(0));
+        PhraseStarted(event.GetNumber(0), false);
         return 0;
     case ET_HostVoicePhraseDone: {
         const int32_t phrase = event.GetNumber(0);
@@ -691,6 +713,10 @@ int16_t Display::Handle(Event& event)
     case ET_Shutdown:
         // The owner is done with the round: nothing of it stays for the next.
         m_pStep->ClearTimer(0);
+        m_pVoice->StopVoice();
+        for (int32_t id : {cPhraseWinnerBonus, cPhraseTieBonus, cPhraseSpeed, cPhrasePenalty, cPhraseNoSpeed})
+            if (HostVoicePhrase* pPhrase = m_pVoice->GetPhrase(id))
+                pPhrase->Unload();
         m_waiting.clear();
         m_phase = ePhaseIdle;
         m_await = eAwaitNone;

@@ -10,6 +10,7 @@
 
 class AnimateService;
 class ButtonControl;
+class ButtonStyle;
 class HostVoiceService;
 class SoundEffectsService;
 class TimerEventHandler;
@@ -24,13 +25,15 @@ public:
     static constexpr uint32_t cPenaltyPauseMs = 3000;
     // A count climbs one a step up to this many steps; a larger one climbs in equal strides, so a bonus
     // from the network (up to 65535) cannot hold the board for hours.
-    static constexpr int32_t cMaxStepsPerCount = 50;
+    static constexpr int32_t cMaxStepsPerCount = 20;
     // Phrases: the two numeric ones are the board's own ids.
     static constexpr int32_t cPhraseWinnerBonus = 0; // 1213, the bonus, 1214
     static constexpr int32_t cPhraseTieBonus = 1;    // 1228, the bonus, 1214
     static constexpr int32_t cPhraseSpeed = 1212;
     static constexpr int32_t cPhrasePenalty = 1227;
     static constexpr int32_t cPhraseNoSpeed = 1232;
+    // The numbers the host can say.
+    static constexpr int32_t cMaxSpokenNumber = 99;
     // Text slots of entry i: answer 121 + 3i, author 122 + 3i, votes 123 + 3i.
     static constexpr int cFirstSlot = 121;
     // Scenes of entry i start at 40 + 40i.
@@ -38,12 +41,12 @@ public:
     static constexpr int16_t cSceneStride = 40;
     enum : int16_t
     {
-        eSceneIn = 0,       // waits
-        eSceneReveal = 3,   // waits
-        eSceneWinner = 6,   // holds
-        eSceneSpeed = 8,    // holds
-        eSceneBoth = 10,    // holds
-        eSceneFinal = 12,   // holds
+        eSceneIn = 0,     // waits
+        eSceneReveal = 3, // waits
+        eSceneWinner = 6, // holds
+        eSceneSpeed = 8,  // holds
+        eSceneBoth = 10,  // holds
+        eSceneFinal = 12, // holds
         eSceneFinalWinner = 14,
         eSceneButton = 16, // the button's area
     };
@@ -140,7 +143,9 @@ private:
     void StartWinnerBonus();
     void StartSpeedBonus();
     void StartPenaltyNotice();
-    void PhraseStarted(int32_t phrase);
+    // silent: the winner's line is skipped (a bonus the host cannot say) and the chain goes on at once.
+    void PhraseStarted(int32_t phrase, bool silent);
+    bool SaysBonus() const;
     void Payout();
     void OnButton(Event& event);
     void Timer(uint32_t ms, bool repeating);
@@ -149,12 +154,13 @@ private:
     AnimateService* m_pAnim = nullptr;
     HostVoiceService* m_pVoice = nullptr;
     TimerEventHandler* m_pStep = nullptr;
+    ButtonStyle* m_pOwnStyle = nullptr;
     Entry m_entries[cEntries];
     std::deque<Event> m_waiting;
     int m_count = 0;
     Phase m_phase = ePhaseIdle;
     Await m_await = eAwaitNone;
-    int m_current = 0;   // the entry a phase works on
+    int m_current = 0;    // the entry a phase works on
     int m_revealing = -1; // the entry whose button is closing or whose reveal runs
     bool m_nextReady = true;
     bool m_intakeStarted = false;
@@ -162,6 +168,7 @@ private:
     bool m_someoneDidNotVote = false;
     bool m_stopped = false;
     bool m_firstReveal = true;
+    bool m_revealStarted = false;
     bool m_revealShown = false; // the revealing entry's button has closed and its reveal plays
     bool m_counting = false;    // the current entry's count has begun
     bool m_pausing = false;     // the speed bonus is shown and the pause before the penalty runs

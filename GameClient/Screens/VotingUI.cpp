@@ -185,6 +185,7 @@ void VotingUI::Startup()
     xTrace("VotingUI: m_pBackground->LoadMusic()");
     if (m_pBackground)
         m_pBackground->LoadMusic(cMusicVoting);
+    m_musicLoaded = true;
     ReleaseResources();
     // The answer list may have begun before the screen came up.
     if (m_answersStarted && m_answerCount > 0)
@@ -236,7 +237,16 @@ void VotingUI::Alarm(uint32_t value)
         }
         m_pSfx->PlayEffect(cEffectAlarm, 1, cVoiceChannel);
     }
-    else if (value == m_alarms[2] && m_pBackground)
+    else if (value == m_alarms[2])
+        EndMusic();
+}
+
+void VotingUI::EndMusic()
+{
+    if (!m_musicLoaded)
+        return;
+    m_musicLoaded = false;
+    if (m_pBackground)
     {
         m_pBackground->ShutdownMusic(true);
         m_pBackground->UnloadMusic(cMusicVoting);
@@ -367,7 +377,8 @@ void VotingUI::Scores(const Event& event)
     const uint32_t now = xTickCount();
     m_scoresDuration = QuorGameService::RoundTimeLeft(false);
     m_scoresStart = now;
-    m_missing = static_cast<int32_t>(now - m_votingStart - m_votingDuration);
+    // Only an overrun counts: scores that come before the vote's planned end leave nothing missing.
+    m_missing = std::max<int32_t>(0, static_cast<int32_t>(now - m_votingStart - m_votingDuration));
     m_pBoard->SetVotesAllowed(false);
     // A vote after the scores would still go out: the vote closes with them.
     m_votesOpen = false;
@@ -457,6 +468,8 @@ void VotingUI::Finish()
     m_pShutdown2->ClearTimer(0);
     StopAll();
     SendTo(m_pBoard, ET_Shutdown);
+    // Scores that came before the last second leave the round's music on: it ends with the round.
+    EndMusic();
     m_pVoice->StopVoice();
     for (int32_t id : {cPhraseIntro, cPhraseScores})
         if (HostVoicePhrase* pPhrase = m_pVoice->GetPhrase(id))

@@ -78,6 +78,7 @@ private:
     void Alarm(uint32_t value);
     void TimeUp();
     void RestoreVoiceMute();
+    void EndMusic();
     void Scores(const Event& event);
     void ListEvent(Event& event);
     void Shutdown();
@@ -113,6 +114,7 @@ private:
     bool m_intakeBegun = false;     // the title came to rest and the board took the answers in
     bool m_categoryPending = false; // the background is asked to close the category art
     bool m_closing = false;         // the exit scenes play
+    bool m_musicLoaded = false;
     int32_t m_answerCount = 0;
     bool m_voiceMuteSaved = false;
     int16_t m_voiceMute = 0;
