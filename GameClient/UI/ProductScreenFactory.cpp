@@ -8,6 +8,7 @@
 #include "GameClient/Screens/FaceoffRulesUI.h"
 #include "GameClient/Screens/FaceoffSegueUI.h"
 #include "GameClient/Screens/FaceoffSummaryUI.h"
+#include "GameClient/Screens/FaceoffVotingUI.h"
 #include "GameClient/Screens/InstructionsUI.h"
 #include "GameClient/Screens/IntroductionUI.h"
 #include "GameClient/Screens/JoviumUI.h"
@@ -73,7 +74,10 @@ EventHandler* ProductScreenFactory::CreateFaceoffRules(EventHandler* pParent)
 {
     return xNew FaceoffRulesUI(pParent);
 }
-EventHandler* ProductScreenFactory::CreateFaceoffVoting(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateFaceoffVoting(EventHandler* pParent)
+{
+    return xNew FaceoffVotingUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateFaceoffSummary(EventHandler* pParent)
 {
     return xNew FaceoffSummaryUI(pParent);
@@ -90,6 +94,8 @@ bool ProductScreenFactory::IsInputOpen(const EventHandler* pScreen)
         return pCategories->IsChoiceOpen();
     if (const auto* pVoting = dynamic_cast<const VotingUI*>(pScreen))
         return pVoting->AreVotesOpen();
+    if (const auto* pFaceoff = dynamic_cast<const FaceoffVotingUI*>(pScreen))
+        return pFaceoff->CanVote();
     return false;
 }
 
