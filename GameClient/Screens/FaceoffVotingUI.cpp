@@ -294,7 +294,8 @@ void FaceoffVotingUI::ShowPanel(int shown)
     m_pAnim->SetText(eSlotCount + 4 * shown, "");
     if (TextStrip* pText = AnimateService::GetTextStrips())
         pText->SetColorIndex(eSlotAnswer + 4 * shown, 0);
-    Play(shown == 0 ? eChannelFirst : eChannelSecond, shown == 0 ? eScenePanelFirst : eScenePanelSecond, true);
+    Play(shown == 0 ? eChannelFirst : eChannelSecond, shown == 0 ? eScenePanelFirst : eScenePanelSecond,
+         true);
     m_pSfx->PlayEffect(cEffectPanel, 1, cEffectsChannel);
     m_apButtons[shown]->SetColour(ButtonControl::eColourNormal);
     PostTo(m_apButtons[shown], ET_Startup);
@@ -339,8 +340,8 @@ void FaceoffVotingUI::ListEvent(const Event& event)
         const int32_t index = event.GetNumber(1);
         if (index != 0 && index != 1)
         {
-            xTrace("FaceoffVotingUI: ignored list %d item #%d: the players are 0 and 1", static_cast<int>(kind),
-                   static_cast<int>(index));
+            xTrace("FaceoffVotingUI: ignored list %d item #%d: the players are 0 and 1",
+                   static_cast<int>(kind), static_cast<int>(index));
             return;
         }
         Player& p = m_players[index];
@@ -423,7 +424,8 @@ void FaceoffVotingUI::ChatCommand(const Event& event)
     const long n = std::strtol(argument.c_str(), nullptr, 10);
     if (n != 1 && n != 2)
     {
-        std::snprintf(line, sizeof line, "Sorry, '%d' is invalid.", static_cast<int>(std::min<long>(n, 99999)));
+        std::snprintf(line, sizeof line, "Sorry, '%d' is invalid.",
+                      static_cast<int>(std::min<long>(n, 99999)));
         ChatLine(line);
         return;
     }
@@ -605,7 +607,8 @@ void FaceoffVotingUI::RoundGone()
     m_state = eWinner;
     StepTimer(m_shuttingDown ? m_winnerMs : 10 * m_winnerMs, false);
     xTrace("FaceoffVotingUI: Final scores, %s = %d, %s = %d", m_players[0].name.c_str(),
-           static_cast<int>(m_players[0].score), m_players[1].name.c_str(), static_cast<int>(m_players[1].score));
+           static_cast<int>(m_players[0].score), m_players[1].name.c_str(),
+           static_cast<int>(m_players[1].score));
     if (!m_scoresReceived)
     {
         xTrace("FaceoffVotingUI: No final score--can't show winner!");
