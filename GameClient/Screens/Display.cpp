@@ -130,6 +130,8 @@ void Display::ShowNumber(int entry)
 void Display::ClearIntake()
 {
     m_pStep->ClearTimer(0);
+    if (!m_pAnim->IsArtLoaded())
+        m_pAnim->Load(cArt);
     for (int i = 0; i < cEntries; ++i)
     {
         Entry& e = m_entries[i];

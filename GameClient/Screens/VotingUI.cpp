@@ -156,6 +156,9 @@ void VotingUI::Startup()
     if (m_pGame)
         PostTo(m_pGame, ET_Startup);
     StopAll();
+    // Art let go for an update at the last round's end comes back before anything is played.
+    if (!m_pAnim->IsArtLoaded())
+        m_pAnim->Load(cArt);
     Status("");
 
     Play(eChannelBoard, eSceneBoard, true);

@@ -1,8 +1,10 @@
 // The voting round through the whole show: the answers taken onto the board, the vote by click and by
 // chat command, the scores counted and paid out, and the exit bounded by the shutdown timers.
 #include "GameClient/Screens/VotingUI.h"
+#include "ArtSkeleton.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Game/QuorGameService.h"
+#include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Screens/Display.h"
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/ButtonControl.h"
@@ -10,10 +12,13 @@
 #include "RecordingScreen.h"
 #include "RecordingScreenFactory.h"
 #include "ShowRig.h"
+#include "SrfWriter.h"
 #include "XPlat/X/xRand.h"
+#include "XPlat/X/xSrf.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -355,4 +360,39 @@ TEST_F(VotingRound, AShutdownLongAfterTheScoresEndsTheScreenAtOnce)
     EXPECT_TRUE(rig->Trace().Contains("VotingUI: SetShutdownTimer( 1 )"));
     EXPECT_TRUE(rig->Trace().Contains("VotingUI: Shutdown timer expired"));
     EXPECT_FALSE(screen->IsActive());
+}
+
+TEST_F(VotingRound, AnUpdateOfTheBoardsArtWaitsForTheRoundsEndAndTheNextRoundShowsIt)
+{
+    StartPlaying();
+    Open(WithOwn(cFive, own));
+    // A new edition of the board's file: the same scenes in other colours.
+    SrfWriter writer(2);
+    writer.AddVersionText("1.0.0.2");
+    writer.Add(xSrfMakeType("off4"), VotingUI::cArt, ArtSkeleton::BuildStrip(VotingUI::cArt, 800, 26000));
+    const SrfWriter::Bytes bytes = writer.Build();
+    std::ofstream(rig->Folder() + "Srf/VoteRnd.srf.upd", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ResourceService* pResources = ResourceService::Get();
+    const ResourceHandle file = pResources->FindResource("VoteRnd.srf", cResTypeSrfFile);
+    pResources->SetUpdateFile(file, "Srf\\VoteRnd.srf.upd");
+
+    // The round holds the file while it plays.
+    rig->Steps(10);
+    pResources->ApplyPendingUpdates();
+    EXPECT_EQ(pResources->GetUpdatePath(file), "Srf\\VoteRnd.srf.upd");
+
+    // The screen's exit is its quiet point: the file is replaced before the next screen starts.
+    rig->Say("start_scores 1000 amy 3 bob 2");
+    rig->Say("start_categories 15000 10000 1 amy");
+    ASSERT_TRUE(rig->StepUntil([&] { return !screen->IsActive(); }, 200));
+    EXPECT_EQ(pResources->GetUpdatePath(file), "");
+    EXPECT_FALSE(rig->Trace().Contains("CategoriesUI: Startup."));
+
+    ASSERT_TRUE(rig->StepUntil([&] { return rig->Trace().Contains("CategoriesUI: Startup."); }, 60));
+    Open(WithOwn(cFive, own));
+    EXPECT_TRUE(screen->GetAnimate()->IsArtLoaded());
+    EXPECT_FALSE(screen->GetAnimate()->IsSimulating());
+    rig->Steps(5);
+    EXPECT_EQ(rig->Snapshot("voting_updated_art"), "");
 }
