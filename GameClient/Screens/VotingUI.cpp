@@ -471,8 +471,6 @@ void VotingUI::Finish()
     m_pShutdown2->ClearTimer(0);
     StopAll();
     SendTo(m_pBoard, ET_Shutdown);
-    // Scores that came before the last second leave the round's music on: it ends with the round.
-    EndMusic();
     m_pVoice->StopVoice();
     for (int32_t id : {cPhraseIntro, cPhraseScores})
         if (HostVoicePhrase* pPhrase = m_pVoice->GetPhrase(id))
