@@ -568,7 +568,6 @@ void FaceoffVotingUI::Step()
         for (int16_t c : {eChannelTotalFirst, eChannelTotalSecond, eChannelFigureFirst, eChannelFigureSecond,
                           eChannelWinner, eChannelTitle})
             Stop(c);
-        m_state = eShutdown;
         m_state = eInactive;
         if (m_shuttingDown)
             FinishShutdown();
