@@ -483,8 +483,10 @@ uint32_t AnimateService::GetMainWindow() const
 
 int16_t AnimateService::IsActive() const
 {
-    for (bool active : m_abSceneChannelActive)
-        if (active)
+    // A scene that was stopped is over even before this slave next runs (an owner that stopped its scenes
+    // and went inactive never runs it again): only a scene still in the player counts.
+    for (int16_t c = 0; c < cMaxNumScenes; ++c)
+        if (m_abSceneChannelActive[c] && !(m_pScene && m_pScene->IsSceneDone(c)))
             return 1;
     return 0;
 }
@@ -533,8 +535,10 @@ int16_t AnimateService::Handle(Event& event)
             break;
         if (!m_artLoaded && !m_external)
         {
+            // The resource service names the resource by its handle: only a name given as text is read.
             std::string name;
-            event.GetParam(0, name);
+            if (event.GetParamType(0) == ePTString)
+                event.GetParam(0, name);
             Load(name.empty() ? m_artId : ResourceService::NameToId(name.c_str()));
         }
         return 1;

@@ -248,6 +248,9 @@ void ButtonControl::Startup()
     }
     SetActive(1);
     SetVisible(1);
+    // Art let go for an update while the button was stopped comes back before it is drawn.
+    if (m_pAreaAnim && !m_pAreaAnim->IsArtLoaded() && m_art >= 0)
+        m_pAreaAnim->Load(m_art);
     PlaceMouse();
     m_pressed = false;
     m_opening = true;

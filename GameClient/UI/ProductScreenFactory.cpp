@@ -8,11 +8,13 @@
 #include "GameClient/Screens/FaceoffRulesUI.h"
 #include "GameClient/Screens/FaceoffSegueUI.h"
 #include "GameClient/Screens/FaceoffSummaryUI.h"
+#include "GameClient/Screens/FaceoffVotingUI.h"
 #include "GameClient/Screens/InstructionsUI.h"
 #include "GameClient/Screens/IntroductionUI.h"
 #include "GameClient/Screens/JoviumUI.h"
 #include "GameClient/Screens/SponsorAdUI.h"
 #include "GameClient/Screens/StartingGameUI.h"
+#include "GameClient/Screens/VotingUI.h"
 #include "GameClient/Screens/WaitingToPlayUI.h"
 #include "XPlat/X/xMemory.h"
 
@@ -46,7 +48,7 @@ EventHandler* ProductScreenFactory::CreateComposition(EventHandler* pParent)
 {
     return xNew CompositionUI(pParent);
 }
-EventHandler* ProductScreenFactory::CreateVoting(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateVoting(EventHandler* pParent) { return xNew VotingUI(pParent); }
 EventHandler* ProductScreenFactory::CreateCategories(EventHandler* pParent)
 {
     return xNew CategoriesUI(pParent);
@@ -72,7 +74,10 @@ EventHandler* ProductScreenFactory::CreateFaceoffRules(EventHandler* pParent)
 {
     return xNew FaceoffRulesUI(pParent);
 }
-EventHandler* ProductScreenFactory::CreateFaceoffVoting(EventHandler*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateFaceoffVoting(EventHandler* pParent)
+{
+    return xNew FaceoffVotingUI(pParent);
+}
 EventHandler* ProductScreenFactory::CreateFaceoffSummary(EventHandler* pParent)
 {
     return xNew FaceoffSummaryUI(pParent);
@@ -87,6 +92,10 @@ bool ProductScreenFactory::IsInputOpen(const EventHandler* pScreen)
 {
     if (const auto* pCategories = dynamic_cast<const CategoriesUI*>(pScreen))
         return pCategories->IsChoiceOpen();
+    if (const auto* pVoting = dynamic_cast<const VotingUI*>(pScreen))
+        return pVoting->AreVotesOpen();
+    if (const auto* pFaceoff = dynamic_cast<const FaceoffVotingUI*>(pScreen))
+        return pFaceoff->CanVote();
     return false;
 }
 

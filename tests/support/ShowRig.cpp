@@ -62,7 +62,7 @@ EventHandler* ShowRigFactory::CreateFileUpdateService(EventHandler* pParent, con
 EventHandler* ShowRigFactory::CreateGameService(EventHandler* pParent, SessionDataProvider& data)
 {
     auto* pGame = static_cast<QuorGameService*>(ProductChildFactory::CreateGameService(pParent, data));
-    if (pGame && pGame->GetIRCClient())
+    if (pGame && pGame->GetIRCClient() && !realIrc)
         pGame->RemoveChild(pGame->GetIRCClient());
     return pGame;
 }
@@ -70,7 +70,7 @@ EventHandler* ShowRigFactory::CreateGameService(EventHandler* pParent, SessionDa
 void ShowRigFactory::UninitializeGameService(EventHandler* pGameService)
 {
     auto* pGame = static_cast<QuorGameService*>(pGameService);
-    if (pGame && pGame->GetIRCClient())
+    if (pGame && pGame->GetIRCClient() && !realIrc)
         pGame->AddChild(pGame->GetIRCClient());
     ProductChildFactory::UninitializeGameService(pGameService);
 }
@@ -100,6 +100,7 @@ ShowRig::ShowRig(const Options& options) : m_options(options)
         m_options.contentFolder = content;
     }
     m_factory.screens = options.screens;
+    m_factory.realIrc = options.ircPort != 0;
     char pattern[] = "/tmp/quor-show-XXXXXX";
     if (mkdtemp(pattern))
         m_folder = std::string(pattern) + "/";
@@ -156,9 +157,10 @@ void ShowRig::WriteProgramFolder()
 {
     std::ofstream(m_folder + "Quor.ini")
         << "[Client]\nInvokeBrowser=0\nGotoGameRoom=1\nNoSoundSupport=1\n"
-           "[GameRoom]\nUserName=carol\nPassword=pw\nGameRoomName=Rig Room\nServerName=irc.rig.test\n"
-           "ServerPort=6667\nChannelName=rig\nZireZirNickname="
-        << cZireZir << "\n";
+           "[GameRoom]\nUserName=carol\nPassword=pw\nGameRoomName=Rig Room\nServerName="
+        << (m_options.ircPort ? "127.0.0.1" : "irc.rig.test")
+        << "\nServerPort=" << (m_options.ircPort ? m_options.ircPort : 6667)
+        << "\nChannelName=" << m_options.ircChannel << "\nZireZirNickname=" << cZireZir << "\n";
     InstallProgramFonts(m_folder);
     if (m_options.skeletonArt)
     {
@@ -220,13 +222,15 @@ QuorGameService* ShowRig::GameService() const
     return m_client ? static_cast<QuorGameService*>(m_client->GetGameService()) : nullptr;
 }
 
-int16_t ShowRig::Step()
+int16_t ShowRig::Step() { return StepWithNetwork(0); }
+
+int16_t ShowRig::StepWithNetwork(int pollMs)
 {
     if (!m_client)
         return 0;
     m_clock.Advance(cFrameMs);
-    int16_t code = xProtected([this] {
-        xPollRun(0);
+    int16_t code = xProtected([&] {
+        xPollRun(pollMs);
         PumpOneMessage();
         m_client->Idle();
     });
@@ -293,7 +297,7 @@ std::vector<std::string> ShowRig::TakeSentLines()
     return ::TakeSentLines(pGame ? pGame->GetIRCClient() : nullptr);
 }
 
-bool ShowRig::StartPlaying()
+bool ShowRig::StartSession()
 {
     if (m_folder.empty())
         return Fail("no program folder");
@@ -313,6 +317,13 @@ bool ShowRig::StartPlaying()
     if (Steps(3) != 0)
         return Fail("dispatch");
     m_factory.update->PostTo(m_client, ET_FileUpdateContinue);
+    return true;
+}
+
+bool ShowRig::StartPlaying()
+{
+    if (!StartSession())
+        return false;
     // The configured room skips the logon dialog; the session starts and waits for its IRC client.
     if (!StepUntil([this] { return GameService() && GameService()->GetIRCClient()->GetQueueCount() > 0; },
                    30))

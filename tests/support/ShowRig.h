@@ -37,6 +37,8 @@ public:
 
     // Null: the product's screens.
     UIScreenFactory* screens = nullptr;
+    // The session keeps its own IRC client, which talks to a real server.
+    bool realIrc = false;
     RecordingUser* dispatch = nullptr;
     RecordingUser* logon = nullptr;
     RecordingUser* update = nullptr;
@@ -58,6 +60,10 @@ public:
         bool skeletonArt = false;
         // A program folder whose built content (art and filter files) the rig's folder takes instead.
         std::string contentFolder;
+        // A real IRC server on 127.0.0.1 at this port (0: none, the rig answers for the IRC client) and the
+        // room's channel on it.
+        uint16_t ircPort = 0;
+        std::string ircChannel = "rig";
     };
 
     explicit ShowRig(const Options& options);
@@ -70,11 +76,16 @@ public:
     // and brings it through dispatch, update, the configured room's logon and the ZireZir's logon to
     // playing. False (with the reason in Failure()) when a step did not come within its bound.
     bool StartPlaying();
+    // The first part of that: the game client made and through dispatch and update, its session on its way
+    // to the configured room (with a real server: connecting to it). False with the reason in Failure().
+    bool StartSession();
     // One frame: the clock advances, then one main-loop step as the program runs it (descriptors, one
     // window message with the Escape key's break, the game client's delivery pass). Returns the code the step
     // raised (0 normally).
     int16_t Step();
     int16_t Steps(int count);
+    // One frame that first waits up to pollMs (real time) for a socket to become ready: for a real server.
+    int16_t StepWithNetwork(int pollMs);
     // Steps until done() holds; false when it did not within maxSteps.
     bool StepUntil(const std::function<bool()>& done, int maxSteps = 300);
     // A message from the ZireZir (private), or from another sender, as the IRC client would hand it over.

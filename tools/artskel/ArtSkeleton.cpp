@@ -32,8 +32,9 @@ uint8_t ArtSkeleton::SceneColour(int32_t art, int16_t scene)
     return static_cast<uint8_t>(16 + (art / 100 * 7 + scene * 13) % 224);
 }
 
-std::vector<uint8_t> ArtSkeleton::BuildStrip(int32_t art, int layout)
+std::vector<uint8_t> ArtSkeleton::BuildStrip(int32_t art, int layout, int32_t colourArt)
 {
+    const int32_t colours = colourArt ? colourArt : art;
     const std::vector<const ArtContractRow*> scenes = ScenesOf(art, layout);
     if (scenes.empty())
         return {};
@@ -46,7 +47,7 @@ std::vector<uint8_t> ArtSkeleton::BuildStrip(int32_t art, int layout)
         cel.channel = cCelChannel;
         if (s->kind != eArtArea && width > 0 && height > 0)
         {
-            std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, SceneColour(art, s->scene));
+            std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, SceneColour(colours, s->scene));
             cel.right = width;
             cel.bottom = height;
             cel.cel = builder.AddCel(pixels.data(), nullptr, width, height);
