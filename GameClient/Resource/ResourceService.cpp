@@ -5,6 +5,7 @@
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
+#include "XPlat/X/xModule.h"
 #include "XPlat/X/xSrf.h"
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
@@ -134,6 +135,9 @@ void ResourceService::AddControllerResources(EventHandler* pController)
 {
     AddResource("Quorumatic(debug)", cResTypeFile, "Quorumatic(debug)", pController);
     AddResource("Quorumatic", cResTypeFile, "Quorumatic", pController);
+    ResourceHandle updater = FindResource("QuorUpd", cResTypeFile);
+    if (*xGetContentFolder() && updater != cResNone && pController)
+        m_resources[size_t(updater)].m_Owner = pController;
 }
 
 ResourceHandle ResourceService::FindResource(const char* name, const char* type) const

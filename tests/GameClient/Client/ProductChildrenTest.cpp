@@ -11,6 +11,8 @@
 #include "PythonHttpServer.h"
 #include "SrfWriter.h"
 #include "TraceCapture.h"
+#include "XPlat/Linux/xPaths.h"
+#include "XPlat/Linux/xProgramFolders.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xDialog.h"
 #include "XPlat/X/xExcept.h"
@@ -84,6 +86,43 @@ TEST_F(ProductChildren, ProgramUpdateFromTheResourceServiceStartsTheUpdater)
     EXPECT_EQ(m_launches[0][2], m_folder + "Quorumatic");
     EXPECT_EQ(m_launches[0][3], "Quorumatic.new");
     EXPECT_EQ(resources->GetUpdatePath(program), "") << "the client took the update over";
+}
+
+TEST_F(ProductChildren, AnInstalledProgramRefusesItsOwnUpdateWithABoxAndStartsNoProcess)
+{
+    for (const char* name : {"Quorumatic", "QuorUpd"})
+    {
+        SCOPED_TRACE(name);
+        TraceCapture trace;
+        // The user's folder holds only Quor.ini; the fonts come from the packaged content folder.
+        xProgramFolders installed;
+        installed.m_layout = xProgramFolders::eInstalled;
+        installed.m_programFolder = m_folder;
+        installed.m_contentFolder = m_folder + "package/";
+        installed.m_logFolder = m_folder;
+        ASSERT_TRUE(InstallProgramFonts(installed.m_contentFolder));
+        xPathsSetFolders(installed);
+        std::ofstream(m_folder + "Quor.ini") << m_config;
+        ASSERT_EQ(xProtected([this] { m_client = GameClient::Create(m_product); }), 0);
+        auto* resources = static_cast<ResourceService*>(m_client->GetResourceService());
+        ASSERT_NE(resources, nullptr);
+        ResourceHandle program = resources->FindResource(name, cResTypeFile);
+        ASSERT_NE(program, cResNone);
+        std::ofstream(m_folder + "Program.upd") << "new program";
+        resources->SetUpdateFile(program, "Program.upd");
+
+        m_client->Start();
+        ASSERT_EQ(Run(), 0);
+        m_client->PostTo(m_client, ET_FileUpdateContinue);
+        EXPECT_EQ(Run(), cQuitCode);
+        EXPECT_TRUE(m_launches.empty()) << "no updater for a packaged program";
+        EXPECT_TRUE(trace.Contains("A newer version of Quorumatic is needed. Please update it with your "
+                                   "package manager."));
+        EXPECT_FALSE(trace.Contains("Play game."));
+        delete m_client;
+        m_client = nullptr;
+        xPathsSetProgramFolder(m_folder.c_str());
+    }
 }
 
 TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsWithTheLogon)
