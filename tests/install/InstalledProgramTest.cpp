@@ -160,7 +160,7 @@ TEST_F(InstalledProgram, DesktopEntryAndManPagePassTheirCheckers)
     EXPECT_NE(entry.find("\nCategories=Game;"), std::string::npos);
     EXPECT_NE(entry.find("\nIcon=quorumatic\n"), std::string::npos);
 
-    fs::path page = prefix / "share/man/man6/Quorumatic.6";
+    fs::path page = prefix / "share/man/man6/Quorumatic.6.gz";
     ASSERT_TRUE(fs::is_regular_file(page));
     Outcome man = Shell(m_scratch, "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + page.string());
     EXPECT_EQ(man.status, 0) << man.err;
@@ -191,7 +191,7 @@ TEST_F(InstalledProgram, TheDebianPackagesHoldTheInstallTreeAndUnpackIntoARunnab
     for (const char* path :
          {"./usr/bin/Quorumatic", "./usr/bin/QuorUpd", "./usr/share/quorumatic/Quor.ini",
           "./usr/share/quorumatic/Fonts/Quor____.ttf", "./usr/share/applications/quorumatic.desktop",
-          "./usr/share/man/man6/Quorumatic.6", "./usr/share/icons/hicolor/256x256/apps/quorumatic.png"})
+          "./usr/share/man/man6/Quorumatic.6.gz", "./usr/share/icons/hicolor/256x256/apps/quorumatic.png"})
         EXPECT_NE(contents.out.find(path), std::string::npos) << path;
     for (const char* absent : {"quorweb", "quorlocal", "test_", "_bench", "_fuzz", "fontrename", "quoricon"})
         EXPECT_EQ(contents.out.find(absent), std::string::npos) << absent << " is not the player's";
