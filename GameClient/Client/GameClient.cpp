@@ -38,6 +38,15 @@ constexpr const char* cDispatchLocalName = "Dispatch.ini";
 constexpr const char* cLogonPlatform = "W";
 constexpr const char* cAlreadyLoggedOn = "is already logged on";
 
+constexpr const char* cPackagedProgramUpdate =
+    "A newer version of Quorumatic is needed. Please update it with your package manager.";
+
+// The files the updater would have to replace in the program's own installation.
+bool IsProgramFile(const std::string& name)
+{
+    return name == "Quorumatic" || name == "Quorumatic(debug)" || name == cUpdaterProgram;
+}
+
 bool IsConnectionFailure(int16_t code) { return code == 15 || code == 24 || code == 25; }
 
 void NoteMissing(const EventHandler* pChild, const char* childName)
@@ -82,7 +91,10 @@ void GameClient::Initialize()
 
     xFileStartup(cMaxOpenFiles);
     m_bFileLayerStarted = true;
+    // The program folder first, so that a downloaded update there wins over the installed content.
     xFileAddToSearchPath(xFileSpec(xGetProgramFolder()));
+    if (*xGetContentFolder())
+        xFileAddToSearchPath(xFileSpec(xGetContentFolder()));
     xSockStartupInfo socketInfo{};
     xSockStartup(nullptr, cSocketVersion, &socketInfo, cMaxSockets);
     m_bSocketsStarted = true;
@@ -136,6 +148,8 @@ GameClient::~GameClient()
     if (m_bFileLayerStarted)
     {
         xFileRemoveFromSearchPath(xFileSpec(xGetProgramFolder()));
+        if (*xGetContentFolder())
+            xFileRemoveFromSearchPath(xFileSpec(xGetContentFolder()));
         if (xFileSearchPathCount() == 0)
             xFileResetSearchPath();
         xFileCleanup();
@@ -821,6 +835,24 @@ bool GameClient::ResourceUpdateRequest(const Event& event)
     if (!xIsPlainFileName(name))
     {
         xTrace("ERROR: GameClient: No updatable resource file for handle %d.", handle);
+        return false;
+    }
+    if (*xGetContentFolder())
+    {
+        // An installed program belongs to the package manager: neither it nor its updater is replaced
+        // here, and the session ends as a declined mandatory update ends it.
+        if (IsProgramFile(name))
+        {
+            xTrace("Attention: GameClient: The program update %s cannot be applied to an installed program.",
+                   name.c_str());
+            xMessageBox(cPackagedProgramUpdate, "Quorumatic", xMB_OK | xMB_ICONINFORMATION | xMB_TASKMODAL);
+            CloseProgress();
+            xThrow(cQuitCode);
+            return false;
+        }
+        // Content in the user's folder that is in use: its download stays beside it and is put in place
+        // at the next start, before anything opens it.
+        xTrace("GameClient: %s is in use; its update waits for the next start.", name.c_str());
         return false;
     }
     std::string update = m_factory.ResourceUpdatePath(m_pResources, handle);

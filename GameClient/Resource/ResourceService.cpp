@@ -5,6 +5,7 @@
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
+#include "XPlat/X/xModule.h"
 #include "XPlat/X/xSrf.h"
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
@@ -19,6 +20,20 @@ namespace
 const char* const cDuplicateResource = "Error: A duplicate resource is being added to the ResourceService.";
 const char* const cInvalidHandle = "Error: Invalid Resource Handle.";
 
+// A relative path in the first search folder, the program's own (writable) folder.
+xFileSpec WritablePath(const std::string& path)
+{
+    if (xFileIsAbsolutePath(path.c_str()))
+        return xFileSpec(path.c_str());
+    xFileSpec spec;
+    if (const xFileSpec* first = xFileGetSearchPathEntry(0))
+        spec = *first;
+    else if (xProtected([&] { spec = xFileGetApplicationFileSpec(); }) != 0)
+        spec = xFileSpec("");
+    xFileChangeFileSpec(spec, path.c_str());
+    return spec;
+}
+
 // A path relative to the search path becomes the full path of the file found there, or (for a file that
 // does not exist yet) the path in the first search folder.
 xFileSpec FullPath(const std::string& path)
@@ -28,13 +43,7 @@ xFileSpec FullPath(const std::string& path)
     xFileSpec found;
     if (xFileFindOnPath(path.c_str(), &found))
         return found;
-    xFileSpec spec;
-    if (const xFileSpec* first = xFileGetSearchPathEntry(0))
-        spec = *first;
-    else if (xProtected([&] { spec = xFileGetApplicationFileSpec(); }) != 0)
-        spec = xFileSpec("");
-    xFileChangeFileSpec(spec, path.c_str());
-    return spec;
+    return WritablePath(path);
 }
 
 // Renames and reports whether the file now stands under its new name.
@@ -134,6 +143,9 @@ void ResourceService::AddControllerResources(EventHandler* pController)
 {
     AddResource("Quorumatic(debug)", cResTypeFile, "Quorumatic(debug)", pController);
     AddResource("Quorumatic", cResTypeFile, "Quorumatic", pController);
+    ResourceHandle updater = FindResource("QuorUpd", cResTypeFile);
+    if (*xGetContentFolder() && updater != cResNone && pController)
+        m_resources[size_t(updater)].m_Owner = pController;
 }
 
 ResourceHandle ResourceService::FindResource(const char* name, const char* type) const
@@ -367,7 +379,9 @@ int16_t ResourceService::ReplaceFile(ResourceHandle handle)
     Resource* r = Checked(handle);
     if (!r)
         return 0;
-    xFileSpec target = FullPath(r->m_Path);
+    // Always into the program's own folder: a file found further along the search path is an installed
+    // program's packaged copy, which the user's replacement shadows and never overwrites.
+    xFileSpec target = WritablePath(r->m_Path);
     xFileSpec update = FullPath(r->m_UpdatePath);
     xFileSpec temp = target;
     xFileChangeFileSpec(temp, "TempFile.tmp");

@@ -37,7 +37,8 @@ public:
     ResourceHandle AddResource(const char* name, const char* type, const char* path,
                                EventHandler* pOwner = nullptr);
     ResourceHandle AddChildResource(int32_t id, const char* type, ResourceHandle parent);
-    // The application controller's own executables, replaced through its external updater.
+    // The application controller's own executables, replaced through its external updater. An installed
+    // program's updater belongs to the package too, so the controller answers for it as well.
     void AddControllerResources(EventHandler* pController);
 
     // Queries.

@@ -12,6 +12,7 @@
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
+#include "XPlat/X/xFileSystem.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xProfile.h"
 #include "XPlat/X/xSignature.h"
@@ -33,6 +34,17 @@ void DeleteIfThere(const std::string& path)
 {
     if (!path.empty() && xFileExists(xFileSpec(path.c_str())))
         xFileDelete(xFileSpec(path.c_str()));
+}
+
+// The folders of a file inside the program folder that do not exist yet: an installed program's folder
+// starts empty, its content folders (Srf, Music, ...) being in the package.
+void MakeFoldersFor(const std::string& path, const std::string& programFolder)
+{
+    if (path.compare(0, programFolder.size(), programFolder) != 0)
+        return;
+    for (size_t slash = path.find_first_of("/\\", programFolder.size()); slash != std::string::npos;
+         slash = path.find_first_of("/\\", slash + 1))
+        xFileSysMakeDirectory(path.substr(0, slash).c_str());
 }
 } // namespace
 
@@ -640,7 +652,10 @@ void FileUpdateService::StartDownloads()
         else
             have = xFileExists(xFileSpec(u.downloadFile.c_str())) != 0;
         if (!have)
+        {
+            MakeFoldersFor(u.downloadFile, m_programFolder);
             u.id = m_pHttp->Get(xFileSpec(u.downloadFile.c_str()), xFileSpec(u.serverPath.c_str()));
+        }
         else
             present.push_back(u.downloadFile);
         m_downloading.push_back(u);

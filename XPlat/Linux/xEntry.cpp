@@ -3,7 +3,9 @@
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
+#include "XPlat/Linux/xProgramFolders.h"
 #include "XPlat/Linux/xPump.h"
+#include "XPlat/Linux/xRegistryStore.h"
 #include "XPlat/Linux/xShowLayout.h"
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/Linux/xTraceController.h"
@@ -35,6 +37,7 @@ const char cUsage[] =
     "  --client-size WxH      the show window's client size: 640x480, 800x600 or 1024x768 (or "
     "QUOR_CLIENT_SIZE)\n"
     "  --scale N              the window's whole-number scale, 1 to 8 (default: the largest that fits)\n"
+    "  --print-folders        print the program folder, search path, log, lock and registry file and exit\n"
     "  --help, -h             print this help and exit\n"
     "  --version              print the program's name and version and exit\n";
 
@@ -42,6 +45,22 @@ int UsageError(const std::string& problem)
 {
     std::fprintf(stderr, "Quorumatic: %s\n%s", problem.c_str(), cUsage);
     return 2;
+}
+
+// The files in use, for bug reports.
+void PrintFolders()
+{
+    const xProgramFolders& folders = xPathsFolders();
+    std::string lock = xInstanceLockPath(xGetModulePath());
+    std::string registry = xRegStorePath();
+    std::printf("layout: %s\n", folders.m_layout == xProgramFolders::eInstalled ? "installed" : "portable");
+    std::printf("program folder: %s\n", folders.m_programFolder.c_str());
+    std::printf("search path: %s\n", folders.m_programFolder.c_str());
+    if (!folders.m_contentFolder.empty())
+        std::printf("search path: %s\n", folders.m_contentFolder.c_str());
+    std::printf("log: %s\n", xTraceLogPathFromSettings().c_str());
+    std::printf("lock: %s\n", lock.empty() ? "(none)" : lock.c_str());
+    std::printf("registry: %s\n", registry.empty() ? "(none)" : registry.c_str());
 }
 
 bool HeadlessDriver()
@@ -95,6 +114,7 @@ int xMainEntry(int argc, char** argv)
     sArgs.clear();
     const char* clientSize = std::getenv("QUOR_CLIENT_SIZE");
     int scale = 0;
+    bool printFolders = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* arg = argv[i];
@@ -146,10 +166,22 @@ int xMainEntry(int argc, char** argv)
         }
         else if (std::strcmp(arg, "--repeat-failure") == 0)
             repeat = true;
+        else if (std::strcmp(arg, "--print-folders") == 0)
+            printFolders = true;
         else
             return UsageError(std::string("unknown option ") + arg);
     }
     xPathsSetProgramFolder(programDir);
+    if (printFolders)
+    {
+        PrintFolders();
+        return 0;
+    }
+    if (!xPathsFolders().Prepare())
+    {
+        std::fprintf(stderr, "Quorumatic: cannot create the folder %s\n", xGetProgramFolder());
+        return 1;
+    }
     xPumpInstallSignalHandlers();
     int clientWidth = 0, clientHeight = 0;
     if (clientSize && *clientSize && !xShowParseClientSize(clientSize, &clientWidth, &clientHeight))

@@ -1,5 +1,6 @@
-// Instance lock: $XDG_RUNTIME_DIR (or /tmp)/quorumatic-<hash of the canonical path>.lock.
+// Instance lock: $XDG_RUNTIME_DIR (or the user's state folder)/quorumatic-<hash of the canonical path>.lock.
 #include "XPlat/Linux/xInstanceLock.h"
+#include "XPlat/Linux/xProgramFolders.h"
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -24,14 +26,21 @@ uint64_t Fnv1a(const char* s)
     return h;
 }
 
-void LockPath(const char* programPath, char* lockPath, size_t size)
+void LockPath(const char* programPath, char* lockPath, size_t size, bool makeFolder = false)
 {
     char canonical[PATH_MAX + 1];
     const char* path = realpath(programPath, canonical) ? canonical : programPath;
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir || access(dir, W_OK) != 0)
-        dir = "/tmp";
-    std::snprintf(lockPath, size, "%s/quorumatic-%016llx.lock", dir,
+    std::string folder = xProgramFolders::LockFolder(xProgramFolders::Environment::FromProcess());
+    if (folder.empty())
+    {
+        lockPath[0] = '\0';
+        return;
+    }
+    // The state folder may not exist yet on a first start.
+    for (size_t slash = makeFolder ? folder.find('/', 1) : std::string::npos; slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+    std::snprintf(lockPath, size, "%squorumatic-%016llx.lock", folder.c_str(),
                   static_cast<unsigned long long>(Fnv1a(path)));
 }
 } // namespace
@@ -39,7 +48,9 @@ void LockPath(const char* programPath, char* lockPath, size_t size)
 bool xAcquireInstanceLock(const char* programPath)
 {
     char lockPath[PATH_MAX + 64];
-    LockPath(programPath, lockPath, sizeof lockPath);
+    LockPath(programPath, lockPath, sizeof lockPath, true);
+    if (!lockPath[0])
+        return true; // no place for a lock: do not stop the player from running
     int fd = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return true; // no place for a lock: do not stop the player from running
@@ -58,7 +69,7 @@ bool xInstanceLockHeld(const char* programPath)
     char lockPath[PATH_MAX + 64];
     LockPath(programPath, lockPath, sizeof lockPath);
     struct stat info;
-    if (stat(lockPath, &info) != 0)
+    if (!lockPath[0] || stat(lockPath, &info) != 0)
         return false;
     // Taking the lock to test it would turn away a copy starting at that moment: read the kernel's list.
     FILE* locks = std::fopen("/proc/locks", "r");
@@ -78,6 +89,13 @@ bool xInstanceLockHeld(const char* programPath)
     }
     std::fclose(locks);
     return held;
+}
+
+std::string xInstanceLockPath(const char* programPath)
+{
+    char lockPath[PATH_MAX + 64];
+    LockPath(programPath, lockPath, sizeof lockPath);
+    return lockPath;
 }
 
 void xReleaseInstanceLock()

@@ -1,18 +1,36 @@
-// Program path and folder.
+// Program path and folders.
 #include "XPlat/Linux/xPaths.h"
+#include "XPlat/Linux/xProgramFolders.h"
 #include "XPlat/X/xModule.h"
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace
 {
 char sModulePath[2 * PATH_MAX + 2] = "";
 char sFolder[PATH_MAX + 1] = "";
+char sContentFolder[PATH_MAX + 1] = "";
 char sExecutable[PATH_MAX + 1] = "";
+xProgramFolders sFolders;
 bool sReady = false;
+
+void Apply(const xProgramFolders& folders, const char* name)
+{
+    sFolders = folders;
+    std::snprintf(sFolder, sizeof sFolder, "%s", sFolders.m_programFolder.c_str());
+    std::snprintf(sContentFolder, sizeof sContentFolder, "%s", sFolders.m_contentFolder.c_str());
+    std::snprintf(sModulePath, sizeof sModulePath, "%s%s", sFolder, name);
+    sReady = true;
+}
+
+const char* ExecutableName()
+{
+    const char* slash = std::strrchr(sExecutable, '/');
+    return slash ? slash + 1 : sExecutable;
+}
 
 void Resolve(const char* overrideFolder)
 {
@@ -25,47 +43,53 @@ void Resolve(const char* overrideFolder)
     std::snprintf(sExecutable, sizeof sExecutable, "%s", exe);
     const char* slash = std::strrchr(exe, '/');
     const char* name = slash ? slash + 1 : exe;
-    if (!overrideFolder || !*overrideFolder)
-        overrideFolder = std::getenv("QUOR_PROGRAM_DIR");
-    if (overrideFolder && *overrideFolder)
-    {
-        char canonical[PATH_MAX + 1];
-        const char* folder = realpath(overrideFolder, canonical) ? canonical : overrideFolder;
-        size_t len = std::strlen(folder);
-        bool hasSlash = len > 0 && folder[len - 1] == '/';
-        std::snprintf(sFolder, sizeof sFolder, "%s%s", folder, hasSlash ? "" : "/");
-    }
-    else
-    {
-        size_t len = slash ? static_cast<size_t>(slash - exe) + 1 : 0;
-        std::snprintf(sFolder, sizeof sFolder, "%.*s", static_cast<int>(len), exe);
-        if (!len)
-            std::snprintf(sFolder, sizeof sFolder, "./");
-    }
-    std::snprintf(sModulePath, sizeof sModulePath, "%s%s", sFolder, name);
-    sReady = true;
+    std::string exeFolder = slash ? std::string(exe, static_cast<size_t>(slash - exe) + 1) : "./";
+    Apply(xProgramFolders::Choose(exeFolder, overrideFolder ? overrideFolder : "",
+                                  xProgramFolders::Environment::FromProcess()),
+          name);
+}
+
+void Ready()
+{
+    if (!sReady)
+        Resolve(nullptr);
 }
 } // namespace
 
 void xPathsSetProgramFolder(const char* folder) { Resolve(folder); }
 
+void xPathsSetFolders(const xProgramFolders& folders)
+{
+    Ready();
+    Apply(folders, ExecutableName());
+}
+
+const xProgramFolders& xPathsFolders()
+{
+    Ready();
+    return sFolders;
+}
+
 const char* xGetModulePath()
 {
-    if (!sReady)
-        Resolve(nullptr);
+    Ready();
     return sModulePath;
 }
 
 const char* xGetProgramFolder()
 {
-    if (!sReady)
-        Resolve(nullptr);
+    Ready();
     return sFolder;
+}
+
+const char* xGetContentFolder()
+{
+    Ready();
+    return sContentFolder;
 }
 
 const char* xGetExecutablePath()
 {
-    if (!sReady)
-        Resolve(nullptr);
+    Ready();
     return sExecutable;
 }

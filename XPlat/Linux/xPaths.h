@@ -1,6 +1,12 @@
-// The program file's path and folder on Linux, with an optional program folder given on the command line
-// (--program-dir DIR) or in QUOR_PROGRAM_DIR: content, Quor.ini, WinLog.ini and WinLog.log live there.
+// The program file's path and folders on Linux: a portable folder (the executable's own, --program-dir DIR
+// or QUOR_PROGRAM_DIR) or the installed layout (see xProgramFolders).
 #pragma once
 
-// Sets the program folder override (nullptr or "" for the executable's own folder).
+class xProgramFolders;
+
+// Chooses the folders again with the program folder option (nullptr or "" for none).
 void xPathsSetProgramFolder(const char* folder);
+// The folders in use.
+const xProgramFolders& xPathsFolders();
+// Uses the given folders as chosen (the module path follows the program folder).
+void xPathsSetFolders(const xProgramFolders& folders);

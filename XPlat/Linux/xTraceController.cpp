@@ -1,5 +1,7 @@
 // Trace controller: settings, log file placement and the ImGui settings panel.
 #include "XPlat/Linux/xTraceController.h"
+#include "XPlat/Linux/xPaths.h"
+#include "XPlat/Linux/xProgramFolders.h"
 #include "XPlat/Linux/xPump.h"
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/X/xModule.h"
@@ -83,9 +85,24 @@ private:
     }
 };
 TracePanel sPanel;
+
+std::string LogPathFor(const char* fileName)
+{
+    if (std::strchr(fileName, '/'))
+        return fileName;
+    return xPathsFolders().m_logFolder + fileName;
+}
 } // namespace
 
 const char* xTraceSettingsPath() { return sIniPath; }
+
+std::string xTraceLogPathFromSettings()
+{
+    std::string ini = std::string(xGetProgramFolder()) + "WinLog.ini";
+    char fileName[sizeof xTraceSettings::fileName];
+    xProfileGetString(Section(), "FileName", "WinLog.log", fileName, sizeof fileName, ini.c_str());
+    return LogPathFor(fileName);
+}
 
 void xTraceOpenWindow()
 {
@@ -107,14 +124,10 @@ void xTraceOpenWindow()
     s.posX = static_cast<int>(xProfileGetInt(section, "PosX", 0, sIniPath));
     s.posY = static_cast<int>(xProfileGetInt(section, "PosY", 0, sIniPath));
 
-    char logPath[4096];
-    if (std::strchr(s.fileName, '/'))
-        std::snprintf(logPath, sizeof logPath, "%s", s.fileName);
-    else
-        std::snprintf(logPath, sizeof logPath, "%s%s", xGetProgramFolder(), s.fileName);
-    xTraceSetLogPath(logPath);
+    std::string logPath = LogPathFor(s.fileName);
+    xTraceSetLogPath(logPath.c_str());
     if (s.file)
-        std::remove(logPath);
+        std::remove(logPath.c_str());
     xPumpSetTraceFocusQuery(&xTracePanelHasFocus);
     xTraceSetWindowExists(true);
 }

@@ -140,6 +140,9 @@ void xFlushKeys();
 // The program file's full path (following the program-folder option) and its folder (with a trailing '/').
 const char* xGetModulePath();
 const char* xGetProgramFolder();
+// The installed program's packaged content folder (read only, searched after the program folder); "" when
+// the program folder holds the content itself.
+const char* xGetContentFolder();
 // The running executable's own path, whatever the program folder is.
 const char* xGetExecutablePath();
 

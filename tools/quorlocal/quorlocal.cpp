@@ -9,6 +9,7 @@
 #include "HostDefaults.h"
 #include "LocalServices.h"
 #include "XPlat/Linux/xInstanceLock.h"
+#include "XPlat/Linux/xProgramFolders.h"
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -105,19 +106,28 @@ int main(int argc, char** argv)
         }
     }
     std::string client = Beside("Quorumatic");
-    options.contentFolder = std::filesystem::path(client).parent_path().string();
+    std::string clientFolder = std::filesystem::path(client).parent_path().string();
     options.hostPrograms = LocalServices::HostPrograms();
-    options.hostFolder = options.contentFolder;
+    options.hostFolder = clientFolder;
     if (options.listChannel.empty())
         options.listChannel = HostDefaults::cListChannel;
     if (options.listBot.empty())
         options.listBot = HostDefaults::cListBot;
     options.quorweb = Beside("quorweb");
     options.stateFolder = StateFolder();
-    if (const char* folder = std::getenv("QUOR_PROGRAM_DIR"); folder && *folder)
-        options.programFolder = folder;
-    if (options.programFolder.empty())
-        options.programFolder = options.contentFolder;
+    // The program's own folder choice: an installed program's content is packaged and its Quor.ini is the
+    // user's copy, made here (as the program's first start would) before the ports go into it.
+    xProgramFolders folders = xProgramFolders::Choose(clientFolder, options.programFolder,
+                                                      xProgramFolders::Environment::FromProcess());
+    if (folders.m_layout == xProgramFolders::eInstalled && !folders.Prepare())
+    {
+        std::fprintf(stderr, "quorlocal: cannot create %s
+", folders.m_programFolder.c_str());
+        return 1;
+    }
+    options.programFolder = folders.m_programFolder;
+    options.contentFolder =
+        folders.m_layout == xProgramFolders::eInstalled ? folders.m_contentFolder : clientFolder;
     // The host's standard rooms first; each --host-option comes after them.
     std::vector<std::string> hostOptions = LocalServices::StandardHostOptions(options);
     hostOptions.insert(hostOptions.end(), options.hostOptions.begin(), options.hostOptions.end());

@@ -11,9 +11,12 @@
 #include "PythonHttpServer.h"
 #include "SrfWriter.h"
 #include "TraceCapture.h"
+#include "XPlat/Linux/xPaths.h"
+#include "XPlat/Linux/xProgramFolders.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xDialog.h"
 #include "XPlat/X/xExcept.h"
+#include "XPlat/X/xFile.h"
 #include "XPlat/X/xMemory.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
@@ -21,9 +24,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class ProductChildren : public ClientFixture
 {
 protected:
@@ -84,6 +94,113 @@ TEST_F(ProductChildren, ProgramUpdateFromTheResourceServiceStartsTheUpdater)
     EXPECT_EQ(m_launches[0][2], m_folder + "Quorumatic");
     EXPECT_EQ(m_launches[0][3], "Quorumatic.new");
     EXPECT_EQ(resources->GetUpdatePath(program), "") << "the client took the update over";
+}
+
+TEST_F(ProductChildren, AnInstalledProgramRefusesItsOwnUpdateWithABoxAndStartsNoProcess)
+{
+    for (const char* name : {"Quorumatic", "QuorUpd"})
+    {
+        SCOPED_TRACE(name);
+        TraceCapture trace;
+        // The user's folder holds only Quor.ini; the fonts come from the packaged content folder.
+        xProgramFolders installed;
+        installed.m_layout = xProgramFolders::eInstalled;
+        installed.m_programFolder = m_folder;
+        installed.m_contentFolder = m_folder + "package/";
+        installed.m_logFolder = m_folder;
+        ASSERT_TRUE(InstallProgramFonts(installed.m_contentFolder));
+        xPathsSetFolders(installed);
+        std::ofstream(m_folder + "Quor.ini") << m_config;
+        ASSERT_EQ(xProtected([this] { m_client = GameClient::Create(m_product); }), 0);
+        auto* resources = static_cast<ResourceService*>(m_client->GetResourceService());
+        ASSERT_NE(resources, nullptr);
+        ResourceHandle program = resources->FindResource(name, cResTypeFile);
+        ASSERT_NE(program, cResNone);
+        std::ofstream(m_folder + "Program.upd") << "new program";
+        resources->SetUpdateFile(program, "Program.upd");
+
+        m_client->Start();
+        ASSERT_EQ(Run(), 0);
+        m_client->PostTo(m_client, ET_FileUpdateContinue);
+        EXPECT_EQ(Run(), cQuitCode);
+        EXPECT_TRUE(m_launches.empty()) << "no updater for a packaged program";
+        EXPECT_TRUE(trace.Contains("A newer version of Quorumatic is needed. Please update it with your "
+                                   "package manager."));
+        EXPECT_FALSE(trace.Contains("Play game."));
+        delete m_client;
+        m_client = nullptr;
+        xPathsSetProgramFolder(m_folder.c_str());
+    }
+}
+
+TEST_F(ProductChildren, AnInstalledProgramsContentUpdateLandsInTheUsersFolderAndShadowsThePackage)
+{
+    // The package holds the fonts and the language filter; the user's folder only Quor.ini.
+    xProgramFolders installed;
+    installed.m_layout = xProgramFolders::eInstalled;
+    installed.m_programFolder = m_folder;
+    installed.m_contentFolder = m_folder + "package/";
+    installed.m_logFolder = m_folder;
+    ASSERT_TRUE(InstallProgramFonts(installed.m_contentFolder));
+    std::filesystem::create_directories(installed.m_contentFolder + "Filter");
+    SrfWriter packaged, served;
+    packaged.Add(xSrfMakeType("Text"), 1000, FilterEncoder::EncodePatterns({"darn"}));
+    served.Add(xSrfMakeType("Text"), 1000, FilterEncoder::EncodePatterns({"heck", "drat"}));
+    std::string error;
+    ASSERT_TRUE(packaged.WriteFile(installed.m_contentFolder + "Filter/Filter.srf", error)) << error;
+    std::string site = m_folder + "site/";
+    std::filesystem::create_directories(site + "v1/Filter");
+    ASSERT_TRUE(served.WriteFile(site + "v1/Filter/Filter.srf", error)) << error;
+    std::string packagedBytes = ReadFile(installed.m_contentFolder + "Filter/Filter.srf");
+    std::string servedBytes = ReadFile(site + "v1/Filter/Filter.srf");
+    ASSERT_NE(packagedBytes, servedBytes);
+
+    PythonHttpServer server(site);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    std::string port = std::to_string(server.Port());
+    std::ofstream(site + "Dispatch.ini")
+        << "[Dispatch File]\nFile Version=1.0.0\nShow ID=QRM\nShow Name=Quorumatic\n"
+           "Update Script Server Path=/UpdateScript.ini\nRegister CGI Name=/accounts/register\n"
+           "Validate CGI Name=/accounts/validate\nChange CGI Name=/accounts/change\n"
+           "Registration Server Section=Reg\nContent Server Section=Content\nGame List Server Section=List\n"
+           "[Web Server]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" +
+               port +
+               "\nSuccess Page=/thanks.html\n[Reg 1]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" + port +
+               "\n[Content 1]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" + port +
+               "\n[List 1]\nIRC Server Name=127.0.0.1\nIRC Server Port=6667\nIRC Server Password=\n"
+               "IRC Channel Name=#lobby\nIRC Channel Password=\nIRC Bot Nickname=ZireZir\n";
+    std::ofstream(site + "UpdateScript.ini")
+        << "[Update Script]\nScript Version=1.0\nShow ID=QRM\nShow Name=Quorumatic\n"
+           "Command=if client_path DoesNotExist x update dont_check_version\nClient Path=Filter/Filter.srf\n"
+           "Version=1.0\nGroup Priority=0\nMandatory=true\nFile Size Bytes=" +
+               std::to_string(servedBytes.size()) + "\n[Server Version Folders]\n1.0=/v1\n";
+    m_config += "[DispatchServer]\nHTTPServerName=127.0.0.1\nHTTPServerPort=" + port +
+                "\nDispatchFile=/Dispatch.ini\n";
+    xPathsSetFolders(installed);
+    std::ofstream(m_folder + "Quor.ini") << m_config;
+    TraceCapture trace;
+    ASSERT_EQ(xProtected([this] { m_client = GameClient::Create(m_product); }), 0);
+    m_client->Start();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int16_t code = 0;
+    while (code == 0 && !trace.Contains("LogonClient: Startup done.") &&
+           std::chrono::steady_clock::now() < end)
+        code = LoopStep(*m_client, 5);
+    std::string lines;
+    for (const std::string& line : trace.Texts())
+        lines += line + "\n";
+    ASSERT_EQ(code, 0) << lines;
+    EXPECT_TRUE(trace.Contains("FileUpdateService: All mandatory files are downloaded."));
+    EXPECT_TRUE(trace.Contains("LogonClient: Startup done."));
+
+    // The download is in the user's folder, the package is as it was, and the search path reads the
+    // user's copy first.
+    EXPECT_EQ(ReadFile(m_folder + "Filter/Filter.srf"), servedBytes);
+    EXPECT_EQ(ReadFile(installed.m_contentFolder + "Filter/Filter.srf"), packagedBytes);
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "Filter/Filter.srf.upd"));
+    xFileSpec found;
+    ASSERT_TRUE(xFileFindOnPath("Filter\\Filter.srf", &found));
+    EXPECT_EQ(std::string(found.c_str()), m_folder + "Filter/Filter.srf");
 }
 
 TEST_F(ProductChildren, WithoutAnUpdatePlayBeginsWithTheLogon)

@@ -58,8 +58,9 @@ bool HasLineStarting(const std::string& text, const std::string& start)
     return false;
 }
 
-const char* const cOptions[] = {"--program-dir DIR", "--simulate-failure N", "--repeat-failure", "--help",
-                                "--version"};
+const char* const cOptions[] = {
+    "--program-dir DIR", "--simulate-failure N", "--repeat-failure", "--print-folders", "--help",
+    "--version"};
 } // namespace
 
 TEST(ProgramOptions, HelpListsEveryOptionOnItsOwnLineAndSucceeds)
@@ -96,4 +97,22 @@ TEST(ProgramOptions, UnknownOptionOrMissingValuePrintsTheUsageToStderrAndExitsWi
         EXPECT_NE(o.err.find("usage: Quorumatic"), std::string::npos) << args << "\n" << o.err;
         EXPECT_TRUE(HasLineStarting(o.err, "--program-dir DIR")) << o.err;
     }
+}
+
+TEST(ProgramOptions, PrintFoldersNamesAGivenPortableFolderAndWritesNothingThere)
+{
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quor_print_folders_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::string canonical = std::filesystem::canonical(folder).string() + "/";
+    Outcome o = RunProgram("--print-folders --program-dir " + folder.string());
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const std::string& line : {std::string("layout: portable\n"), "program folder: " + canonical + "\n",
+                                    "search path: " + canonical + "\n", "log: " + canonical + "WinLog.log\n"})
+        EXPECT_NE(o.out.find(line), std::string::npos) << line << o.out;
+    EXPECT_EQ(o.out.find("search path: ", o.out.find("search path: ") + 1), std::string::npos)
+        << "a portable folder is the whole search path";
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::filesystem::remove_all(folder);
 }
