@@ -121,8 +121,7 @@ int main(int argc, char** argv)
                                                       xProgramFolders::Environment::FromProcess());
     if (folders.m_layout == xProgramFolders::eInstalled && !folders.Prepare())
     {
-        std::fprintf(stderr, "quorlocal: cannot create %s
-", folders.m_programFolder.c_str());
+        std::fprintf(stderr, "quorlocal: cannot create %s\n", folders.m_programFolder.c_str());
         return 1;
     }
     options.programFolder = folders.m_programFolder;
