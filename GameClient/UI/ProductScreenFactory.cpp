@@ -14,12 +14,19 @@
 #include "GameClient/Screens/SponsorAdUI.h"
 #include "GameClient/Screens/StartingGameUI.h"
 #include "GameClient/Screens/WaitingToPlayUI.h"
+#include "GameClient/UI/PlayerListUI.h"
 #include "XPlat/X/xMemory.h"
 
 // The chat box is built, but its art still lies over the round screens' answer field and status line;
 // the show makes it once the layouts leave it room.
 EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
-EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler* pParent, int16_t baseDepth,
+                                                     const char* nickname)
+{
+    PlayerListUI* pList = xNew PlayerListUI(pParent);
+    pList->Init(nickname, PlayerListUI::cMaxRows, baseDepth);
+    return pList;
+}
 EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler* pParent, int16_t baseDepth)
 {
     ChooseGameRoomUI* pChooser = xNew ChooseGameRoomUI(pParent);
