@@ -6,7 +6,6 @@
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
-#include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/UI/ListControl.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
@@ -28,29 +27,15 @@ std::string RoomLine(const std::string& text) { return "chat \"" + text + "\""; 
 constexpr const char* cBigAl = "ip7";
 constexpr const char* cBig = "ip8";
 
-// The product's screens with the chat box, which the product's show does not make yet.
-class ChatBoxScreens : public ProductScreenFactory
-{
-public:
-    EventHandler* CreateChatBox(EventHandler* pParent, int16_t baseDepth) override
-    {
-        ChatBoxUI* pChat = xNew ChatBoxUI(pParent);
-        pChat->Init(baseDepth);
-        return pChat;
-    }
-};
-
 class ChatBoxShow : public ::testing::Test
 {
 protected:
-    ChatBoxScreens m_screens;
     void Open(int width = 800, int height = 600)
     {
         ShowRig::Options options;
         options.width = width;
         options.height = height;
         options.skeletonArt = true;
-        options.screens = &m_screens;
         m_rig = std::make_unique<ShowRig>(options);
         ASSERT_TRUE(m_rig->StartPlaying()) << m_rig->Failure();
         PlayerDBService::AddPlayer(cBigAl, 0, "Big Al");
