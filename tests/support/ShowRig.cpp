@@ -281,7 +281,7 @@ std::vector<std::string> ShowRig::TakeSentLines()
     return ::TakeSentLines(pGame ? pGame->GetIRCClient() : nullptr);
 }
 
-bool ShowRig::StartPlaying()
+bool ShowRig::StartShow()
 {
     if (m_folder.empty())
         return Fail("no program folder");
@@ -308,6 +308,13 @@ bool ShowRig::StartPlaying()
     FromIRC(ET_StartupDone);
     if (!StepUntil([this] { return m_client->GetState() == eClientLoggingOn; }, 60))
         return Fail("the show did not report its start");
+    return true;
+}
+
+bool ShowRig::StartPlaying()
+{
+    if (!StartShow())
+        return false;
     FromIRC(ET_IRCJoinChannelDone);
     Steps(3);
     Say("logon_now 1234 hello");

@@ -68,6 +68,9 @@ public:
     // and brings it through dispatch, update, the configured room's logon and the ZireZir's logon to
     // playing. False (with the reason in Failure()) when a step did not come within its bound.
     bool StartPlaying();
+    // The first half of StartPlaying: the show is up and the game client logs onto the room, whose IRC
+    // channel has not been joined yet.
+    bool StartShow();
     // One frame: the clock advances, then one main-loop step as the program runs it (descriptors, one
     // window message with the Escape key's break, the game client's delivery pass). Returns the code the step
     // raised (0 normally).

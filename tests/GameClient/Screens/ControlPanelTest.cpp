@@ -1,6 +1,7 @@
 // The control panel over the whole program's show: opened with Escape, driven by typed keys, its switches
 // and volume reaching the sound service and the player's settings.
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Client/GameClient.h"
 #include "GameClient/Config/ConfigFile.h"
 #include "GameClient/Screens/ControlPanelUI.h"
 #include "GameClient/Sound/SoundService.h"
@@ -211,4 +212,39 @@ TEST_F(Panel, ADragOnThePlayerListReachesNothingWhileThePanelIsUp)
     drag();
     EXPECT_EQ(list->GetBounds().left, -30);
     EXPECT_EQ(list->GetBounds().top, -20);
+}
+
+// While the game client still logs onto the room it does not act on Exit: the panel stays up with the action
+// taken, so Resume is refused and its button pops back up, while the switches and the volume still work.
+TEST(PanelWhileLoggingOn, ExitIgnoredThenResumeRefusedWhileSwitchesWork)
+{
+    ShowRig::Options options;
+    options.skeletonArt = true;
+    ShowRig rig(options);
+    ASSERT_TRUE(rig.StartShow()) << rig.Failure();
+    ASSERT_EQ(rig.Client()->GetState(), eClientLoggingOn);
+    auto panel = [&] { return static_cast<ControlPanelUI*>(rig.UI()->GetScreen(eScreenControlPanel)); };
+    SoundService::GetMasterInstance()->SetMainVolume(0.5);
+    rig.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(rig.StepUntil([&] { return panel() && panel()->IsUp(); }, 60));
+
+    rig.Type("x");
+    rig.Steps(6);
+    EXPECT_TRUE(rig.Trace().Contains("ControlPanelUI: <EXIT>"));
+    EXPECT_FALSE(rig.Trace().Contains("Got Exit from control panel"));
+    EXPECT_TRUE(panel()->IsUp());
+    EXPECT_TRUE(panel()->IsActionTaken());
+
+    rig.Type("r");
+    rig.Steps(6);
+    EXPECT_FALSE(rig.Trace().Contains("ControlPanelUI: <RESUME>"));
+    EXPECT_TRUE(panel()->IsUp());
+    EXPECT_FALSE(panel()->GetActionButton(ControlPanelUI::eResume)->IsSelected());
+
+    rig.Type("m");
+    rig.Type("=");
+    rig.Steps(6);
+    EXPECT_EQ(1, SoundService::GetMasterInstance()->IsChannelMute(0));
+    EXPECT_EQ(4, panel()->GetLevel());
+    EXPECT_EQ(rig.Client()->GetState(), eClientLoggingOn);
 }
