@@ -6,6 +6,7 @@
 #include "GameClient/Ads/AdPlayService.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Client/GameClient.h"
+#include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Screens/SponsorAdUI.h"
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/UIManager.h"
@@ -175,4 +176,52 @@ TEST_F(AdBreak, TheSponsorAdStandsByUntilSkippingIsAllowedAndARefusedNameEndsThe
     EXPECT_FALSE(m_rig->UI()->IsControlPanelDisabled());
     EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
     EXPECT_EQ(m_rig->Client()->GetState(), eClientPlaying);
+}
+
+namespace
+{
+// The announcement is left out when the break starts more than three seconds after the ZireZir's message;
+// the welcome back is left out for a face-off player.
+struct VoiceCase
+{
+    bool late, faceoffPlayer;
+    bool announced, welcomedBack;
+};
+
+class AdBreakVoice : public AdBreak, public ::testing::WithParamInterface<VoiceCase>
+{
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdBreakVoice,
+                         ::testing::Values(VoiceCase{false, false, true, true},
+                                           VoiceCase{true, false, false, true},
+                                           VoiceCase{false, true, true, false}));
+
+TEST_P(AdBreakVoice, AnnouncementAndWelcomeBack)
+{
+    const VoiceCase& c = GetParam();
+    if (c.faceoffPlayer)
+    {
+        m_rig->Say(std::string("start_faceoff faceoff_player 9000 2 ") + QuorGameService::GetNickname() +
+                   " amy");
+        m_rig->Steps(10);
+    }
+    m_rig->Say("start_ad 10000");
+    // The message is read in the first step; the screen starts some steps later.
+    m_rig->Step();
+    ASSERT_FALSE(Ads() && Ads()->IsActive());
+    if (c.late)
+        m_rig->Clock().Advance(AdsUI::cLateMs + 500);
+    ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
+    m_rig->Say("start_list play_ad 0");
+    m_rig->Say("end_list play_ad");
+    ASSERT_TRUE(m_rig->StepUntil([] { return SlotText(AdsUI::cTextSlot) == cBackText; }, 200));
+    m_rig->Steps(20);
+    EXPECT_EQ(m_rig->Trace().Contains("AdsUI: Host voice phrase 1206."), c.announced);
+    EXPECT_EQ(m_rig->Trace().Contains("AdsUI: Host voice phrase 1207."), c.welcomedBack);
+    m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 60));
+    EXPECT_FALSE(m_rig->UI()->IsVisibleStateSaved());
+    EXPECT_EQ(m_rig->Close(), 0);
 }
