@@ -13,6 +13,7 @@
 #include "ShowRig.h"
 #include "SoundBlocks.h"
 #include "SrfWriter.h"
+#include "XPlat/X/xCursor.h"
 #include "XPlat/X/xSrf.h"
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -223,5 +224,40 @@ TEST_P(AdBreakVoice, AnnouncementAndWelcomeBack)
     m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
     ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 60));
     EXPECT_FALSE(m_rig->UI()->IsVisibleStateSaved());
+    EXPECT_EQ(m_rig->Close(), 0);
+}
+
+// The ads screen hides the cursor for each ad it plays and shows it again on every way out of the ad: its
+// end, and the game moving on in the middle of it.
+TEST_F(AdBreak, EveryWayOutOfAnAdShowsTheCursorAgain)
+{
+    for (bool interrupted : {false, true})
+    {
+        SCOPED_TRACE(interrupted ? "interrupted" : "to its end");
+        m_rig->Say("start_ad 10000");
+        ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
+        const int shown = xGetCursorCount();
+        m_rig->Say("start_list play_ad 1");
+        m_rig->Say("list_item play_ad 0 good.srf Fizzy 5000");
+        m_rig->Say("end_list play_ad");
+        ASSERT_TRUE(m_rig->StepUntil([this] { return Ads()->GetAdPlayer()->IsPlaying(); }, 60));
+        EXPECT_EQ(xGetCursorCount(), shown - 1) << "the cursor shows over the ad";
+        if (interrupted)
+        {
+            // The next round: the ads screen closes mid-ad and the round screen shows the cursor once more.
+            m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+            ASSERT_TRUE(m_rig->StepUntil(
+                [this] { return !Ads()->IsActive() && m_rig->UI()->GetCurrentScreen() != nullptr; }, 120));
+            m_rig->Steps(5);
+            EXPECT_EQ(xGetCursorCount(), shown + 1);
+        }
+        else
+        {
+            ASSERT_TRUE(m_rig->StepUntil([] { return SlotText(AdsUI::cTextSlot) == cBackText; }, 600));
+            EXPECT_EQ(xGetCursorCount(), shown);
+            m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+            ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 120));
+        }
+    }
     EXPECT_EQ(m_rig->Close(), 0);
 }
