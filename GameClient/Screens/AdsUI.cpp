@@ -107,8 +107,9 @@ void AdsUI::Startup()
     m_pAnim->SetText(cTextSlot, "We'll be back with more\nQUORUMATIC\nafter these messages");
     Play(0, 14);
     const uint32_t since = xTickCount() - QuorGameService::GetSessionState().phaseTick;
+    // A break that starts late goes straight to the ads without the announcement.
     if (since <= cLateMs)
-        OnPhraseDone(cPhraseAnnounce); //DBG m_pVoice->PlayPhrase(cPhraseAnnounce);
+        m_pVoice->PlayPhrase(cPhraseAnnounce);
     else
         OnPhraseDone(cPhraseAnnounce);
     if (m_pParent)
@@ -235,6 +236,9 @@ int16_t AdsUI::Handle(Event& event)
     {
     case ET_Startup:
         Startup();
+        return 0;
+    case ET_HostVoicePhraseStart:
+        xTrace("AdsUI: Host voice phrase %ld.", static_cast<long>(event.GetNumber(0)));
         return 0;
     case ET_HostVoicePhraseDone:
         if (IsActive())

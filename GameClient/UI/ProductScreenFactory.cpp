@@ -1,5 +1,6 @@
 // The product's screens: each creation below makes the real screen once it exists in the program.
 #include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/ChatBox/ChatBoxUI.h"
 #include "GameClient/Screens/AdsUI.h"
 #include "GameClient/Screens/CategoriesUI.h"
 #include "GameClient/Screens/ChooseGameRoomUI.h"
@@ -16,12 +17,22 @@
 #include "GameClient/Screens/StartingGameUI.h"
 #include "GameClient/Screens/VotingUI.h"
 #include "GameClient/Screens/WaitingToPlayUI.h"
+#include "GameClient/UI/PlayerListUI.h"
 #include "XPlat/X/xMemory.h"
 
-// The chat box is built, but its art still lies over the round screens' answer field and status line;
-// the show makes it once the layouts leave it room.
-EventHandler* ProductScreenFactory::CreateChatBox(EventHandler*, int16_t) { return nullptr; }
-EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler*, int16_t, const char*) { return nullptr; }
+EventHandler* ProductScreenFactory::CreateChatBox(EventHandler* pParent, int16_t baseDepth)
+{
+    ChatBoxUI* pChat = xNew ChatBoxUI(pParent);
+    pChat->Init(baseDepth);
+    return pChat;
+}
+EventHandler* ProductScreenFactory::CreatePlayerList(EventHandler* pParent, int16_t baseDepth,
+                                                     const char* nickname)
+{
+    PlayerListUI* pList = xNew PlayerListUI(pParent);
+    pList->Init(nickname, PlayerListUI::cMaxRows, baseDepth);
+    return pList;
+}
 EventHandler* ProductScreenFactory::CreateRoomChooser(EventHandler* pParent, int16_t baseDepth)
 {
     ChooseGameRoomUI* pChooser = xNew ChooseGameRoomUI(pParent);

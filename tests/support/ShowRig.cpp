@@ -331,6 +331,13 @@ bool ShowRig::StartPlaying()
     FromIRC(ET_StartupDone);
     if (!StepUntil([this] { return m_client->GetState() == eClientLoggingOn; }, 60))
         return Fail("the show did not report its start");
+    return true;
+}
+
+bool ShowRig::StartPlaying()
+{
+    if (!StartSession())
+        return false;
     FromIRC(ET_IRCJoinChannelDone);
     Steps(3);
     Say("logon_now 1234 hello");
@@ -379,6 +386,40 @@ void ShowRig::Click(int x, int y)
         event.button.y = y;
         SDL_PushEvent(&event);
     }
+}
+
+void ShowRig::PressAt(int x, int y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+void ShowRig::MoveTo(int x, int y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+void ShowRig::ReleaseAt(int x, int y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
 }
 
 std::string ShowRig::Snapshot(const char* name)

@@ -97,6 +97,11 @@ public:
     void Key(int32_t sdlKey);
     void Type(const std::string& text);
     void Click(int x, int y);
+    // The left button pressed at a point, the pointer moved with it held, the button released: a drag
+    // is these three with steps between them (a drag moves its owner on a timer).
+    void PressAt(int x, int y);
+    void MoveTo(int x, int y);
+    void ReleaseAt(int x, int y);
     // What the session asked its IRC client to send, as "<target>: <line>" or "#: <line>".
     std::vector<std::string> TakeSentLines();
     // Compares the composed show with tests/golden/<name>.png; "" on a match.

@@ -2,11 +2,13 @@
 // ZireZir shown by the showing rules, the commands that come back through the UI manager's gate, hostile
 // room text, and the chat log file.
 #include "GameClient/ChatBox/ChatBoxUI.h"
+#include "GameClient/Animate/ArtContract.h"
 #include "GameClient/ChatBox/ChatBoxEditControl.h"
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
-#include "GameClient/UI/ProductScreenFactory.h"
+#include "GameClient/Screens/CompositionUI.h"
+#include "GameClient/UI/EditControl.h"
 #include "GameClient/UI/ListControl.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
@@ -28,29 +30,15 @@ std::string RoomLine(const std::string& text) { return "chat \"" + text + "\""; 
 constexpr const char* cBigAl = "ip7";
 constexpr const char* cBig = "ip8";
 
-// The product's screens with the chat box, which the product's show does not make yet.
-class ChatBoxScreens : public ProductScreenFactory
-{
-public:
-    EventHandler* CreateChatBox(EventHandler* pParent, int16_t baseDepth) override
-    {
-        ChatBoxUI* pChat = xNew ChatBoxUI(pParent);
-        pChat->Init(baseDepth);
-        return pChat;
-    }
-};
-
 class ChatBoxShow : public ::testing::Test
 {
 protected:
-    ChatBoxScreens m_screens;
     void Open(int width = 800, int height = 600)
     {
         ShowRig::Options options;
         options.width = width;
         options.height = height;
         options.skeletonArt = true;
-        options.screens = &m_screens;
         m_rig = std::make_unique<ShowRig>(options);
         ASSERT_TRUE(m_rig->StartPlaying()) << m_rig->Failure();
         PlayerDBService::AddPlayer(cBigAl, 0, "Big Al");
@@ -328,4 +316,71 @@ TEST_F(ChatBoxShow, SnapshotsOfTheFourColoursAtEachLayout)
         EXPECT_EQ(m_rig->Close(), 0);
         m_rig.reset();
     }
+}
+
+TEST_F(ChatBoxShow, ArrowsAndPageKeysScrollTheHistory)
+{
+    Open();
+    for (int i = 0; i < 30; ++i)
+        m_rig->SayInRoom(RoomLine("line " + std::to_string(i)), cBigAl);
+    ASSERT_TRUE(m_rig->StepUntil([this] { return Chat()->GetList()->GetLineCount() == 30; }, 120));
+    ListControl* list = Chat()->GetList();
+    ASSERT_EQ(list->GetTopRow(), 20) << "the newest line is in view";
+    const struct
+    {
+        int32_t key;
+        int top;
+    } steps[] = {{SDLK_UP, 19},       {SDLK_PAGEUP, 10},   {SDLK_PAGEUP, 1},
+                 {SDLK_PAGEUP, 0},    {SDLK_DOWN, 1},      {SDLK_PAGEDOWN, 10},
+                 {SDLK_PAGEDOWN, 19}, {SDLK_PAGEDOWN, 20}, {SDLK_DOWN, 20}};
+    for (const auto& s : steps)
+    {
+        m_rig->Key(s.key);
+        ASSERT_EQ(m_rig->Steps(4), 0);
+        EXPECT_EQ(list->GetTopRow(), s.top) << SDL_GetKeyName(s.key);
+    }
+}
+
+// In a round Tab passes the focus between the answer field and the chat field; a half-typed chat line stays
+// in its field and does not pull the focus back.
+TEST_F(ChatBoxShow, TabPassesTheFocusAndAHalfTypedLineStays)
+{
+    Open();
+    m_rig->Say("start_comp_round 60000 55000 1 QDM Sports");
+    CompositionUI* round = nullptr;
+    ASSERT_TRUE(m_rig->StepUntil(
+        [&] {
+            round = dynamic_cast<CompositionUI*>(m_rig->UI()->GetCurrentScreen());
+            return round && round->GetEdit()->IsEnabled() && round->GetEdit()->HasFocus();
+        },
+        400));
+    m_rig->Key(SDLK_TAB);
+    ASSERT_TRUE(m_rig->StepUntil([this] { return Chat()->GetEdit()->HasFocus(); }, 20));
+    TypeLine("half typed", false);
+    m_rig->Key(SDLK_TAB);
+    ASSERT_EQ(m_rig->Steps(6), 0);
+    EXPECT_TRUE(round->GetEdit()->HasFocus());
+    EXPECT_FALSE(Chat()->GetEdit()->HasFocus());
+    EXPECT_EQ(EditText(), "half typed");
+    m_rig->Type("x");
+    ASSERT_EQ(m_rig->Steps(4), 0);
+    EXPECT_EQ(round->GetEdit()->GetLength(), 1) << "typing goes to the answer field";
+    EXPECT_EQ(EditText(), "half typed");
+}
+
+TEST_F(ChatBoxShow, ThePanelIsDraggedByTheMouse)
+{
+    Open();
+    // The title row, in the 800 x 600 window that centres the show.
+    const ArtContractRow* title = ArtContract::FindScene(
+        ChatBoxUI::cArt, static_cast<int16_t>(Chat()->GetSceneBase() + 12), ArtContract::ShowLayout());
+    ASSERT_NE(title, nullptr);
+    const int x = 80 + (title->left + title->right) / 2, y = 60 + (title->top + title->bottom) / 2;
+    m_rig->PressAt(x, y);
+    m_rig->MoveTo(x + 40, y - 25);
+    ASSERT_EQ(m_rig->Steps(12), 0);
+    m_rig->ReleaseAt(x + 40, y - 25);
+    ASSERT_EQ(m_rig->Steps(2), 0);
+    EXPECT_EQ(Chat()->GetBounds().left, 40);
+    EXPECT_EQ(Chat()->GetBounds().top, -25);
 }

@@ -6,12 +6,14 @@
 #include "GameClient/Ads/AdPlayService.h"
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Client/GameClient.h"
+#include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Screens/SponsorAdUI.h"
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
 #include "SoundBlocks.h"
 #include "SrfWriter.h"
+#include "XPlat/X/xCursor.h"
 #include "XPlat/X/xSrf.h"
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -175,4 +177,87 @@ TEST_F(AdBreak, TheSponsorAdStandsByUntilSkippingIsAllowedAndARefusedNameEndsThe
     EXPECT_FALSE(m_rig->UI()->IsControlPanelDisabled());
     EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
     EXPECT_EQ(m_rig->Client()->GetState(), eClientPlaying);
+}
+
+namespace
+{
+// The announcement is left out when the break starts more than three seconds after the ZireZir's message;
+// the welcome back is left out for a face-off player.
+struct VoiceCase
+{
+    bool late, faceoffPlayer;
+    bool announced, welcomedBack;
+};
+
+class AdBreakVoice : public AdBreak, public ::testing::WithParamInterface<VoiceCase>
+{
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdBreakVoice,
+                         ::testing::Values(VoiceCase{false, false, true, true},
+                                           VoiceCase{true, false, false, true},
+                                           VoiceCase{false, true, true, false}));
+
+TEST_P(AdBreakVoice, AnnouncementAndWelcomeBack)
+{
+    const VoiceCase& c = GetParam();
+    if (c.faceoffPlayer)
+    {
+        m_rig->Say(std::string("start_faceoff faceoff_player 9000 2 ") + QuorGameService::GetNickname() +
+                   " amy");
+        m_rig->Steps(10);
+    }
+    m_rig->Say("start_ad 10000");
+    // The message is read in the first step; the screen starts some steps later.
+    m_rig->Step();
+    ASSERT_FALSE(Ads() && Ads()->IsActive());
+    if (c.late)
+        m_rig->Clock().Advance(AdsUI::cLateMs + 500);
+    ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
+    m_rig->Say("start_list play_ad 0");
+    m_rig->Say("end_list play_ad");
+    ASSERT_TRUE(m_rig->StepUntil([] { return SlotText(AdsUI::cTextSlot) == cBackText; }, 200));
+    m_rig->Steps(20);
+    EXPECT_EQ(m_rig->Trace().Contains("AdsUI: Host voice phrase 1206."), c.announced);
+    EXPECT_EQ(m_rig->Trace().Contains("AdsUI: Host voice phrase 1207."), c.welcomedBack);
+    m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 60));
+    EXPECT_FALSE(m_rig->UI()->IsVisibleStateSaved());
+    EXPECT_EQ(m_rig->Close(), 0);
+}
+
+// The ads screen hides the cursor for each ad it plays and shows it again on every way out of the ad: its
+// end, and the game moving on in the middle of it.
+TEST_F(AdBreak, EveryWayOutOfAnAdShowsTheCursorAgain)
+{
+    for (bool interrupted : {false, true})
+    {
+        SCOPED_TRACE(interrupted ? "interrupted" : "to its end");
+        m_rig->Say("start_ad 10000");
+        ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
+        const int shown = xGetCursorCount();
+        m_rig->Say("start_list play_ad 1");
+        m_rig->Say("list_item play_ad 0 good.srf Fizzy 5000");
+        m_rig->Say("end_list play_ad");
+        ASSERT_TRUE(m_rig->StepUntil([this] { return Ads()->GetAdPlayer()->IsPlaying(); }, 60));
+        EXPECT_EQ(xGetCursorCount(), shown - 1) << "the cursor shows over the ad";
+        if (interrupted)
+        {
+            // The next round: the ads screen closes mid-ad and the round screen shows the cursor once more.
+            m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+            ASSERT_TRUE(m_rig->StepUntil(
+                [this] { return !Ads()->IsActive() && m_rig->UI()->GetCurrentScreen() != nullptr; }, 120));
+            m_rig->Steps(5);
+            EXPECT_EQ(xGetCursorCount(), shown + 1);
+        }
+        else
+        {
+            ASSERT_TRUE(m_rig->StepUntil([] { return SlotText(AdsUI::cTextSlot) == cBackText; }, 600));
+            EXPECT_EQ(xGetCursorCount(), shown);
+            m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+            ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 120));
+        }
+    }
+    EXPECT_EQ(m_rig->Close(), 0);
 }

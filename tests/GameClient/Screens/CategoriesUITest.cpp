@@ -138,7 +138,7 @@ TEST_F(CategoryChoice, TheChooserPicksByClickWithoutAChatLineAndByCommandWithOne
     rig->Steps(10);
     EXPECT_EQ(rig->Snapshot("categories_chooser"), "");
     // Row 2 (0-based 1) of the board, in the 800 x 600 window that centres the show.
-    rig->Click(80 + 320, 60 + 216);
+    rig->Click(80 + 320, 60 + 169);
     rig->Steps(6);
     EXPECT_EQ(SentCategories(), std::vector<std::string>{"ZireZir: response category 1 1"});
     EXPECT_TRUE(screens.chat->lines.empty());
@@ -180,7 +180,7 @@ TEST_F(CategoryChoice, OthersReadTheChoosersDisplayNameAndCannotChoose)
     EXPECT_EQ(SlotText(CategoriesUI::eSlotInstruction), "Please wait while AmyB chooses the next category.");
     rig->Steps(10);
     EXPECT_EQ(rig->Snapshot("categories_waiting"), "");
-    rig->Click(80 + 320, 60 + 216);
+    rig->Click(80 + 320, 60 + 169);
     ChatCommand("2");
     EXPECT_TRUE(SentCategories().empty());
     // The UI manager's gate answers the command instead.

@@ -273,6 +273,22 @@ TEST_F(Chooser, AFoundFriendsRoomIsJoinedAndUnaskedAnswersAreIgnored)
     EXPECT_EQ(3, m_rig.Client()->GetLogRecord4Number());
 }
 
+// Fifteen rooms fill every row of the list page: each of the 15 x 4 text slots fits its box in one line.
+TEST_F(Chooser, AFullListPageFitsEveryRowAndColumn)
+{
+    ListEdge(ET_QuorListStart);
+    for (char c = 'A'; c < 'A' + 15; ++c)
+        CleanRoom(std::string("Room") + c, 5);
+    ListEdge(ET_QuorListEnd);
+    m_rig.Type("l");
+    m_rig.Steps(2);
+    m_rig.Key(SDLK_RETURN);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetPage() == ChooseGameRoomUI::ePageList; }, 30));
+    m_rig.Steps(6);
+    EXPECT_FALSE(Traced("with a rect that is too small"));
+    EXPECT_FALSE(Traced("Text placement rect too small"));
+}
+
 TEST_F(Chooser, TheListPageLooksRight)
 {
     ListEdge(ET_QuorListStart);

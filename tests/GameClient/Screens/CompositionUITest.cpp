@@ -74,6 +74,12 @@ protected:
 
     void Enter(const std::string& phrase)
     {
+        // An accepted answer hands the focus on to the chat box; Tab brings it back to the answer field.
+        if (!screen->GetEdit()->HasFocus())
+        {
+            rig->Key(SDLK_TAB);
+            rig->StepUntil([&] { return screen->GetEdit()->HasFocus(); }, 20);
+        }
         // Clear what the earlier phrase left in the field; a key is three window messages (down, its
         // character, up) and the show takes one message a step.
         const int erase = screen->GetEdit()->GetLength();

@@ -1,9 +1,12 @@
 // The control panel over the whole program's show: opened with Escape, driven by typed keys, its switches
 // and volume reaching the sound service and the player's settings.
+#include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Client/GameClient.h"
 #include "GameClient/Config/ConfigFile.h"
 #include "GameClient/Screens/ControlPanelUI.h"
 #include "GameClient/Sound/SoundService.h"
 #include "GameClient/UI/ButtonControl.h"
+#include "GameClient/UI/PlayerListUI.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
 #include "XPlat/X/xAboutBox.h"
@@ -177,4 +180,71 @@ TEST_F(Panel, TheKeyTableSwitchesAndSteps)
     ASSERT_TRUE(m_rig.StepUntil([this] { return !Screen()->IsUp(); }, 60));
     EXPECT_FALSE(xAboutBoxIsOpen());
     EXPECT_TRUE(m_rig.Trace().Contains("ControlPanelUI: <RESUME>"));
+}
+
+// The player list can be dragged in play; with the panel up the same drag reaches nothing below it.
+TEST_F(Panel, ADragOnThePlayerListReachesNothingWhileThePanelIsUp)
+{
+    m_rig.UI()->Post(Event(ET_PlayerListUIStartup));
+    auto* list = dynamic_cast<PlayerListUI*>(m_rig.UI()->GetScreen(eScreenPlayerList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(m_rig.StepUntil([&] { return list->IsStarted(); }, 60));
+    // The panel's middle in the 800 x 600 window that centres the show.
+    const xRect panel = list->GetAnimate()->GetRunBounds(PlayerListUI::cScenePanel);
+    const int x = 80 + (panel.left + panel.right) / 2;
+    const int y = 60 + (panel.top + panel.bottom) / 2;
+
+    auto drag = [&] {
+        m_rig.PressAt(x, y);
+        m_rig.MoveTo(x - 30, y - 20);
+        m_rig.Steps(12);
+        m_rig.ReleaseAt(x - 30, y - 20);
+        m_rig.Steps(2);
+    };
+    Open();
+    drag();
+    EXPECT_EQ(list->GetBounds().left, 0);
+    EXPECT_EQ(list->GetBounds().top, 0);
+    EXPECT_TRUE(Screen()->IsUp());
+
+    m_rig.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return !Screen()->IsUp(); }, 60));
+    drag();
+    EXPECT_EQ(list->GetBounds().left, -30);
+    EXPECT_EQ(list->GetBounds().top, -20);
+}
+
+// While the game client still logs onto the room it does not act on Exit: the panel stays up with the action
+// taken, so Resume is refused and its button pops back up, while the switches and the volume still work.
+TEST(PanelWhileLoggingOn, ExitIgnoredThenResumeRefusedWhileSwitchesWork)
+{
+    ShowRig::Options options;
+    options.skeletonArt = true;
+    ShowRig rig(options);
+    ASSERT_TRUE(rig.StartShow()) << rig.Failure();
+    ASSERT_EQ(rig.Client()->GetState(), eClientLoggingOn);
+    auto panel = [&] { return static_cast<ControlPanelUI*>(rig.UI()->GetScreen(eScreenControlPanel)); };
+    SoundService::GetMasterInstance()->SetMainVolume(0.5);
+    rig.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(rig.StepUntil([&] { return panel() && panel()->IsUp(); }, 60));
+
+    rig.Type("x");
+    rig.Steps(6);
+    EXPECT_TRUE(rig.Trace().Contains("ControlPanelUI: <EXIT>"));
+    EXPECT_FALSE(rig.Trace().Contains("Got Exit from control panel"));
+    EXPECT_TRUE(panel()->IsUp());
+    EXPECT_TRUE(panel()->IsActionTaken());
+
+    rig.Type("r");
+    rig.Steps(6);
+    EXPECT_FALSE(rig.Trace().Contains("ControlPanelUI: <RESUME>"));
+    EXPECT_TRUE(panel()->IsUp());
+    EXPECT_FALSE(panel()->GetActionButton(ControlPanelUI::eResume)->IsSelected());
+
+    rig.Type("m");
+    rig.Type("=");
+    rig.Steps(6);
+    EXPECT_EQ(1, SoundService::GetMasterInstance()->IsChannelMute(0));
+    EXPECT_EQ(4, panel()->GetLevel());
+    EXPECT_EQ(rig.Client()->GetState(), eClientLoggingOn);
 }

@@ -131,7 +131,7 @@ TEST_P(PlayerListSizes, EqualScoresGoByTimeAndTheOwnRowIsHighlighted)
     EXPECT_EQ(PlayerDBService::GetPlayer(0)->nickname, "zed");
     Step(5);
     const std::string golden = "player_list_" + std::to_string(GetParam());
-    EXPECT_EQ(Snapshot(golden.c_str(), 440, 90, 640, 410), "");
+    EXPECT_EQ(Snapshot(golden.c_str(), 440, 286, 640, 480), "");
 }
 
 TEST_F(PlayerListTest, NothingIsShownUntilStartedAndTheSortIsAnExchangeOverTheCopy)
@@ -233,11 +233,11 @@ TEST_F(PlayerListTest, ThePanelIsDraggedByTheMouse)
 {
     PlayerListUI* list = Make();
     ASSERT_NE(list->GetTracking(), nullptr);
-    m_pMouse->MouseInput(MouseService::eActionDown, 500, 200);
+    m_pMouse->MouseInput(MouseService::eActionDown, 500, 380);
     Step();
-    m_pMouse->MouseInput(MouseService::eActionMove, 470, 230);
+    m_pMouse->MouseInput(MouseService::eActionMove, 470, 410);
     Step(6);
-    m_pMouse->MouseInput(MouseService::eActionUp, 470, 230);
+    m_pMouse->MouseInput(MouseService::eActionUp, 470, 410);
     Step();
     EXPECT_EQ(list->GetBounds().left, -30);
     EXPECT_EQ(list->GetBounds().top, 30);
