@@ -320,7 +320,7 @@ bool ShowRig::StartSession()
     return true;
 }
 
-bool ShowRig::StartPlaying()
+bool ShowRig::StartShow()
 {
     if (!StartSession())
         return false;
@@ -336,7 +336,7 @@ bool ShowRig::StartPlaying()
 
 bool ShowRig::StartPlaying()
 {
-    if (!StartSession())
+    if (!StartShow())
         return false;
     FromIRC(ET_IRCJoinChannelDone);
     Steps(3);

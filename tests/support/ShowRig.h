@@ -79,6 +79,9 @@ public:
     // The first part of that: the game client made and through dispatch and update, its session on its way
     // to the configured room (with a real server: connecting to it). False with the reason in Failure().
     bool StartSession();
+    // The first half of StartPlaying: the show is up and the game client logs onto the room, whose IRC
+    // channel has not been joined yet.
+    bool StartShow();
     // One frame: the clock advances, then one main-loop step as the program runs it (descriptors, one
     // window message with the Escape key's break, the game client's delivery pass). Returns the code the step
     // raised (0 normally).
