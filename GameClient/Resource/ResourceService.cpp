@@ -429,6 +429,9 @@ bool ResourceService::GetSrfVersion(const char* path, VersionNumber& version)
     bool added = false;
     bool damaged = false;
     char* text = nullptr;
+    // An expected failure (a file not there yet, a damaged one) is this function's answer, not the program's
+    // error: keep the program's code as it was, or the main loop would end on it.
+    const int16_t saved = xGetErrorCode();
     int16_t code = xProtected([&] {
         xSetExceptionTrace(0);
         if (xFileIsAbsolutePath(path))
@@ -456,6 +459,7 @@ bool ResourceService::GetSrfVersion(const char* path, VersionNumber& version)
         }
         xTrace("Attention: SRF file \"%s\" %s.", path,
                added && !damaged ? "has no version number" : "is not valid or does not exist");
+        xSetErrorCode(saved);
         version = invalid;
     }
     xSrfReleaseResource(text, __FILE__, __LINE__);

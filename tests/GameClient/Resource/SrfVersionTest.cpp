@@ -54,12 +54,15 @@ TEST(SrfVersion, FileVersionsAndTheirFailures)
         long reports = xAssertFailureCount();
         VersionNumber version(9, 9, 9, 9);
         bool result = !c.result, valid = !c.result;
+        xSetErrorCode(0);
         // Whatever the file holds, the check answers and raises nothing.
         EXPECT_EQ(xProtected([&] { result = ResourceService::GetSrfVersion(c.path.c_str(), version); }), 0);
         EXPECT_EQ(result, c.result);
         EXPECT_TRUE(version == c.version) << version.Format();
         EXPECT_EQ(xProtected([&] { valid = ResourceService::IsValidSrf(c.path.c_str()); }), 0);
         EXPECT_EQ(valid, c.result);
+        // Nor does it leave the program an error code: the main loop ends on any.
+        EXPECT_EQ(xGetErrorCode(), 0);
         if (*c.trace)
         {
             EXPECT_TRUE(trace.Contains("Attention: SRF file \"" + c.path + c.trace));
