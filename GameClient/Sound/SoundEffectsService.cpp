@@ -69,8 +69,10 @@ void SoundEffectsService::Init()
     if (!m_pSoundService)
         return;
     m_pSoundService->Init();
-    // Effects played before this instance is started produce no events.
-    m_pSoundService->SetActive(0);
+    // The owner's effects report their start and end from the first play: screens wait for an effect's start
+    // (the splash, an edit field opening with its sound) and none of them starts this instance first, so an
+    // instance that waited for ET_Startup would leave them waiting for ever. ET_Shutdown still silences it.
+    m_pSoundService->SetActive(1);
 }
 
 bool SoundEffectsService::CheckId(int32_t effectId)

@@ -36,7 +36,7 @@ std::string EngineName(const ::testing::TestParamInfo<bool>& info) { return info
 
 INSTANTIATE_TEST_SUITE_P(Sound, SoundEffects, ::testing::Values(false, true), EngineName);
 
-TEST_P(SoundEffects, AllEffectsLoadInOrderAndPlayForTheInstanceThatStartedThem)
+TEST_P(SoundEffects, AllEffectsLoadInOrderAndReportToTheInstanceThatPlayedThem)
 {
     m_master->LoadAllEffects();
     for (int32_t effect = 1; effect <= 12; ++effect)
@@ -48,19 +48,25 @@ TEST_P(SoundEffects, AllEffectsLoadInOrderAndPlayForTheInstanceThatStartedThem)
     EventLog screen(&m_root);
     SoundEffectsService effects(&screen, 0);
     effects.Init();
-    effects.PlayEffect(5, 1, 3); // not started yet: no events
+    effects.PlayEffect(5, 1, 3); // not started: its owner still hears the start and the end
     Run(2500);
-    EXPECT_TRUE(screen.m_entries.empty());
+    EXPECT_EQ(screen.Texts(), (std::vector<std::string>{"ET_SoundEffectsSfxStart", "ET_SoundEffectsSfxDone"}));
+    screen.m_entries.clear();
     screen.SendTo(&effects, ET_Startup);
     effects.PlayEffect(4, 1, 1);
     Run(600);
     EXPECT_EQ(screen.Texts(), (std::vector<std::string>{"ET_StartupDone", "ET_SoundEffectsSfxStart",
                                                         "ET_SoundEffectsSfxDone"}));
+    screen.m_entries.clear();
+    screen.SendTo(&effects, ET_Shutdown);
+    effects.PlayEffect(4, 1, 1); // shut down: silent for its owner
+    Run(600);
+    EXPECT_EQ(screen.Texts(), (std::vector<std::string>{"ET_ShutdownDone"}));
     EXPECT_TRUE(m_ui->m_entries.empty());
     if (!Silent())
     {
         EXPECT_EQ(CountHeard(2002), 4410u) << "effect 5";
-        EXPECT_EQ(CountHeard(2012), 4410u) << "effect 4";
+        EXPECT_EQ(CountHeard(2012), 2 * 4410u) << "effect 4, played twice";
     }
     m_master->UnloadAllEffects();
     EXPECT_EQ(SoundEffectsService::GetEffectSlot(13), -1);
