@@ -567,6 +567,13 @@ int16_t GameClient::Handle(Event& event)
     case ET_PlaySponsorAdDone:
         PostToChild(m_pUIManager, ET_PlayJovium, "UI manager");
         return 0;
+    case ET_BackgroundMusicStart:
+    case ET_BackgroundMusicDone:
+        // The background master is this client's child, so its music events arrive here; they are the show's,
+        // and the UI manager passes them on to the introduction, which waits for them.
+        if (m_pUIManager)
+            PostTo(m_pUIManager, event.GetType());
+        return 0;
     case ET_PlayJoviumDone:
         PostToChild(m_pUIManager, ET_PlayIntroduction, "UI manager");
         return 0;

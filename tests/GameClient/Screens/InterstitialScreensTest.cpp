@@ -62,6 +62,19 @@ TEST(InterstitialScreens, AnyKeyEndsTheIntroduction)
     EXPECT_EQ(rig->Close(), 0);
 }
 
+TEST(InterstitialScreens, TheIntroductionEndsWithItsMusic)
+{
+    // The music belongs to the game client's background master; its start and end must reach the screen.
+    // Without music files the sections play as instant sounds: start and end at once.
+    auto rig = OpenShow();
+    rig->UI()->Post(Event(ET_PlayIntroduction));
+    ASSERT_TRUE(rig->StepUntil([&] { return IsUp(*rig, eScreenIntroduction); }, 10));
+    ASSERT_TRUE(rig->StepUntil([&] { return rig->UI()->GetScreen(eScreenIntroduction) == nullptr; }, 60))
+        << "the introduction never heard its music end";
+    EXPECT_TRUE(rig->Trace().Contains("IntroductionUI: Shutdown."));
+    EXPECT_EQ(rig->Close(), 0);
+}
+
 TEST(InterstitialScreens, TheStartingCountdownRunsUntilTheFirstRound)
 {
     auto rig = OpenShow();
