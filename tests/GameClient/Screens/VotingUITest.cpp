@@ -126,8 +126,8 @@ protected:
     void ClickEntry(int i)
     {
         const int x0 = 6 + 211 * (i / 5);
-        const int y0 = 66 + 36 * (i % 5);
-        rig->Click(80 + x0 + 15, 60 + y0 + 17);
+        const int y0 = 78 + 34 * (i % 5);
+        rig->Click(80 + x0 + 15, 60 + y0 + 16);
         rig->Steps(6);
     }
 
