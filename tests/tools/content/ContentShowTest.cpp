@@ -4,6 +4,7 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Screens/CompositionUI.h"
 #include "GameClient/Screens/Display.h"
+#include "GameClient/Screens/FaceoffVotingUI.h"
 #include "GameClient/Screens/VotingUI.h"
 #include "GameClient/Screens/WaitingToPlayUI.h"
 #include "GameClient/UI/EditControl.h"
@@ -122,4 +123,39 @@ TEST_F(ContentShow, TheVotingBoardWithFourteenAnswersAboveTheChatBoxAndPlayerLis
         if (line.find("response vote") != std::string::npos)
             votes.push_back(line);
     EXPECT_EQ(votes, std::vector<std::string>{"ZireZir: response vote " + author + " 1"});
+}
+
+TEST_F(ContentShow, TheFaceoffVoteWithBothButtonsAboveTheChatBoxAndPlayerList)
+{
+    m_rig->Say("player add amy 0 AmyB");
+    m_rig->Say("player add bob 0 BobC");
+    m_rig->Steps(4);
+    m_rig->Say("start_faceoff faceoff_voter 6000 0 amy bob");
+    m_rig->Steps(10);
+    m_rig->Say("start_faceoff_voting_round 30000 25000 1 ABC");
+    m_rig->Say("start_list answer 2");
+    m_rig->Say("list_item answer 0 amy \"apple bread cake\"");
+    m_rig->Say("list_item answer 1 bob \"big brown cow\"");
+    m_rig->Say("end_list answer");
+    FaceoffVotingUI* screen = nullptr;
+    ASSERT_TRUE(m_rig->StepUntil(
+        [&] {
+            screen = dynamic_cast<FaceoffVotingUI*>(m_rig->UI()->GetCurrentScreen());
+            return screen && screen->CanVote();
+        },
+        300));
+    m_rig->Steps(10);
+    EXPECT_EQ(m_rig->Snapshot("content_faceoff_vote_800x600"), "");
+    ExpectNoMissingArt();
+
+    // Button "2" beside the second answer votes for the answer shown second.
+    m_rig->TakeSentLines();
+    m_rig->Click(80 + 390, 60 + 231);
+    m_rig->Steps(6);
+    std::vector<std::string> votes;
+    for (const std::string& line : m_rig->TakeSentLines())
+        if (line.find("response vote") != std::string::npos)
+            votes.push_back(line);
+    const std::string second = screen->IsSwapped() ? "amy" : "bob";
+    EXPECT_EQ(votes, std::vector<std::string>{"ZireZir: response vote " + second + " 1"});
 }
