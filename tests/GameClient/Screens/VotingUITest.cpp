@@ -125,9 +125,9 @@ protected:
     // A click on entry i's numbered button, in the 800 x 600 window that centres the show.
     void ClickEntry(int i)
     {
-        const int x0 = 20 + 305 * (i / 7);
-        const int y0 = 82 + 44 * (i % 7);
-        rig->Click(80 + x0 + 18, 60 + y0 + 21);
+        const int x0 = 6 + 211 * (i / 5);
+        const int y0 = 78 + 34 * (i % 5);
+        rig->Click(80 + x0 + 15, 60 + y0 + 16);
         rig->Steps(6);
     }
 

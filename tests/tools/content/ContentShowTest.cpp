@@ -1,14 +1,21 @@
 // The whole program's show over the built content set: screens draw our art (no simulated art, no missing
 // resource), and snapshots of them are kept as goldens to look at.
 #include "BuiltContent.h"
+#include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Screens/CompositionUI.h"
+#include "GameClient/Screens/Display.h"
+#include "GameClient/Screens/FaceoffVotingUI.h"
+#include "GameClient/Screens/VotingUI.h"
 #include "GameClient/Screens/WaitingToPlayUI.h"
 #include "GameClient/UI/EditControl.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
+#include "XPlat/X/xRand.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -72,4 +79,83 @@ TEST_F(ContentShow, TheCompositionRoundWhileAnswering)
     m_rig->Steps(30);
     EXPECT_EQ(m_rig->Snapshot("content_composition_800x600"), "");
     ExpectNoMissingArt();
+}
+
+TEST_F(ContentShow, TheVotingBoardWithFourteenAnswersAboveTheChatBoxAndPlayerList)
+{
+    // Thirteen others and the player fill the player list; the last answer is the player's own.
+    const int others = Display::cEntries - 1;
+    const std::string own = QuorGameService::GetNickname();
+    auto nickname = [&](int i) { return i < others ? "ip" + std::to_string(100 + i) : own; };
+    for (int i = 0; i < others; ++i)
+        m_rig->Say("player add " + nickname(i) + " 0 Player" + std::to_string(i));
+    xRandSeed(7);
+    m_rig->Say("start_voting_round 30000 25000 1");
+    m_rig->Say("start_list answer " + std::to_string(Display::cEntries));
+    for (int i = 0; i < Display::cEntries; ++i)
+        m_rig->Say("list_item answer " + std::to_string(i) + " " + nickname(i) + " \"answer number " +
+                   std::to_string(i + 1) + " of the round\"");
+    m_rig->Say("end_list answer");
+    VotingUI* screen = nullptr;
+    ASSERT_TRUE(m_rig->StepUntil(
+        [&] {
+            screen = dynamic_cast<VotingUI*>(m_rig->UI()->GetCurrentScreen());
+            return screen && screen->IsRunning() && screen->AreVotesOpen();
+        },
+        600));
+    m_rig->Steps(60);
+    const Display* board = screen->GetBoard();
+    for (int i = 0; i < Display::cEntries; ++i)
+        EXPECT_TRUE(board->GetEntry(i).used) << i;
+    EXPECT_EQ(m_rig->Snapshot("content_voting_800x600"), "");
+    ExpectNoMissingArt();
+
+    // The third column's buttons take the click: a vote for another player's answer goes out.
+    int target = Display::cEntries - 1;
+    if (board->GetEntry(target).nickname == own)
+        --target;
+    const std::string author = board->GetEntry(target).nickname;
+    m_rig->TakeSentLines();
+    m_rig->Click(80 + 6 + 211 * (target / 5) + 15, 60 + 78 + 34 * (target % 5) + 16);
+    m_rig->Steps(6);
+    std::vector<std::string> votes;
+    for (const std::string& line : m_rig->TakeSentLines())
+        if (line.find("response vote") != std::string::npos)
+            votes.push_back(line);
+    EXPECT_EQ(votes, std::vector<std::string>{"ZireZir: response vote " + author + " 1"});
+}
+
+TEST_F(ContentShow, TheFaceoffVoteWithBothButtonsAboveTheChatBoxAndPlayerList)
+{
+    m_rig->Say("player add amy 0 AmyB");
+    m_rig->Say("player add bob 0 BobC");
+    m_rig->Steps(4);
+    m_rig->Say("start_faceoff faceoff_voter 6000 0 amy bob");
+    m_rig->Steps(10);
+    m_rig->Say("start_faceoff_voting_round 30000 25000 1 ABC");
+    m_rig->Say("start_list answer 2");
+    m_rig->Say("list_item answer 0 amy \"apple bread cake\"");
+    m_rig->Say("list_item answer 1 bob \"big brown cow\"");
+    m_rig->Say("end_list answer");
+    FaceoffVotingUI* screen = nullptr;
+    ASSERT_TRUE(m_rig->StepUntil(
+        [&] {
+            screen = dynamic_cast<FaceoffVotingUI*>(m_rig->UI()->GetCurrentScreen());
+            return screen && screen->CanVote();
+        },
+        300));
+    m_rig->Steps(10);
+    EXPECT_EQ(m_rig->Snapshot("content_faceoff_vote_800x600"), "");
+    ExpectNoMissingArt();
+
+    // Button "2" beside the second answer votes for the answer shown second.
+    m_rig->TakeSentLines();
+    m_rig->Click(80 + 390, 60 + 231);
+    m_rig->Steps(6);
+    std::vector<std::string> votes;
+    for (const std::string& line : m_rig->TakeSentLines())
+        if (line.find("response vote") != std::string::npos)
+            votes.push_back(line);
+    const std::string second = screen->IsSwapped() ? "amy" : "bob";
+    EXPECT_EQ(votes, std::vector<std::string>{"ZireZir: response vote " + second + " 1"});
 }
