@@ -149,14 +149,26 @@ TEST_F(GameOverIrc, ARegularRoundAndAFaceoffReachTheZireZirWordForWord)
     Bot("start_final_scores 5000 amy");
     ASSERT_TRUE(Run([&] { return Screen("FaceoffSummaryUI"); }));
 
-    // Everything the client said to the ZireZir, word for word.
+    // Everything the client said to the ZireZir, word for word, except a usage record's session seconds
+    // (the fifth field), which depend on how fast the machine runs the test.
     const std::vector<std::string> expected = {"logon \"carol\" \"pw\" 58140 1 1 106 106 0 0",
-                                               "command log_string \"QRM,3,1,0,0\"",
+                                               "command log_string \"QRM,3,1,0,s\"",
                                                "start_play",
-                                               "command log_string \"QRM,5,1,0,0,500\"",
+                                               "command log_string \"QRM,5,1,0,s,500\"",
                                                "response vote " + firstOnBoard + " 1",
                                                "response vote " + shownFirst + " 1"};
-    EXPECT_EQ(peer.PrivateTexts(), expected);
+    std::vector<std::string> said = peer.PrivateTexts();
+    for (std::string& line : said)
+        if (line.rfind("command log_string \"QRM,", 0) == 0)
+        {
+            size_t field = line.find('"') + 1;
+            for (int comma = 0; comma < 4 && field != std::string::npos; ++comma)
+                field = line.find(',', field) + 1;
+            const size_t end = line.find_first_of(",\"", field);
+            if (field != 0 && end != std::string::npos)
+                line.replace(field, end - field, "s");
+        }
+    EXPECT_EQ(said, expected);
     for (const char* name :
          {"CompositionUI", "VotingUI", "CategoriesUI", "FaceoffSegueUI", "FaceoffRulesUI", "FaceoffVotingUI"})
     {
