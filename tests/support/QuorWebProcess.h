@@ -18,6 +18,8 @@ public:
     bool Start(long fileSizeLimit = -1);
     void Stop();
     uint16_t Port() const { return m_port; }
+    // Talks to a quorweb started elsewhere (by quorlocal) on port, instead of Start.
+    void UsePort(uint16_t port) { m_port = port; }
     const std::string& Error() const { return m_error; }
     // What quorweb wrote to its log so far.
     std::string Log() const;

@@ -2,6 +2,7 @@
 #include "XvfbServer.h"
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,53 +21,54 @@ XvfbServer::XvfbServer(int width, int height)
 {
     if (!Exists("/usr/bin/Xvfb"))
         return;
-    for (int n = 70; n < 100; ++n)
+    // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return;
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_t pid = ::fork();
+    if (pid == 0)
     {
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (Exists(lock) || Exists(socket))
-            continue;
-        std::string display = ":" + std::to_string(n);
-        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        pid_t pid = ::fork();
-        if (pid == 0)
+        ::close(ready[0]);
+        FILE* devnull = std::fopen("/dev/null", "w");
+        if (devnull)
         {
-            FILE* devnull = std::fopen("/dev/null", "w");
-            if (devnull)
-            {
-                ::dup2(::fileno(devnull), 1);
-                ::dup2(::fileno(devnull), 2);
-            }
-            ::execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                    "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
+            ::dup2(::fileno(devnull), 1);
+            ::dup2(::fileno(devnull), 2);
         }
-        if (pid < 0)
-            return;
-        // Up when its socket appears; a server that lost the race for this number ends at once.
-        for (int i = 0; i < 100; ++i)
-        {
-            ::usleep(50000);
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                break;
-            }
-            if (Exists(socket))
-            {
-                m_pid = pid;
-                m_display = display;
-                ::usleep(100000);
-                return;
-            }
-        }
-        if (pid > 0)
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
+        std::string fd = std::to_string(ready[1]);
+        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                "-nolisten", "tcp", static_cast<char*>(nullptr));
+        ::_exit(127);
     }
+    ::close(ready[1]);
+    if (pid < 0)
+    {
+        ::close(ready[0]);
+        return;
+    }
+    // Bounded: a server that does not come up within 10 s is given up.
+    std::string number;
+    pollfd p{ready[0], POLLIN, 0};
+    for (int i = 0; i < 100 && number.find('\n') == std::string::npos; ++i)
+    {
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buf[16];
+        ssize_t n = ::read(ready[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    ::close(ready[0]);
+    if (number.empty() || number.find('\n') == std::string::npos)
+    {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        return;
+    }
+    m_pid = pid;
+    m_display = ":" + number.substr(0, number.find('\n'));
 }
 
 XvfbServer::~XvfbServer()
