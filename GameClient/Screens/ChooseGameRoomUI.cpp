@@ -504,6 +504,9 @@ void ChooseGameRoomUI::LeavePage(int page, int to)
         m_pAnim->StopScene(cChanFriend);
         m_pAnim->StopScene(cChanMessage);
         SendTo(m_pEdit, ET_ShutdownQuick);
+        // The field's keyboard slave goes inactive with the field, and under an inactive parent it never
+        // gets the idle pass that would move the focus on: the chooser takes its keys back.
+        SendTo(m_pKeys, ET_KeySetFocus);
         if (to != ePageList)
             StopButton(m_pBack);
         StopButton(m_pFind);

@@ -156,7 +156,8 @@ bool ShowRig::Fail(const std::string& why)
 void ShowRig::WriteProgramFolder()
 {
     std::ofstream(m_folder + "Quor.ini")
-        << "[Client]\nInvokeBrowser=0\nGotoGameRoom=1\nNoSoundSupport=1\n"
+        << "[Client]\nInvokeBrowser=0\nGotoGameRoom=" << (m_options.listChannel.empty() ? 1 : 0)
+        << "\nNoSoundSupport=1\n"
            "[GameRoom]\nUserName=carol\nPassword=pw\nGameRoomName=Rig Room\nServerName="
         << (m_options.ircPort ? "127.0.0.1" : "irc.rig.test")
         << "\nServerPort=" << (m_options.ircPort ? m_options.ircPort : 6667)
@@ -311,12 +312,32 @@ bool ShowRig::StartSession()
         return Fail("start");
     DispatchInfo dispatch;
     dispatch.m_showID = "QRM";
+    if (!m_options.listChannel.empty())
+    {
+        DispatchGameListServer& list = dispatch.m_gameListServers[0];
+        list.m_serverName = "127.0.0.1";
+        list.m_port = m_options.ircPort;
+        list.m_channelName = m_options.listChannel;
+        list.m_botNickname = m_options.listBot;
+        dispatch.m_gameListServerCount = 1;
+    }
     Event dispatched(ET_GetDispatchInfoDone);
     SetDispatchInfoParam(dispatched, 0, &dispatch);
     m_factory.dispatch->PostTo(m_client, dispatched);
     if (Steps(3) != 0)
         return Fail("dispatch");
     m_factory.update->PostTo(m_client, ET_FileUpdateContinue);
+    if (m_options.listChannel.empty())
+        return true;
+    // Without a configured room the player logs on first; the double accepts the rig's player.
+    if (!StepUntil([this] { return m_factory.logon->Count(ET_Startup) > 0; }, 30))
+        return Fail("the logon did not start");
+    Event success(ET_LogonSuccess);
+    success.SetParam(0, "carol");
+    success.SetParam(1, "pw");
+    success.SetParam(2, static_cast<uint32_t>(0));
+    success.SetParam(3, static_cast<uint32_t>(0));
+    m_factory.logon->PostTo(m_client, success);
     return true;
 }
 

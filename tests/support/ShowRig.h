@@ -64,6 +64,11 @@ public:
         // room's channel on it.
         uint16_t ircPort = 0;
         std::string ircChannel = "rig";
+        // A game list channel on that server instead of a configured room: the dispatch record names it
+        // with listBot as its ZireZir, the logon double accepts the player, and the show opens the room
+        // chooser.
+        std::string listChannel;
+        std::string listBot = "ListZir";
     };
 
     explicit ShowRig(const Options& options);
@@ -77,7 +82,8 @@ public:
     // playing. False (with the reason in Failure()) when a step did not come within its bound.
     bool StartPlaying();
     // The first part of that: the game client made and through dispatch and update, its session on its way
-    // to the configured room (with a real server: connecting to it). False with the reason in Failure().
+    // to the configured room (with a real server: connecting to it), or with a list channel through the
+    // logon to the room chooser. False with the reason in Failure().
     bool StartSession();
     // The first half of StartPlaying: the show is up and the game client logs onto the room, whose IRC
     // channel has not been joined yet.
