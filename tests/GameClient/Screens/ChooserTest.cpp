@@ -457,3 +457,34 @@ TEST_F(Chooser, AnUpdateKeepsTheSelectedRoomSelected)
     m_rig.Steps(3);
     EXPECT_FALSE(Screen()->GetContinue()->IsActive());
 }
+
+// The name field takes the keys on the find page; whichever way the page is left, they reach the chooser
+// again.
+TEST_F(Chooser, LeavingTheFindPageGivesTheKeysBackToTheChooser)
+{
+    ListEdge(ET_QuorListStart);
+    CleanRoom("Attic", 3);
+    CleanRoom("Barn", 9);
+    ListEdge(ET_QuorListEnd);
+    const auto openFindPage = [this] {
+        m_rig.Type("f");
+        m_rig.Steps(2);
+        m_rig.Key(SDLK_RETURN);
+        return m_rig.StepUntil([this] { return Screen()->GetEdit()->IsOpen(); }, 60);
+    };
+    // Up is "« Back": on the options page "l" chooses the list.
+    ASSERT_TRUE(openFindPage());
+    m_rig.Key(SDLK_UP);
+    ASSERT_TRUE(
+        m_rig.StepUntil([this] { return Screen()->GetPage() == ChooseGameRoomUI::ePageOptions; }, 30));
+    m_rig.Type("l");
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetChoiceMode() == 1; }, 30));
+    // Down is "Choose a Room...": on the list page Down selects the next row.
+    ASSERT_TRUE(openFindPage());
+    m_rig.Key(SDLK_DOWN);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetPage() == ChooseGameRoomUI::ePageList; }, 30));
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetList()->GetSelection() == 0; }, 30));
+    m_rig.Key(SDLK_DOWN);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetList()->GetSelection() == 1; }, 30));
+    EXPECT_FALSE(Traced("IS LOST"));
+}
