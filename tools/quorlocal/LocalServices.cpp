@@ -7,8 +7,10 @@
 #include "NgircdConfig.h"
 #include "XPlat/X/xProfile.h"
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +42,31 @@ uint16_t BindLoopback(uint16_t port)
         bound = ntohs(sa.sin_port);
     close(fd);
     return bound;
+}
+
+// Whether a socket can be bound to the numeric address (any port); the system's reason when it cannot.
+bool Bindable(const std::string& address, std::string& reason)
+{
+    sockaddr_storage storage{};
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    socklen_t length = sizeof *v4;
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1)
+        v4->sin_family = AF_INET;
+    else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1)
+    {
+        v6->sin6_family = AF_INET6;
+        length = sizeof *v6;
+    }
+    else
+        return reason = "not a numeric address", false;
+    int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&storage), length) == 0;
+    if (!ok)
+        reason = std::strerror(errno);
+    if (fd >= 0)
+        close(fd);
+    return ok;
 }
 
 bool Accepts(uint16_t port)
@@ -163,6 +190,8 @@ bool LocalServices::Start(long nowMs)
     std::string error;
     if (!PrepareStateFolder(o.stateFolder, error))
         return Fail(error);
+    if (!o.listen.empty() && !Bindable(o.listen, error))
+        return Fail("cannot listen on " + o.listen + ": " + error);
     std::error_code code;
     for (const std::string& folder : {siteFolder, irc, ads})
         fs::create_directories(folder, code);

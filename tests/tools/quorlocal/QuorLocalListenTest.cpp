@@ -243,4 +243,15 @@ TEST(QuorLocalOptions, HelpNamesListenAndANameInsteadOfAnAddressIsRefused)
         EXPECT_EQ(status, 2) << bad;
         EXPECT_NE(out.find("--listen takes a numeric IPv4 or IPv6 address"), std::string::npos) << out;
     }
+    // An address this machine does not have: refused before any service starts.
+    char pattern[] = "/tmp/quor-local-listen-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string out = RunCommand("XDG_STATE_HOME=" + folder + " QUOR_PROGRAM_DIR=" + folder + " " +
+                                     QUORLOCAL_PATH + " --services-only --listen 192.0.2.1",
+                                 status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("quorlocal: cannot listen on 192.0.2.1: Cannot assign requested address"),
+              std::string::npos)
+        << out;
+    fs::remove_all(folder);
 }
