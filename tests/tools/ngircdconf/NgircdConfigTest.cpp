@@ -1,5 +1,6 @@
 // ngircd's configuration with server links and predefined channels: ngircd accepts it, two servers link,
-// a keyed channel keeps players out, and values that would break the file are refused.
+// a keyed channel keeps players out, and values that would break the file are refused. A second listen
+// address keeps loopback; with penalties a player's burst is held back while an operator with +F is not.
 #include "NgircdConfig.h"
 #include "ChildProcess.h"
 #include "ZireZirPeer.h"
@@ -237,6 +238,29 @@ TEST(NgircdConfigListen, AnOperatorFromLoopbackGetsModeFAndAWrongPasswordIsRefus
     EXPECT_TRUE(refused) << "a wrong operator password is refused";
     EXPECT_TRUE(notOperator) << "only an operator sets +F";
     EXPECT_TRUE(modes) << "the operator has +oF";
+
+    // A burst of 40 lines: a player's is held back by the penalties (seconds), the operator's with +F is
+    // not, so the operator's, sent second, arrives first.
+    ZireZirPeer burster("ip104");
+    ASSERT_TRUE(burster.Connect(config.port));
+    for (int i = 0; i < 40; ++i)
+        burster.Say("ip102", "player line " + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        host.Say("ip102", "host line " + std::to_string(i));
+    bool hostDone = false, playerDone = false;
+    for (int step = 0; step < 250 && !hostDone; ++step)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        player.Pump();
+        for (const std::string& text : player.PrivateTexts())
+        {
+            hostDone = hostDone || text == "host line 39";
+            playerDone = playerDone || text == "player line 39";
+        }
+    }
+    EXPECT_TRUE(hostDone) << "the operator's burst is held back";
+    EXPECT_FALSE(playerDone) << "the player's burst went through unthrottled";
+    burster.Close();
     host.Close();
     player.Close();
     other.Close();
