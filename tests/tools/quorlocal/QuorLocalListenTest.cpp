@@ -1,11 +1,12 @@
 // quorlocal serving other machines. Without --listen every listening socket of its services is on
 // loopback; with --listen 127.0.0.2 (a second loopback address) ngircd and quorweb answer there too, the
-// site names that address and the start warns that passwords cross the network unencrypted. The state
-// folder is its owner's only, the network's secrets file is owner-only, kept across starts and found in
-// no log; the game host's bots and computer players are IRC operators with mode +F.
+// site and the game list name that address and the start warns that passwords cross the network unencrypted.
+// The state folder is its owner's only, the network's secrets file is owner-only, kept across starts and
+// found in no log; the game host's bots and computer players are IRC operators with mode +F.
 #include "NetworkSecrets.h"
 #include "QuorLocalRun.h"
 #include "ZireZirPeer.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -220,6 +221,12 @@ TEST_F(QuorLocal, ListenOnASecondLoopbackAddressServesItTooAndWarns)
         "127.0.0.2", m_web, "GET /quorumatic/dispatch/client/Dispatch.ini HTTP/1.0\r\n\r\n", "Game List");
     EXPECT_EQ(dispatch.rfind("HTTP/1.0 200", 0), 0u) << dispatch;
     EXPECT_NE(dispatch.find("HTTP Server Name=127.0.0.2\n"), std::string::npos) << dispatch;
+    // The game list sends players to that address too.
+    pid_t host = Service("zirezir");
+    ASSERT_GT(host, 0);
+    std::string arguments = ReadFile("/proc/" + std::to_string(host) + "/cmdline");
+    std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    EXPECT_NE(arguments.find(" --public-server 127.0.0.2 "), std::string::npos) << arguments;
 
     const std::string warning = "account passwords cross the network unencrypted";
     EXPECT_NE(Errors().find(warning), std::string::npos) << Errors();
