@@ -1,7 +1,8 @@
 // ngircd's configuration.
 #include "NgircdConfig.h"
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -28,13 +29,23 @@ std::string NgircdConfig::Text() const
             (!c.key.empty() && !Word(c.key)) || (!c.modes.empty() && !Word(c.modes)) ||
             c.topic.find('\n') != std::string::npos)
             return "";
+    for (const Operator& o : operators)
+        if (!Word(o.name) || !Word(o.password) || (!o.mask.empty() && !Word(o.mask)))
+            return "";
+    if (!listen.empty() && (!Word(listen) || listen.find(',') != std::string::npos))
+        return "";
+    // The wildcard address covers loopback: both cannot be bound to one port.
+    std::string addresses = listen == "0.0.0.0"                       ? listen
+                            : listen.empty() || listen == "127.0.0.1" ? "127.0.0.1"
+                                                                      : "127.0.0.1," + listen;
     std::ostringstream out;
-    // A MOTD phrase is needed: without one the server answers 422, an error reply. Penalties and the
-    // per-address limit are off so that clients may connect quickly and often.
+    // A MOTD phrase is needed: without one the server answers 422, an error reply. The per-address limit
+    // is off so that clients may connect quickly and often, and penalties unless asked for: the game
+    // host's connections all come from one address.
     out << "[Global]\n"
         << "Name = " << serverName << "\n"
         << "Info = " << info << "\n"
-        << "Listen = 127.0.0.1\n"
+        << "Listen = " << addresses << "\n"
         << "Ports = " << port << "\n"
         << "MotdPhrase = " << motd << "\n"
         << "PidFile = " << folder << "/ngircd.pid\n"
@@ -42,8 +53,7 @@ std::string NgircdConfig::Text() const
         << "ServerGID = " << getgid() << "\n"
         << "[Limits]\n"
         << "MaxNickLength = 16\n"
-        << "MaxPenaltyTime = 0\n"
-        << "MaxConnectionsIP = 0\n"
+        << (penalties ? "" : "MaxPenaltyTime = 0\n") << "MaxConnectionsIP = 0\n"
         << "MaxJoins = 0\n"
         << "PingTimeout = " << pingTimeout << "\n"
         << "PongTimeout = 20\n"
@@ -61,6 +71,14 @@ std::string NgircdConfig::Text() const
             << "PeerPassword = " << l.peerPassword << "\n";
         if (l.port)
             out << "Port = " << l.port << "\n";
+    }
+    for (const Operator& o : operators)
+    {
+        out << "[Operator]\n"
+            << "Name = " << o.name << "\n"
+            << "Password = " << o.password << "\n";
+        if (!o.mask.empty())
+            out << "Mask = " << o.mask << "\n";
     }
     for (const Channel& c : channels)
     {
@@ -81,7 +99,11 @@ bool NgircdConfig::Write(const std::string& path) const
     std::string text = Text();
     if (text.empty())
         return false;
-    std::ofstream out(path, std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
+    // Owner-only: passwords may be in it.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok =
+        ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && ok;
 }

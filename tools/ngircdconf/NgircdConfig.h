@@ -1,6 +1,7 @@
-// The one ngircd configuration of this project, for the tests and the local run: loopback only, a MOTD,
-// nicknames up to 16 characters, no throttling, the PID file in the server's folder and the user's own IDs;
-// optionally links to other servers of one network and channels every server predefines.
+// The one ngircd configuration of this project, for the tests and the local run: loopback (and optionally
+// one more address), a MOTD, nicknames up to 16 characters, no throttling unless penalties are asked for,
+// the PID file in the server's folder and the user's own IDs; optionally links to other servers of one
+// network, channels every server predefines and operator accounts.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -39,10 +40,22 @@ public:
     std::vector<Channel> channels;
     // Seconds between attempts to link (ngircd's ConnectRetry).
     int connectRetry = 5;
+    // An address to listen on besides 127.0.0.1 (numeric; "0.0.0.0" alone covers loopback too).
+    std::string listen;
+    // ngircd's flood penalties for every client without user mode F (off: loopback clients may burst).
+    bool penalties = false;
+    // An IRC operator account: OPER name password, accepted only from clients matching mask when given.
+    struct Operator
+    {
+        std::string name;
+        std::string password;
+        std::string mask;
+    };
+    std::vector<Operator> operators;
 
-    // The configuration; empty when a name, password or key would break it (spaces, line ends, '#' in a
-    // password).
+    // The configuration; empty when an address, name, password or key would break it (spaces, line ends,
+    // '#' in a password, ',' in the address).
     std::string Text() const;
-    // Writes Text() to path; false when it cannot be written.
+    // Writes Text() to path, readable by its owner only; false when it cannot be written.
     bool Write(const std::string& path) const;
 };

@@ -3,15 +3,20 @@
 #include "ChildProcess.h"
 #include "ContentPublisher.h"
 #include "LocalSite.h"
+#include "NetworkSecrets.h"
 #include "NgircdConfig.h"
 #include "XPlat/X/xProfile.h"
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +42,31 @@ uint16_t BindLoopback(uint16_t port)
         bound = ntohs(sa.sin_port);
     close(fd);
     return bound;
+}
+
+// Whether a socket can be bound to the numeric address (any port); the system's reason when it cannot.
+bool Bindable(const std::string& address, std::string& reason)
+{
+    sockaddr_storage storage{};
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    socklen_t length = sizeof *v4;
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1)
+        v4->sin_family = AF_INET;
+    else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1)
+    {
+        v6->sin6_family = AF_INET6;
+        length = sizeof *v6;
+    }
+    else
+        return reason = "not a numeric address", false;
+    int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&storage), length) == 0;
+    if (!ok)
+        reason = std::strerror(errno);
+    if (fd >= 0)
+        close(fd);
+    return ok;
 }
 
 bool Accepts(uint16_t port)
@@ -89,6 +119,42 @@ std::vector<std::string> LocalServices::StandardHostOptions(const Options& o)
     return arguments;
 }
 
+std::string LocalServices::SecretsPath(const std::string& stateFolder)
+{
+    return stateFolder + "/network-secrets.ini";
+}
+
+bool LocalServices::PrepareStateFolder(const std::string& stateFolder, std::string& error)
+{
+    std::error_code code;
+    fs::create_directories(stateFolder, code);
+    if (code || ::chmod(stateFolder.c_str(), 0700) != 0)
+        return error = "cannot create " + stateFolder + " for its owner only", false;
+    return true;
+}
+
+std::string LocalServices::PublicAddress(const std::string& listen)
+{
+    return listen.empty() || listen == "0.0.0.0" || listen == "::" ? "127.0.0.1" : listen;
+}
+
+bool LocalServices::CheckIrcConfig(const std::string& conf, const std::string& log) const
+{
+    std::string check = conf + ".check";
+    pid_t pid = StartChildProcess({m_options.ngircd, "--configtest", "-f", conf}, check);
+    int status = 0;
+    bool ok = pid >= 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream in(check);
+    std::ofstream out(log, std::ios::app);
+    // The dump of the settings is indented by two spaces; the findings are not.
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 2, "  ") != 0)
+            out << line << "\n";
+    in.close();
+    ::unlink(check.c_str());
+    return ok;
+}
+
 LocalServices::LocalServices(Options options)
     : m_options(std::move(options)), m_services(m_options.restart, m_options.restartMs)
 {
@@ -121,22 +187,33 @@ bool LocalServices::Start(long nowMs)
     long begun = NowMs();
     std::string siteFolder = o.stateFolder + "/site", irc = o.stateFolder + "/ngircd";
     std::string ads = AdFolder(o);
+    std::string error;
+    if (!PrepareStateFolder(o.stateFolder, error))
+        return Fail(error);
+    if (!o.listen.empty() && !Bindable(o.listen, error))
+        return Fail("cannot listen on " + o.listen + ": " + error);
     std::error_code code;
     for (const std::string& folder : {siteFolder, irc, ads})
         fs::create_directories(folder, code);
+    NetworkSecrets secrets;
+    if (!secrets.LoadOrCreate(SecretsPath(o.stateFolder), error))
+        return Fail(error);
 
     NgircdConfig config;
     config.serverName = "irc.quorumatic.local";
     config.info = "Quorumatic local server";
     config.motd = "Welcome to Quorumatic";
     config.folder = irc;
+    config.listen = o.listen;
+    // Players from other machines are throttled; the game host's connections become operators with
+    // relaxed limits (mode +F), from loopback only.
+    config.penalties = !o.listen.empty();
+    config.operators = {{NetworkSecrets::cOperatorName, secrets.operatorPassword, "*!*@127.0.0.1"}};
     config.port = o.ircPort && BindLoopback(o.ircPort) ? o.ircPort : BindLoopback(0);
     std::string conf = irc + "/ngircd.conf", ircLog = irc + "/ngircd.log";
     if (!config.port || !config.Write(conf))
         return Fail("cannot write " + conf);
-    pid_t check = StartChildProcess({o.ngircd, "--configtest", "-f", conf}, ircLog);
-    int status = 0;
-    if (check < 0 || waitpid(check, &status, 0) != check || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!CheckIrcConfig(conf, ircLog))
         return Fail("ngircd refuses its configuration (see " + ircLog + ")");
     m_ircPort = config.port;
     if (!m_services.Start("ngircd", {o.ngircd, "-n", "-f", conf}, ircLog, nowMs))
@@ -159,8 +236,10 @@ bool LocalServices::Start(long nowMs)
                                  "--validate",
                                  std::string("/") + LocalSite::cValidateCGI,
                                  "--change",
-                                 std::string("/") + LocalSite::cChangeCGI,
-                                 "--port"};
+                                 std::string("/") + LocalSite::cChangeCGI};
+    if (!o.listen.empty())
+        web.insert(web.end(), {"--listen", o.listen});
+    web.push_back("--port");
     web.push_back(std::to_string(preferred));
     bool started = m_services.Start("quorweb", web, o.stateFolder + "/quorweb.log", nowMs, pipeFds[1]);
     close(pipeFds[1]);
@@ -178,11 +257,11 @@ bool LocalServices::Start(long nowMs)
         return Fail("the services did not start (see " + o.stateFolder + ")");
     m_acceptedAfterMs = NowMs() - begun;
 
-    std::string error;
     ContentPublisher content;
     if (!content.Publish(o.contentFolder, siteFolder, error))
         return Fail(error);
     LocalSite site;
+    site.serverAddress = PublicAddress(o.listen);
     site.webPort = m_webPort;
     site.ircPort = m_ircPort;
     site.listChannel = o.listChannel;
@@ -193,9 +272,15 @@ bool LocalServices::Start(long nowMs)
     WriteProfile();
     for (const std::string& program : o.hostPrograms)
     {
-        std::vector<std::string> arguments{(fs::path(o.hostFolder) / program).string(), "--irc-port",
-                                           std::to_string(m_ircPort), "--web-port",
-                                           std::to_string(m_webPort)};
+        std::vector<std::string> arguments{(fs::path(o.hostFolder) / program).string(),
+                                           "--irc-port",
+                                           std::to_string(m_ircPort),
+                                           "--web-port",
+                                           std::to_string(m_webPort),
+                                           "--secrets-file",
+                                           SecretsPath(o.stateFolder)};
+        if (PublicAddress(o.listen) != "127.0.0.1")
+            arguments.insert(arguments.end(), {"--public-server", PublicAddress(o.listen)});
         arguments.insert(arguments.end(), o.hostOptions.begin(), o.hostOptions.end());
         if (!m_services.Start(program, arguments, o.stateFolder + "/" + program + ".log", nowMs))
             return Fail("cannot start " + program);

@@ -1,6 +1,7 @@
-// The local run's services: ngircd and quorweb started on loopback (on the preferred ports when they are
-// free), the site written with the ports in use, the program folder's Quor.ini naming quorweb, and the
-// game host's programs started once both accept; all watched and stopped by their own process ids.
+// The local run's services: ngircd and quorweb started on loopback and optionally one more address (on the
+// preferred ports when they are free), the site written with the ports in use, the program folder's
+// Quor.ini naming quorweb, and the game host's programs started once both accept; all watched and stopped
+// by their own process ids. The state folder is its owner's only; the network's secrets live in it.
 #pragma once
 #include "ServiceSupervisor.h"
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
         std::string listChannel;
         std::string listBot;
         std::vector<std::string> hostOptions;
+        // A numeric address served besides loopback (other machines' players): ngircd's flood penalties
+        // come on, and the site and the game list name this address when it is not the wildcard.
+        std::string listen;
         // Preferred ports; 0 takes any free one.
         uint16_t webPort = cWebPort;
         uint16_t ircPort = cIrcPort;
@@ -54,7 +58,8 @@ public:
     const std::string& Error() const { return m_error.empty() ? m_services.Error() : m_error; }
 
     // The game host's programs beside quorlocal. Each starts once ngircd and quorweb accept, with
-    // "--irc-port <port> --web-port <port>" and every host option in order.
+    // "--irc-port <port> --web-port <port> --secrets-file <file>" (and "--public-server <address>" when
+    // listening on a named address), then every host option in order.
     static const std::vector<std::string>& HostPrograms();
     // The folder of the ads quorweb serves: the content's local-ads/, else the program folder's, else the
     // state folder's.
@@ -62,11 +67,21 @@ public:
     // The game host's arguments for the local run, before the --host-options: a clean room of three computer
     // players, an adult room of two, the list channel and bot, the ads and its state folder.
     static std::vector<std::string> StandardHostOptions(const Options& options);
+    // The network's secrets file in the state folder.
+    static std::string SecretsPath(const std::string& stateFolder);
+    // Makes the state folder (and its parents) and leaves it to its owner only; false when it cannot.
+    static bool PrepareStateFolder(const std::string& stateFolder, std::string& error);
+    // The name the site and the game list give other machines: the listen address unless it is the
+    // wildcard or empty, else 127.0.0.1.
+    static std::string PublicAddress(const std::string& listen);
 
 private:
     bool Fail(const std::string& error);
     // Quor.ini for the local run: written when absent; the web port in use always.
     void WriteProfile() const;
+    // Runs ngircd's configuration check; its output goes to the log without the settings it echoes, which
+    // hold the network's secrets.
+    bool CheckIrcConfig(const std::string& conf, const std::string& log) const;
 
     Options m_options;
     ServiceSupervisor m_services;

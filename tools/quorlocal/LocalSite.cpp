@@ -15,17 +15,19 @@ const char* cWelcome = "<!DOCTYPE html>\n<html><head><title>Welcome to Quorumati
 std::string LocalSite::DispatchText() const
 {
     std::string web = std::to_string(webPort);
+    const std::string& host = serverAddress;
     return "[Dispatch File]\nFile Version=1.0.0\nShow ID=QRM\nShow Name=Quorumatic\n"
            "Update Script Server Path=" +
            std::string(cScriptPath) + "\nRegister CGI Name=" + cRegisterCGI +
            "\nValidate CGI Name=" + cValidateCGI + "\nChange CGI Name=" + cChangeCGI +
            "\nRegistration Server Section=Registration Server\nContent Server Section=Content Server\n"
            "Game List Server Section=Game List Server\n"
-           "[Web Server]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" +
-           web + "\nSuccess Page=" + cWelcomePath +
-           "\n[Registration Server 1]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" + web +
-           "\n[Content Server 1]\nHTTP Server Name=127.0.0.1\nHTTP Server Port=" + web +
-           "\n[Game List Server 1]\nIRC Server Name=127.0.0.1\nIRC Server Port=" + std::to_string(ircPort) +
+           "[Web Server]\nHTTP Server Name=" +
+           host + "\nHTTP Server Port=" + web + "\nSuccess Page=" + cWelcomePath +
+           "\n[Registration Server 1]\nHTTP Server Name=" + host + "\nHTTP Server Port=" + web +
+           "\n[Content Server 1]\nHTTP Server Name=" + host + "\nHTTP Server Port=" + web +
+           "\n[Game List Server 1]\nIRC Server Name=" + host +
+           "\nIRC Server Port=" + std::to_string(ircPort) +
            "\nIRC Server Password=\nIRC Channel Name=" + listChannel +
            "\nIRC Channel Password=\nIRC Bot Nickname=" + listBot + "\n";
 }

@@ -1,6 +1,6 @@
 // The site quorweb serves for the local run, written at each start: the dispatch file naming quorweb and
-// ngircd on loopback, the update script (the ad folder and an entry per published content file), and the
-// page shown after a registration.
+// ngircd (on loopback unless another address is served), the update script (the ad folder and an entry per
+// published content file), and the page shown after a registration.
 #pragma once
 #include "ContentPublisher.h"
 #include <cstdint>
@@ -19,6 +19,8 @@ public:
     static constexpr const char* cValidateCGI = "cgi/validate";
     static constexpr const char* cChangeCGI = "cgi/change";
 
+    // The address the dispatch file names for quorweb and ngircd.
+    std::string serverAddress = "127.0.0.1";
     uint16_t webPort = 0;
     uint16_t ircPort = 0;
     std::string listChannel;

@@ -1,21 +1,21 @@
 // quorlocal: the local run. Writes the site (with the content built beside the program), starts ngircd and
-// quorweb on loopback, writes the ports in use into the program folder's Quor.ini, starts Quorumatic
-// (arguments passed on) and stops the services by their own process ids once no copy of the client has
-// held its lock for 10 s, or on SIGINT or SIGTERM. With --services-only the services run until SIGINT or
-// SIGTERM and one that ends is started again.
-// Usage: quorlocal [--services-only] [--list-channel NAME] [--list-bot NICK] [--host-option ARG]...
-//                  [--web-port N] [--irc-port N] [--grace-ms N] [--restart-ms N] [client arguments...]
+// quorweb on loopback (and on the --listen address for other machines), writes the ports in use into the
+// program folder's Quor.ini, starts Quorumatic (arguments passed on) and stops the services by their own
+// process ids once no copy of the client has held its lock for 10 s, or on SIGINT or SIGTERM. With
+// --services-only the services run until SIGINT or SIGTERM and one that ends is started again. See --help.
 #include "ChildProcess.h"
 #include "HostDefaults.h"
 #include "LocalServices.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/Linux/xProgramFolders.h"
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -51,6 +51,52 @@ std::string StateFolder()
     return base + "/quorumatic/local";
 }
 
+const char* cUsage =
+    "Usage: quorlocal [options] [client arguments...]\n"
+    "Runs the game's services (ngircd, quorweb and the game host zirezir) and then the program.\n"
+    "  --services-only        only the services, until Ctrl+C; a service that ends is started again\n"
+    "  --listen ADDRESS       also serve other machines on this numeric address (e.g. 192.168.1.5,\n"
+    "                         0.0.0.0 for all): players there are throttled, the game host is not;\n"
+    "                         account passwords then cross the network unencrypted\n"
+    "  --list-channel NAME    the game list's channel (quorlist)\n"
+    "  --list-bot NICK        the game list's bot (QuorList)\n"
+    "  --host-option ARG      passed on to the game host after its standard rooms (repeatable)\n"
+    "  --web-port N           quorweb's port (18080; 0: any free one)\n"
+    "  --irc-port N           ngircd's port (16667; 0: any free one)\n"
+    "  --grace-ms N           how long the services outlive the last copy of the program (10000)\n"
+    "  --restart-ms N         the first wait before a service is started again (1000)\n"
+    "  --help                 this text\n"
+    "State, logs and the network's secrets (network-secrets.ini: copy it by hand to the network's other\n"
+    "machines) are kept in $XDG_STATE_HOME/quorumatic/local, readable by its owner only.\n";
+
+// A line for the user on stream, and for quorlocal.log in the state folder.
+void Say(FILE* stream, const std::string& stateFolder, const std::string& line)
+{
+    std::fprintf(stream, "quorlocal: %s\n", line.c_str());
+    std::fflush(stream);
+    if (FILE* log = std::fopen((stateFolder + "/quorlocal.log").c_str(), "a"))
+    {
+        char stamp[32] = {};
+        std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
+        std::fprintf(log, "%s %s\n", stamp, line.c_str());
+        std::fclose(log);
+    }
+}
+
+// A numeric IPv4 or IPv6 address in its usual text form; empty when text is none.
+std::string NumericAddress(const char* text)
+{
+    unsigned char address[16];
+    char normal[INET6_ADDRSTRLEN] = {};
+    for (int family : {AF_INET, AF_INET6})
+        if (inet_pton(family, text, address) == 1 && inet_ntop(family, address, normal, sizeof normal))
+            return normal;
+    return "";
+}
+
 std::string Beside(const char* name)
 {
     char self[PATH_MAX];
@@ -72,8 +118,22 @@ int main(int argc, char** argv)
     {
         std::string option = argv[i];
         bool valued = i + 1 < argc;
+        if (option == "--help" || option == "-h")
+        {
+            std::fputs(cUsage, stdout);
+            return 0;
+        }
         if (option == "--services-only")
             servicesOnly = true;
+        else if (option == "--listen")
+        {
+            options.listen = valued ? NumericAddress(argv[++i]) : "";
+            if (options.listen.empty())
+            {
+                std::fprintf(stderr, "quorlocal: --listen takes a numeric IPv4 or IPv6 address\n");
+                return 2;
+            }
+        }
         else if ((option == "--list-channel" || option == "--list-bot") && valued)
             (option == "--list-channel" ? options.listChannel : options.listBot) = argv[++i];
         else if (option == "--host-option" && valued)
@@ -141,17 +201,31 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGTERM);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
 
+    std::string error;
+    if (!LocalServices::PrepareStateFolder(options.stateFolder, error))
+    {
+        std::fprintf(stderr, "quorlocal: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.listen.empty())
+        Say(stderr, options.stateFolder,
+            "Attention: serving other machines on " + options.listen +
+                ": account passwords cross the network unencrypted (plain HTTP and IRC)");
+
     long started = NowMs();
     LocalServices services(options);
     if (!services.Start(started))
     {
-        std::fprintf(stderr, "quorlocal: %s\n", services.Error().c_str());
+        Say(stderr, options.stateFolder, services.Error());
         return 1;
     }
     // The first line: what tests and scripts wait for once everything is in place.
-    std::printf("quorlocal: quorweb on 127.0.0.1:%u, ngircd on 127.0.0.1:%u, accepting after %ld ms\n",
-                services.WebPort(), services.IrcPort(), services.AcceptedAfterMs());
-    std::fflush(stdout);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "quorweb on 127.0.0.1:%u, ngircd on 127.0.0.1:%u, accepting after %ld ms%s%s",
+                  services.WebPort(), services.IrcPort(), services.AcceptedAfterMs(),
+                  options.listen.empty() ? "" : "; both also on ", options.listen.c_str());
+    Say(stdout, options.stateFolder, line);
 
     pid_t clientPid = -1;
     if (!servicesOnly)
@@ -173,7 +247,7 @@ int main(int argc, char** argv)
         if (!services.Poll(NowMs()))
         {
             services.Stop();
-            std::fprintf(stderr, "quorlocal: stopped the services: %s\n", services.Error().c_str());
+            Say(stderr, options.stateFolder, "stopped the services: " + services.Error());
             return 1;
         }
         if (servicesOnly)

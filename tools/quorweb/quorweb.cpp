@@ -1,13 +1,15 @@
 // quorweb: the account and file server for tests and the local run. Serves the validate, register and
-// change programs and the files of the site folder and its mounts on 127.0.0.1, and prints the port it
-// listens on as its first line.
-// Usage: quorweb --accounts FILE [--port N] [--words FILE] [--validate PATH] [--register PATH]
-//                [--change PATH] [--site FOLDER] [--mount PREFIX=FOLDER]... [--idle SECONDS]
+// change programs and the files of the site folder and its mounts on 127.0.0.1 (and on the --listen
+// address), and prints the port it listens on as its first line.
+// Usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] [--validate PATH]
+//                [--register PATH] [--change PATH] [--site FOLDER] [--mount PREFIX=FOLDER]... [--idle
+//                SECONDS]
 #include "AccountService.h"
 #include "AccountStore.h"
 #include "FormFields.h"
 #include "QuorWebServer.h"
 #include "SiteFiles.h"
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +22,9 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorweb --accounts FILE [--port N] [--words FILE] [--validate PATH] "
-                         "[--register PATH] [--change PATH] [--site FOLDER] [--mount PREFIX=FOLDER]... "
-                         "[--idle SECONDS]\n");
+    std::fprintf(stderr, "usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] "
+                         "[--validate PATH] [--register PATH] [--change PATH] [--site FOLDER] "
+                         "[--mount PREFIX=FOLDER]... [--idle SECONDS]\n");
     return 2;
 }
 
@@ -43,8 +45,8 @@ QuorWebServer::PostHandler Form(AccountService& service,
 
 int main(int argc, char** argv)
 {
-    std::string accounts, words, validate = "/accounts/validate", registration = "/accounts/register",
-                                 change = "/accounts/change";
+    std::string accounts, words, listen, validate = "/accounts/validate", registration = "/accounts/register",
+                                         change = "/accounts/change";
     long port = 0;
     long idle = QuorWebServer::cIdleSeconds;
     SiteFiles files;
@@ -62,6 +64,14 @@ int main(int argc, char** argv)
             port = std::strtol(value.c_str(), &end, 10);
             if (*end || port < 0 || port > 65535)
                 return Usage();
+        }
+        else if (option == "--listen")
+        {
+            unsigned char address[16];
+            if (inet_pton(AF_INET, value.c_str(), address) != 1 &&
+                inet_pton(AF_INET6, value.c_str(), address) != 1)
+                return Usage();
+            listen = value;
         }
         else if (option == "--idle")
         {
@@ -128,9 +138,10 @@ int main(int argc, char** argv)
     server.AddPost(validate, Form(service, &AccountService::Validate));
     server.AddPost(registration, Form(service, &AccountService::Register));
     server.AddPost(change, Form(service, &AccountService::Change));
-    if (!server.Start(static_cast<uint16_t>(port)))
+    if (!server.Start(static_cast<uint16_t>(port), listen))
     {
-        std::fprintf(stderr, "quorweb: cannot listen on 127.0.0.1:%ld\n", port);
+        std::fprintf(stderr, "quorweb: cannot listen on 127.0.0.1%s%s port %ld\n",
+                     listen.empty() ? "" : " and ", listen.c_str(), port);
         return 1;
     }
     std::printf("%u\n", server.Port());

@@ -44,6 +44,8 @@ const char* HostOptions::Help()
            "  --hosts-channel NAME   the network's hosts channel: rooms announce themselves there and the\n"
            "                         list bot lists the rooms of every host\n"
            "  --hosts-key-file FILE  the file holding that channel's key\n"
+           "  --secrets-file FILE    the network's secrets: bots and computer players OPER with its\n"
+           "                         password and set mode +F; the hosts channel's key when no key file\n"
            "  --ads FILE             ads.txt: one ad a line, \"file,name,duration-ms\"\n"
            "  --rounds N             regular rounds a game (3)\n"
            "  --timing normal|fast   phase times (normal)\n"
@@ -143,6 +145,8 @@ bool HostOptions::Parse(const std::vector<std::string>& args, std::string& error
         }
         else if (o == "--hosts-key-file")
             hostsKeyFile = v;
+        else if (o == "--secrets-file")
+            secretsFile = v;
         else if (o == "--rounds")
         {
             if (!Number(v, 1, 10, n))

@@ -31,6 +31,9 @@ struct HostOptions
     // The network's hosts channel and the file holding its key (never given on the command line).
     std::string hostsChannel;
     std::string hostsKeyFile;
+    // The network's secrets file: every connection of this host becomes an IRC operator with relaxed flood
+    // limits (user mode F), and the hosts channel's key comes from it when no key file is given.
+    std::string secretsFile;
     std::string adsFile;
     int rounds = 3;
     std::string timing = "normal";

@@ -1,6 +1,7 @@
 // The host's poll loop.
 #include "HostProgram.h"
 #include "AdFile.h"
+#include "NetworkSecrets.h"
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -134,16 +135,25 @@ bool HostProgram::Start(std::string& error)
         return error = "unknown timing " + m_options.timing, false;
     if (!m_options.adsFile.empty() && !AdFile::Read(m_options.adsFile, m_ads, error))
         return false;
-    if (!m_options.hostsChannel.empty())
+    if (!m_options.secretsFile.empty())
+    {
+        NetworkSecrets secrets;
+        if (!secrets.Load(m_options.secretsFile, error))
+            return false;
+        m_operatorPassword = secrets.operatorPassword;
+        if (m_options.hostsKeyFile.empty())
+            m_hostsKey = secrets.hostsKey;
+    }
+    if (!m_options.hostsChannel.empty() && !m_options.hostsKeyFile.empty())
     {
         std::ifstream keyFile(m_options.hostsKeyFile);
         std::getline(keyFile, m_hostsKey);
         while (!m_hostsKey.empty() && (m_hostsKey.back() == '\r' || m_hostsKey.back() == ' '))
             m_hostsKey.pop_back();
-        if (!HostWords::PlainWord(m_hostsKey, 64))
-            return error = "--hosts-channel needs --hosts-key-file naming a file with the channel's key",
-                   false;
     }
+    if (!m_options.hostsChannel.empty() && !HostWords::PlainWord(m_hostsKey, 64))
+        return error = "--hosts-channel needs --hosts-key-file or --secrets-file with the channel's key",
+               false;
     m_seed = m_options.seed ? m_options.seed : static_cast<uint32_t>(NowMs());
     long now = NowMs();
     for (size_t i = 0; i < m_options.rooms.size(); ++i)
@@ -288,10 +298,13 @@ void HostProgram::HandleBot(Bot& bot, long now)
         {
             m_log.Line(where + ": connected as " + own);
             bot.retryMs = cRetryFirstMs;
+            BecomeOperator(*bot.irc);
             bot.irc->Join(where.substr(1));
             if (!m_options.hostsChannel.empty())
                 bot.irc->Join(m_options.hostsChannel, m_hostsKey);
         }
+        else if (m.command == "381")
+            m_log.Line(where + ": " + own + " is an IRC operator");
         else if (m.command == "JOIN")
         {
             std::string target = m.Param(0);
@@ -399,6 +412,15 @@ void HostProgram::HostGone(const std::string& nick)
         }
 }
 
+void HostProgram::BecomeOperator(IrcConnection& irc)
+{
+    // A throttled bot would need seconds for a burst of game lines, far past the players' countdowns.
+    if (m_operatorPassword.empty())
+        return;
+    irc.Send(std::string("OPER ") + NetworkSecrets::cOperatorName + " " + m_operatorPassword);
+    irc.Send("MODE " + irc.Nick() + " +F");
+}
+
 void HostProgram::SendLines(Bot& bot)
 {
     HostChannel* channel = ChannelOf(bot);
@@ -415,7 +437,12 @@ void HostProgram::HandleComputer(Computer& c, long now)
     for (const IrcConnection::Message& m : c.irc->TakeMessages())
     {
         if (m.command == "001")
+        {
+            BecomeOperator(*c.irc);
             c.irc->Join(m_options.rooms[static_cast<size_t>(m_bots[c.bot].room)].channel);
+        }
+        else if (m.command == "464" || m.command == "491" || m.command == "481")
+            m_log.Line("ERROR: " + c.irc->Nick() + ": " + m.command + " " + HostWords::Echo(m.Text()));
         else if (m.command == "JOIN" && HostWords::SameIgnoringCase(m.from, c.irc->Nick()))
             c.joined = true;
         else if (m.command == "PRIVMSG")

@@ -80,6 +80,8 @@ private:
     // A host left the hosts channel: its rooms are gone from the network.
     void HostGone(const std::string& nick);
     bool LoadAccounts(std::string& error);
+    // Right after registration: OPER and user mode +F when the network's secrets are known.
+    void BecomeOperator(IrcConnection& irc);
 
     HostOptions m_options;
     HostLog& m_log;
@@ -92,6 +94,7 @@ private:
     std::vector<Check> m_checks;
     uint32_t m_seed = 1;
     std::string m_hostsKey;
+    std::string m_operatorPassword;
     // Rooms other processes announced: the announcing bot's nickname and the room.
     std::vector<std::pair<std::string, GameList::Room>> m_remote;
 };

@@ -1,5 +1,6 @@
 // ngircd's configuration with server links and predefined channels: ngircd accepts it, two servers link,
-// a keyed channel keeps players out, and values that would break the file are refused.
+// a keyed channel keeps players out, and values that would break the file are refused. A second listen
+// address keeps loopback; with penalties a player's burst is held back while an operator with +F is not.
 #include "NgircdConfig.h"
 #include "ChildProcess.h"
 #include "ZireZirPeer.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -141,5 +143,127 @@ TEST(NgircdConfigLinks, TwoServersLinkAndAKeyedChannelKeepsPlayersOut)
     player.Close();
     StopChildProcess(serverA);
     StopChildProcess(serverB);
+    fs::remove_all(folder);
+}
+
+TEST(NgircdConfigListen, LoopbackStaysBesideTheAddressAndPenaltiesFollowTheSwitch)
+{
+    struct Case
+    {
+        const char* listen;
+        bool penalties;
+        const char* line; // nullptr: the configuration is refused
+    } cases[] = {
+        {"", false, "Listen = 127.0.0.1\n"},
+        {"127.0.0.1", false, "Listen = 127.0.0.1\n"},
+        {"127.0.0.2", true, "Listen = 127.0.0.1,127.0.0.2\n"},
+        {"::", true, "Listen = 127.0.0.1,::\n"},
+        {"0.0.0.0", true, "Listen = 0.0.0.0\n"},
+        {"10.0.0.1,10.0.0.2", true, nullptr},
+        {"10.0.0.1 #", true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        NgircdConfig config;
+        config.port = 6667;
+        config.folder = "/tmp";
+        config.listen = c.listen;
+        config.penalties = c.penalties;
+        std::string text = config.Text();
+        if (!c.line)
+        {
+            EXPECT_EQ(text, "") << c.listen;
+            continue;
+        }
+        EXPECT_NE(text.find(c.line), std::string::npos) << c.listen << "\n" << text;
+        EXPECT_EQ(text.find("MaxPenaltyTime = 0\n") == std::string::npos, c.penalties) << c.listen;
+    }
+}
+
+TEST(NgircdConfigListen, AnOperatorFromLoopbackGetsModeFAndAWrongPasswordIsRefused)
+{
+    char pattern[] = "/tmp/quor-ngircd-oper-XXXXXX";
+    fs::path folder = mkdtemp(pattern);
+    NgircdConfig config;
+    config.port = FreePort();
+    config.folder = folder.string();
+    config.penalties = true;
+    config.operators = {{"hostop", "0123456789abcdef0123", "*!*@127.0.0.1"}};
+    std::string conf = (folder / "ngircd.conf").string();
+    ASSERT_TRUE(config.Write(conf));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(conf.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds passwords";
+    ASSERT_TRUE(ConfigAccepted(conf));
+    pid_t server = StartChildProcess({"/usr/sbin/ngircd", "-n", "-f", conf}, (folder / "log").string());
+    ASSERT_GT(server, 0);
+
+    // A wrong password holds its sender back for seconds: the mode is asked for by another player.
+    ZireZirPeer host("HostBot"), player("ip102"), other("ip103");
+    bool connected = false;
+    for (int step = 0; step < 100 && !connected; ++step)
+    {
+        connected = host.Connect(config.port, 200) && player.Connect(config.port, 200) &&
+                    other.Connect(config.port, 200);
+        if (!connected)
+        {
+            host.Close();
+            player.Close();
+            other.Close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_TRUE(connected);
+    player.Raw("OPER hostop wrongwrongwrongwrong");
+    other.Raw("MODE ip103 +F");
+    host.Raw("OPER hostop 0123456789abcdef0123");
+    host.Raw("MODE HostBot +F");
+    host.Raw("WHOIS HostBot");
+    bool refused = false, notOperator = false, modes = false;
+    for (int step = 0; step < 250 && !(refused && notOperator && modes); ++step)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        player.Pump();
+        other.Pump();
+        host.Pump();
+        for (const auto& l : player.Lines())
+            refused = refused || l.command == "464";
+        for (const auto& l : other.Lines())
+            notOperator = notOperator || l.command == "481";
+        for (const auto& l : host.Lines())
+            modes = modes || (l.command == "379" && l.text.find("+oF") != std::string::npos);
+    }
+    EXPECT_TRUE(refused) << "a wrong operator password is refused";
+    EXPECT_TRUE(notOperator) << "only an operator sets +F";
+    EXPECT_TRUE(modes) << "the operator has +oF";
+
+    // A burst of 40 lines: a player's is held back by the penalties (seconds), the operator's with +F is
+    // not, so the operator's, sent second, arrives first.
+    ZireZirPeer burster("ip104");
+    ASSERT_TRUE(burster.Connect(config.port));
+    for (int i = 0; i < 40; ++i)
+        burster.Say("ip102", "player line " + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        host.Say("ip102", "host line " + std::to_string(i));
+    bool hostDone = false, playerDone = false;
+    for (int step = 0; step < 250 && !hostDone; ++step)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        player.Pump();
+        for (const std::string& text : player.PrivateTexts())
+        {
+            hostDone = hostDone || text == "host line 39";
+            playerDone = playerDone || text == "player line 39";
+        }
+    }
+    EXPECT_TRUE(hostDone) << "the operator's burst is held back";
+    EXPECT_FALSE(playerDone) << "the player's burst went through unthrottled";
+    burster.Close();
+    host.Close();
+    player.Close();
+    other.Close();
+    StopChildProcess(server);
     fs::remove_all(folder);
 }

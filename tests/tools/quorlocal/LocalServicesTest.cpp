@@ -94,7 +94,9 @@ TEST(LocalServices, TheHostSlotStartsItsProgramsWithThePortsAndOptionsAndStopEnd
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     EXPECT_EQ(arguments, "--irc-port " + std::to_string(services.IrcPort()) + " --web-port " +
-                             std::to_string(services.WebPort()) + " --profile fast --rounds=2\n");
+                             std::to_string(services.WebPort()) + " --secrets-file " +
+                             (folder / "state/network-secrets.ini").string() +
+                             " --profile fast --rounds=2\n");
     std::vector<pid_t> pids = services.Services().Pids();
     EXPECT_EQ(pids.size(), 3u);
     EXPECT_GT(services.Services().Pid("gamehost"), 0);

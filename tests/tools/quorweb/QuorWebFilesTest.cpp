@@ -56,8 +56,8 @@ for request in sys.argv[2:]:
 // server.
 const char* cPeersClient = R"(import http.client, socket, sys, time
 port = int(sys.argv[1])
-def connect():
-    return socket.create_connection(("127.0.0.1", port), timeout=10)
+def connect(source="127.0.0.1"):
+    return socket.create_connection(("127.0.0.1", port), timeout=10, source_address=(source, 0))
 silent = connect()
 slow = connect()
 slow.sendall(b"G")
@@ -72,8 +72,9 @@ conn.close()
 silent.close()
 slow.close()
 time.sleep(0.5)
-held = [connect() for _ in range(64)]
-extra = connect()
+# From four addresses: one address may hold only 16.
+held = [connect("127.0.0.%d" % (2 + i // 16)) for i in range(64)]
+extra = connect("127.0.0.6")
 extra.sendall(b"GET /a/x HTTP/1.0\r\n\r\n")
 extra.settimeout(0.8)
 try:

@@ -2,11 +2,15 @@
 // ads.txt. Bad input gives an error, never a crash.
 #include "AccountRequest.h"
 #include "AdFile.h"
+#include "HostLog.h"
 #include "HostOptions.h"
+#include "HostProgram.h"
 #include "IrcConnection.h"
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(HostInput, IrcLines)
@@ -150,9 +154,8 @@ TEST(HostInput, AdsFile)
     EXPECT_EQ(ads[0].ms, 5000u);
     EXPECT_EQ(ads[0].second, "First Ad");
     EXPECT_EQ(ads[1].second, "Second Ad");
-    for (const char* bad :
-         {"ad.srf\n", "ad.srf,Name,x\n", "ad.srf,Name,-5\n", "ad.srf,Name,999999\n", "a d.srf,Name,5000\n",
-          "ad.srf,Na,me,5000\n", "ad.srf,Name\n"})
+    for (const char* bad : {"ad.srf\n", "ad.srf,Name,x\n", "ad.srf,Name,-5\n", "ad.srf,Name,999999\n",
+                            "a d.srf,Name,5000\n", "ad.srf,Na,me,5000\n", "ad.srf,Name\n"})
     {
         std::ofstream(path) << bad;
         ads.clear();
@@ -160,4 +163,44 @@ TEST(HostInput, AdsFile)
         EXPECT_NE(error.find(":1:"), std::string::npos) << error;
     }
     std::remove(path);
+}
+
+TEST(HostInput, SecretsFileGivesTheHostsKeyAndIsRefusedWhenOthersMayReadIt)
+{
+    char pattern[] = "/tmp/quor-zirezir-secrets-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string secrets = folder + "/network-secrets.ini";
+    std::ofstream(secrets) << "link-password = aaaaaaaaaaaaaaaaaaaa\nhosts-key = bbbbbbbbbbbbbbbbbbbb\n"
+                              "operator-password = cccccccccccccccccccc\n";
+    struct Case
+    {
+        std::vector<std::string> args;
+        mode_t mode;
+        const char* error; // nullptr: the host starts
+    } cases[] = {
+        {{"--hosts-channel", "quorhosts"}, 0600, "needs --hosts-key-file or --secrets-file"},
+        {{"--hosts-channel", "quorhosts", "--secrets-file", secrets}, 0600, nullptr},
+        {{"--secrets-file", secrets}, 0644, "may be read by others"},
+        {{"--secrets-file", folder + "/missing"}, 0600, "cannot read"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(chmod(secrets.c_str(), c.mode), 0);
+        HostOptions options;
+        std::string error;
+        std::vector<std::string> args{"--irc-port", "1", "--no-list", "--log", folder + "/host.log"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_TRUE(options.Parse(args, error)) << error;
+        HostLog log;
+        ASSERT_TRUE(log.Open(options.logFile));
+        HostProgram host(options, log);
+        EXPECT_EQ(host.Start(error), c.error == nullptr) << c.args.back();
+        if (c.error)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+        EXPECT_EQ(error.find("cccccccc"), std::string::npos) << error;
+        host.Stop();
+    }
+    std::filesystem::remove_all(folder);
 }
