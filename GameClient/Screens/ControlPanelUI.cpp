@@ -221,6 +221,8 @@ void ControlPanelUI::OnControlStarted(EventHandler* pSource)
         return;
     if (!m_starting && !m_up)
         return;
+    if (m_starting)
+        xTrace("ControlPanelUI: Startup done.");
     m_starting = false;
     m_up = true;
     SetVolumeLevel(LevelFromSound());
