@@ -153,6 +153,14 @@ protected:
                 waitpid(*pid, nullptr, 0);
             }
         }
+        // The logs stay beside the screenshots: the trace's times are where the host's fast timing comes
+        // from.
+        for (const char* log : {"/program/WinLog.log", "/client.log", "/quorlocal.log"})
+        {
+            std::error_code ignored;
+            fs::copy_file(m_folder + log, m_shots + "/" + fs::path(log).filename().string(),
+                          fs::copy_options::overwrite_existing, ignored);
+        }
         if (!HasFailure())
             fs::remove_all(m_folder);
         else
@@ -528,8 +536,10 @@ TEST_F(EndToEnd, APersonPlaysAWholeGameAgainstComputerPlayers)
         }
         ASSERT_TRUE(voted) << "the vote was not sent";
         ASSERT_NO_FATAL_FAILURE(Shot("voting-" + std::to_string(round), 500));
+        // The board shows the votes once the scores' host phrase has played.
         ASSERT_NE(WaitFor(":start_scores "), "");
-        ASSERT_NO_FATAL_FAILURE(Shot("scores-" + std::to_string(round), 3000));
+        ASSERT_NE(WaitFor("Display: reveal", cSoonSteps), "");
+        ASSERT_NO_FATAL_FAILURE(Shot("scores-" + std::to_string(round), 2000));
         if (round == 1)
         {
             ASSERT_NE(WaitFor("CategoriesUI: Startup."), "");
