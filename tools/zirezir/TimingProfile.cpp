@@ -24,8 +24,8 @@ TimingProfile TimingProfile::Fast()
     // Each D leaves the input time A, the screen's start-up chain and 3 s (2 s of slack and the 1 s input
     // grace): D >= A + chain + 3000. The chains were measured in the end-to-end game's trace (a debug build
     // under the sanitizers on two shared cores), from the host line's arrival to the screen taking input or
-    // showing its content, worst of three runs: starting 0.8 s, composition 6.9 s (answer field focused),
-    // voting 1.8 s (votes open), scores 5.2 s (reveal), categories 2.2 s, segue 1.7 s, rules 0.5 s,
+    // showing its content, worst of four runs: starting 0.8 s, composition 6.9 s (answer field focused),
+    // voting 1.8 s (votes open), scores 5.2 s (reveal), categories 2.2 s, segue 1.8 s, rules 0.5 s,
     // face-off composition 3.6 s, face-off voting 0.5 s, face-off scores 0.1 s, final scores 3.0 s. Screens
     // without input keep room to be seen after their chain.
     TimingProfile t;
