@@ -268,7 +268,9 @@ void ChooseGameRoomUI::Startup(const Event& event)
     m_rooms.Clear();
     m_rooms.BeginList();
     m_itemsTraced = false;
-    m_pAnim->Unload();
+    // The first opening finds no art loaded; a later one finds the stand-by's.
+    if (m_pAnim->IsArtLoaded())
+        m_pAnim->Unload();
     m_pAnim->Load(cArt);
     Play(cChanBoard, cSceneBoard);
     if (SoundService* pSound = SoundService::GetMasterInstance())
@@ -838,7 +840,8 @@ void ChooseGameRoomUI::StandBy()
     for (int16_t c = 0; c < cNumChannels; ++c)
         m_pAnim->StopScene(c);
     m_standingBy = true;
-    m_pAnim->Unload();
+    if (m_pAnim->IsArtLoaded())
+        m_pAnim->Unload();
     m_pAnim->Load(cStandByArt);
     SetSlot(7, "Please Stand By...");
     Play(0, 1);

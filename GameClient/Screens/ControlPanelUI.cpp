@@ -132,9 +132,12 @@ void ControlPanelUI::Init(int16_t depth)
     };
     const char* styles[] = {"CPanelCheckbox", "CPanelPushButton", "CPanelVolumeButton",
                             "CPanelVolumeCaption"};
+    // The volume caption is a label alone: its style has no frame in the panel's art.
+    const ButtonStyle::Frame frames[] = {ButtonStyle::eFramed, ButtonStyle::eFramed, ButtonStyle::eFramed,
+                                         ButtonStyle::eFrameless};
     int style = 0;
     auto registerStyle = [&] {
-        m_pStyles[style] = xNew ButtonStyle(styles[style]);
+        m_pStyles[style] = xNew ButtonStyle(styles[style], frames[style]);
         m_pStyles[style]->Startup();
         return styles[style++];
     };
@@ -218,6 +221,8 @@ void ControlPanelUI::OnControlStarted(EventHandler* pSource)
         return;
     if (!m_starting && !m_up)
         return;
+    if (m_starting)
+        xTrace("ControlPanelUI: Startup done.");
     m_starting = false;
     m_up = true;
     SetVolumeLevel(LevelFromSound());

@@ -555,6 +555,7 @@ int16_t VotingUI::Handle(Event& event)
         if (pSource == m_pTimer && m_running && !m_scoresShown)
         {
             Status("Choose your favorite");
+            xTrace("VotingUI: Votes open.");
             m_votesOpen = true;
             m_pBoard->SetVotesAllowed(true);
         }

@@ -135,6 +135,10 @@ void SoundEffectsService::LoadAllEffects()
 
 void SoundEffectsService::UnloadAllEffects()
 {
+    // Effects still sounding on their two channels (a click as the player quits) stop before their data
+    // goes, which the sound layer would otherwise report as a sound still being played.
+    StopEffects(1);
+    StopEffects(3);
     for (int32_t effect : cLoadOrder)
         UnloadEffect(effect);
 }

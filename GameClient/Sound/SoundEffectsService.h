@@ -20,6 +20,7 @@ public:
     void LoadEffect(int32_t effectId);
     void UnloadEffect(int32_t effectId);
     void LoadAllEffects();
+    // Stops the effects' channels (1 and 3), then unloads every effect.
     void UnloadAllEffects();
     void PlayEffect(int32_t effectId, int32_t loopCount, int16_t channel);
     void StopEffects(int16_t channel);

@@ -4,7 +4,7 @@
 
 ButtonStyle* ButtonStyle::sm_pFirst = nullptr;
 
-ButtonStyle::ButtonStyle(const char* name) : m_name(name ? name : "")
+ButtonStyle::ButtonStyle(const char* name, Frame frame) : m_name(name ? name : ""), m_frame(frame)
 {
     m_pNext = sm_pFirst;
     sm_pFirst = this;
@@ -22,6 +22,12 @@ ButtonStyle::~ButtonStyle()
 
 bool ButtonStyle::Startup()
 {
+    if (m_frame == eFrameless)
+    {
+        m_art = -1;
+        m_started = true;
+        return true;
+    }
     if (!ArtContract::FindStyle(m_name.c_str(), m_art, m_normal, m_selected))
     {
         xTrace("ERROR: ButtonStyle: the art lists no style \"%s\".", m_name.c_str());

@@ -1,6 +1,6 @@
 // A button appearance registered by name ("Default", "Categories", ...): the art and the two scenes
-// (normal, selected) the art contract lists for it. Buttons find their style by name when they start; a
-// style is usable once started.
+// (normal, selected) the art contract lists for it, or none for a style without a frame (a caption drawn
+// only as its label). Buttons find their style by name when they start; a style is usable once started.
 #pragma once
 #include "XPlat/X/xMemory.h"
 #include <cstdint>
@@ -9,12 +9,18 @@
 class ButtonStyle : public xObject
 {
 public:
-    explicit ButtonStyle(const char* name);
+    enum Frame
+    {
+        eFramed,   // the art contract lists the style's scenes
+        eFrameless // no scenes: buttons of the style draw only their label
+    };
+    explicit ButtonStyle(const char* name, Frame frame = eFramed);
     ~ButtonStyle();
     ButtonStyle(const ButtonStyle&) = delete;
     ButtonStyle& operator=(const ButtonStyle&) = delete;
 
-    // Takes the scenes from the art contract; false (with a trace line) when it lists no such style.
+    // Takes the scenes from the art contract; false (with a trace line) when it lists no such style. A
+    // frameless style starts without looking and gives art -1.
     bool Startup();
     void Shutdown();
     bool IsStarted() const { return m_started; }
@@ -32,6 +38,7 @@ private:
     bool CheckStarted() const;
 
     std::string m_name;
+    Frame m_frame = eFramed;
     bool m_started = false;
     int32_t m_art = -1;
     int16_t m_normal = 0;

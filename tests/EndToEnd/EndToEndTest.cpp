@@ -153,6 +153,14 @@ protected:
                 waitpid(*pid, nullptr, 0);
             }
         }
+        // The logs stay beside the screenshots: the trace's times are where the host's fast timing comes
+        // from.
+        for (const char* log : {"/program/WinLog.log", "/client.log", "/quorlocal.log"})
+        {
+            std::error_code ignored;
+            fs::copy_file(m_folder + log, m_shots + "/" + fs::path(log).filename().string(),
+                          fs::copy_options::overwrite_existing, ignored);
+        }
         if (!HasFailure())
             fs::remove_all(m_folder);
         else
@@ -186,7 +194,12 @@ protected:
         std::vector<std::string> environment = m_environment;
         environment.insert(environment.end(),
                            {"DISPLAY=" + m_xvfb.Display(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=disk",
-                            "SDL_DISKAUDIOFILE=" + m_folder + "/audio.raw", "CI", "QUOR_NONINTERACTIVE"});
+                            "SDL_DISKAUDIOFILE=" + m_folder + "/audio.raw", "CI", "QUOR_NONINTERACTIVE",
+                            // SDL's software renderer, with no GL behind its window surface either: Mesa's
+                            // software GL driver, which the accelerated renderer loads under Xvfb, leaves
+                            // two blocks referenced only from its own data when SDL unloads it at exit, and
+                            // the leak checker reports them with no frame that a suppression could name.
+                            "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
         m_client = Spawn({QUORUMATIC_PATH}, environment, m_folder + "/client.log");
         ASSERT_GT(m_client, 0);
     }
@@ -219,6 +232,30 @@ protected:
         w.width = value("WIDTH");
         w.height = value("HEIGHT");
         return w;
+    }
+
+    // The show's window once it is mapped and its place and size have held for a few reads: a dialog that
+    // is still being laid out moves or grows.
+    Window SettledWindow(int steps)
+    {
+        Window last;
+        int same = 0;
+        for (int i = 0; i < steps; ++i)
+        {
+            Window w = ShowWindow();
+            if (w.width > 0 && w.x == last.x && w.y == last.y && w.width == last.width &&
+                w.height == last.height)
+            {
+                if (++same == 3)
+                    return w;
+            }
+            else
+                same = 0;
+            last = w;
+            Pause(cStepMs);
+        }
+        ADD_FAILURE() << "the window did not settle";
+        return Window{};
     }
 
     // Clicks a point of the 640 x 480 show, wherever its window is: the game's screens fill the window,
@@ -436,8 +473,7 @@ TEST_F(EndToEnd, APersonPlaysAWholeGameAgainstComputerPlayers)
 
     // The logon dialog: each field is clicked, as Tab does not move between them.
     ASSERT_NE(WaitFor("LogonClient: Startup done.", cSoonSteps), "");
-    Pause(1500);
-    Window dialog = ShowWindow();
+    Window dialog = SettledWindow(cSoonSteps);
     ASSERT_GT(dialog.width, 0);
     int cx = dialog.x + dialog.width / 2, cy = dialog.y + dialog.height / 2;
     ClickScreen(cx - 17, cy + 15);
@@ -479,7 +515,7 @@ TEST_F(EndToEnd, APersonPlaysAWholeGameAgainstComputerPlayers)
         ASSERT_NE(WaitFor("CompositionUI: Startup ("), "");
         // Typing goes into the answer field once it is enabled and holds the focus.
         ASSERT_NE(WaitFor("EditControl: Enabled."), "");
-        Pause(500);
+        ASSERT_NE(WaitFor("CompositionUI: Got keyboard focus.", cSoonSteps), "");
         Say(Answer(words[3]));
         ASSERT_NE(WaitFor(":response answer ", cSoonSteps), "");
         ASSERT_NO_FATAL_FAILURE(Shot("composition-" + std::to_string(round), 500));
@@ -488,11 +524,11 @@ TEST_F(EndToEnd, APersonPlaysAWholeGameAgainstComputerPlayers)
         ASSERT_NE(WaitFor("TimerControl: Startup"), "");
         // Votes are chat commands: the chat box's input line is clicked for the keyboard. One of the two is
         // the person's own answer, which does not count; the other does. Votes open once the board is
-        // filled, so a vote typed too early is typed again.
+        // filled; keystrokes lost to a busy moment are typed again.
+        ASSERT_NE(WaitFor("VotingUI: Votes open.", cSoonSteps), "");
         bool voted = false;
         for (int attempt = 0; attempt < 4 && !voted; ++attempt)
         {
-            Pause(1500);
             ClickShow(240, 418);
             Say("/v 1");
             Say("/v 2");
@@ -500,8 +536,10 @@ TEST_F(EndToEnd, APersonPlaysAWholeGameAgainstComputerPlayers)
         }
         ASSERT_TRUE(voted) << "the vote was not sent";
         ASSERT_NO_FATAL_FAILURE(Shot("voting-" + std::to_string(round), 500));
+        // The board shows the votes once the scores' host phrase has played.
         ASSERT_NE(WaitFor(":start_scores "), "");
-        ASSERT_NO_FATAL_FAILURE(Shot("scores-" + std::to_string(round), 3000));
+        ASSERT_NE(WaitFor("Display: reveal", cSoonSteps), "");
+        ASSERT_NO_FATAL_FAILURE(Shot("scores-" + std::to_string(round), 2000));
         if (round == 1)
         {
             ASSERT_NE(WaitFor("CategoriesUI: Startup."), "");
@@ -525,7 +563,7 @@ TEST_F(EndToEnd, APersonPlaysAWholeGameAgainstComputerPlayers)
         ASSERT_NE(WaitFor("CompositionUI: Startup ("), "");
         // Typing goes into the answer field once it is enabled and holds the focus.
         ASSERT_NE(WaitFor("EditControl: Enabled."), "");
-        Pause(500);
+        ASSERT_NE(WaitFor("CompositionUI: Got keyboard focus.", cSoonSteps), "");
         Say(Answer(words[3]));
         ASSERT_NE(WaitFor(":response answer ", cSoonSteps), "");
         ASSERT_NO_FATAL_FAILURE(Shot("faceoff-composition-" + std::to_string(round), 500));
@@ -544,20 +582,23 @@ TEST_F(EndToEnd, APersonPlaysAWholeGameAgainstComputerPlayers)
     {
         ASSERT_NO_FATAL_FAILURE(Shot("waiting", 500));
     }
-    Pause(1000);
-    ClickShow(240, 418);
-    Say("good game everyone");
-    ASSERT_NE(WaitFor(":chat \"good game everyone\"", cSoonSteps), "");
+    bool chatted = false;
+    for (int attempt = 0; attempt < 3 && !chatted; ++attempt)
+    {
+        ClickShow(240, 418);
+        Say("good game everyone");
+        chatted = Seen(":chat \"good game everyone\"", 50);
+    }
+    ASSERT_TRUE(chatted) << "the chat line was not sent";
     ASSERT_NO_FATAL_FAILURE(Shot("chat", 1000));
+    // The panel takes keys once it is up.
     Key("Escape");
-    ASSERT_NE(WaitFor("ControlPanelUI: Startup.", cSoonSteps), "");
+    ASSERT_NE(WaitFor("ControlPanelUI: Startup done.", cSoonSteps), "");
     ASSERT_NO_FATAL_FAILURE(Shot("control-panel"));
     Key("r");
     ASSERT_NE(WaitFor("ControlPanelUI: Shutdown", cSoonSteps), "");
-    Pause(1000);
     Key("Escape");
-    ASSERT_NE(WaitFor("ControlPanelUI: Startup.", cSoonSteps), "");
-    Pause(1000);
+    ASSERT_NE(WaitFor("ControlPanelUI: Startup done.", cSoonSteps), "");
     Key("x");
     for (int i = 0; i < cSoonSteps && m_client > 0; ++i)
     {
@@ -584,6 +625,7 @@ TEST_F(EndToEnd, APersonPlaysAWholeGameAgainstComputerPlayers)
     for (std::string line; std::getline(lines, line);)
     {
         EXPECT_EQ(line.find(" is NOT TRUE"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Assertion Failed"), std::string::npos) << line;
         EXPECT_EQ(line.find("SIMUTALE"), std::string::npos) << line;
         EXPECT_EQ(line.find("Resource not found"), std::string::npos) << line;
         EXPECT_EQ(line.find("Undeleted "), std::string::npos) << line;

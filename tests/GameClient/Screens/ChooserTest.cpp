@@ -35,6 +35,8 @@ protected:
         m_rig.UI()->Post(choose);
         ASSERT_TRUE(m_rig.StepUntil([this] { return Screen() && Screen()->IsUp(); }, 100));
         EXPECT_TRUE(Traced("ERROR: No game list servers dispatched."));
+        // Its first opening finds no art to unload.
+        EXPECT_FALSE(Traced("No art loaded"));
         Deliver(ET_LogOntoGameRoomDone);
         m_rig.TakeSentLines();
     }

@@ -6,6 +6,7 @@
 #include "GameClient/Screens/ControlPanelUI.h"
 #include "GameClient/Sound/SoundService.h"
 #include "GameClient/UI/ButtonControl.h"
+#include "GameClient/UI/ButtonStyle.h"
 #include "GameClient/UI/PlayerListUI.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
@@ -129,6 +130,22 @@ TEST_F(Panel, ThePanelLooksRight)
     Open();
     m_rig.Steps(4);
     EXPECT_EQ("", m_rig.Snapshot("panel_level3_voice_off"));
+}
+
+// The volume caption's style has no frame in the art: registering it and drawing the caption is no fault.
+TEST_F(Panel, EveryStyleOfThePanelStartsWithoutAnErrorLine)
+{
+    Open();
+    m_rig.Steps(4);
+    for (const char* name :
+         {"CPanelCheckbox", "CPanelPushButton", "CPanelVolumeButton", "CPanelVolumeCaption"})
+    {
+        ButtonStyle* style = ButtonStyle::Find(name);
+        ASSERT_NE(style, nullptr) << name;
+        EXPECT_TRUE(style->IsStarted()) << name;
+    }
+    EXPECT_EQ(-1, ButtonStyle::Find("CPanelVolumeCaption")->GetArt());
+    EXPECT_FALSE(m_rig.Trace().Contains("lists no style"));
 }
 
 TEST_F(Panel, TheKeyTableSwitchesAndSteps)

@@ -50,7 +50,8 @@ TEST_P(SoundEffects, AllEffectsLoadInOrderAndReportToTheInstanceThatPlayedThem)
     effects.Init();
     effects.PlayEffect(5, 1, 3); // not started: its owner still hears the start and the end
     Run(2500);
-    EXPECT_EQ(screen.Texts(), (std::vector<std::string>{"ET_SoundEffectsSfxStart", "ET_SoundEffectsSfxDone"}));
+    EXPECT_EQ(screen.Texts(),
+              (std::vector<std::string>{"ET_SoundEffectsSfxStart", "ET_SoundEffectsSfxDone"}));
     screen.m_entries.clear();
     screen.SendTo(&effects, ET_Startup);
     effects.PlayEffect(4, 1, 1);
@@ -141,4 +142,25 @@ TEST_P(SoundEffects, LoopCountsFromTheServerBelowOneStartAndEndInSilence)
         EXPECT_EQ(CountHeard(2013), 3 * 4410u);
     }
     m_master->UnloadAllEffects();
+}
+
+// A show that ends while effects sound (a button's click as the player quits) stops them before their
+// data goes: no report of a sound still being played.
+TEST_P(SoundEffects, UnloadingAllEffectsStopsTheOnesStillSounding)
+{
+    m_master->LoadAllEffects();
+    EventLog screen(&m_root);
+    SoundEffectsService effects(&screen, 0);
+    effects.Init();
+    screen.SendTo(&effects, ET_Startup);
+    Settle();
+    effects.PlayEffect(5, 20, 3);
+    effects.PlayEffect(4, 20, 1);
+    Run(50);
+    TraceCapture trace;
+    const long before = xAssertFailureCount();
+    m_master->UnloadAllEffects();
+    EXPECT_FALSE(trace.Contains("still being played"));
+    EXPECT_EQ(xAssertFailureCount(), before);
+    EXPECT_EQ(SoundEffectsService::GetEffectSlot(5), -1);
 }
