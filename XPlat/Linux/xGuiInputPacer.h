@@ -19,7 +19,6 @@ public:
     bool FrameDone();
     // Drops what waits (the overlays or ImGui itself went away).
     void Clear();
-    size_t Waiting() const { return m_waiting.size(); }
 
 private:
     void Process(const SDL_Event& event);
