@@ -74,6 +74,11 @@ void KeyboardService::HandleEvents()
 {
     if (m_bMaster)
     {
+        // A holder that went inactive with its control (a screen closing its entry field) sits in a
+        // frozen subtree, where its own idle pass never runs: move the focus on from here, before any
+        // key is handed out, so the next field takes the keys.
+        if (m_pFocus && !m_pFocus->IsActive())
+            MoveFocusOn();
         while (xGetKey(cGetKeyNoWait | cGetKeyPeek | cGetKeyNoPump) != 0)
         {
             uint16_t key = xGetKey(cGetKeyNoWait | cGetKeyNoPump);

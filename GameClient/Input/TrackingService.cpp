@@ -27,6 +27,16 @@ void TrackingService::Init(const HandlerRect& rect)
         m_pTimer = xNew TimerEventHandler(this);
 }
 
+void TrackingService::Accumulate(const Event& event)
+{
+    int16_t x = 0, y = 0;
+    event.GetParam(2, x);
+    event.GetParam(3, y);
+    m_moved.x = static_cast<int16_t>(m_moved.x + (x - m_last.x));
+    m_moved.y = static_cast<int16_t>(m_moved.y + (y - m_last.y));
+    m_last = {x, y};
+}
+
 int16_t TrackingService::Handle(Event& event)
 {
     int16_t x = 0, y = 0;
@@ -45,15 +55,19 @@ int16_t TrackingService::Handle(Event& event)
         xTrace("Tracking...");
         return 0;
     case ET_MouseMove:
-        if (!m_tracking)
-            return 0;
-        event.GetParam(2, x);
-        event.GetParam(3, y);
-        m_moved.x = static_cast<int16_t>(m_moved.x + (x - m_last.x));
-        m_moved.y = static_cast<int16_t>(m_moved.y + (y - m_last.y));
-        m_last = {x, y};
+        if (m_tracking)
+            Accumulate(event);
         return 0;
     case ET_MouseButtonUp:
+        if (m_tracking)
+        {
+            // The movement since the last tick, up to where the button came up, is delivered now: a drag
+            // shorter than one tick would otherwise be lost with the stopped timer.
+            Accumulate(event);
+            if (m_pParent && (m_moved.x || m_moved.y))
+                m_pParent->MoveBy(m_moved);
+        }
+        m_moved = {0, 0};
         m_tracking = 0;
         if (m_pMouse)
             m_pMouse->ReleaseCapture();

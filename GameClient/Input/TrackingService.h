@@ -20,6 +20,9 @@ public:
     bool IsTracking() const { return m_tracking != 0; }
 
 private:
+    // Adds the movement from the last point to the event's point (parameters 2 and 3).
+    void Accumulate(const Event& event);
+
     MouseService* m_pMouse = nullptr;
     TimerEventHandler* m_pTimer = nullptr;
     int16_t m_tracking = 0;

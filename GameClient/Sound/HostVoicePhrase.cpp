@@ -82,7 +82,7 @@ bool HostVoicePhrase::PartHasSound(size_t i)
     return m_aSounds[i] ? m_aSounds[i]->GetDuration() > 0 : (m_pNumber && m_pNumber->GetDuration() > 0);
 }
 
-void HostVoicePhrase::Play()
+void HostVoicePhrase::Play(uint32_t msQueuedAhead)
 {
     m_pFirstPart = m_pLastPart = nullptr;
     for (size_t i = 0; i < m_aSounds.size(); ++i)
@@ -109,7 +109,7 @@ void HostVoicePhrase::Play()
         Finish(true);
         return;
     }
-    m_pTimer->SetTimer(0, csTimeoutMs, 0);
+    m_pTimer->SetTimer(0, csTimeoutMs + msQueuedAhead, 0);
 }
 
 uint32_t HostVoicePhrase::GetDuration()

@@ -1,6 +1,6 @@
 // A spoken line: up to five voice sounds (one may be a number) queued back to back on the voice channel.
 // It reports its start and end to the host voice service, at most ten seconds late when a sound never
-// starts or never ends.
+// starts or never ends (counted from when the voice queued ahead of it should have ended).
 #pragma once
 #include "GameClient/Event/EventHandler.h"
 #include <cstdint>
@@ -25,8 +25,12 @@ public:
     void Unload();
     void SetNumber(int32_t nInteger, int32_t nFraction);
     HostVoiceNumber* GetNumber() const { return m_pNumber; }
-    void Play();
+    // msQueuedAhead: the voice already queued on the channel before this phrase, which it waits out
+    // before its own time-out for the start begins.
+    void Play(uint32_t msQueuedAhead = 0);
     uint32_t GetDuration();
+    // Played and not yet done (nor timed out).
+    bool IsPending() const { return m_waiting != 0; }
 
 private:
     // The handler of part i (its sound, or the number part).

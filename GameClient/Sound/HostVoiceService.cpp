@@ -66,7 +66,13 @@ void HostVoiceService::PlayPhrase(int32_t phraseId)
 {
     if (HostVoicePhrase* pPhrase = GetPhrase(phraseId))
     {
-        pPhrase->Play();
+        // Phrases queue back to back on the voice channel: one played behind a long phrase starts only
+        // when that one ends, so its wait for the start counts from there, not from now.
+        uint32_t ahead = 0;
+        for (const auto& entry : m_phrases)
+            if (entry.second != pPhrase && entry.second->IsPending())
+                ahead += entry.second->GetDuration();
+        pPhrase->Play(ahead);
         return;
     }
     // A screen waiting for the phrase goes on.

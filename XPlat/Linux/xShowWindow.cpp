@@ -1,5 +1,6 @@
 // Show window, renderer and the ImGui overlay frame.
 #include "XPlat/Linux/xShowWindow.h"
+#include "XPlat/Linux/xGuiInputPacer.h"
 #include "XPlat/Linux/xScreenPresenter.h"
 #include "XPlat/Linux/xShowLayout.h"
 #include "XPlat/X/Graphics/xScreen.h"
@@ -29,6 +30,7 @@ uint32_t sLastFrame = 0;
 // Frames still owed to the overlays after a change: Dear ImGui settles a click or a new window over a few.
 constexpr int cSettleFrames = 3;
 int sFramesOwed = 0;
+xGuiInputPacer sPacer;
 
 void Invalidate()
 {
@@ -156,6 +158,7 @@ void xShowWindowDestroy()
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
+        sPacer.Clear();
         sImGuiReady = false;
     }
     xScreenDropTexture();
@@ -241,6 +244,8 @@ void xGuiAdd(xGuiSurface* surface)
 void xGuiRemove(xGuiSurface* surface)
 {
     sSurfaces.erase(std::remove(sSurfaces.begin(), sSurfaces.end(), surface), sSurfaces.end());
+    if (sSurfaces.empty())
+        sPacer.Clear(); // keys meant for the overlays must not reach the next one
     Invalidate();
 }
 
@@ -270,7 +275,7 @@ bool xGuiProcessEvent(const SDL_Event& event)
         sPointerKnown = true;
     else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE)
         sPointerKnown = false;
-    ImGui_ImplSDL2_ProcessEvent(&event);
+    sPacer.Feed(event);
     Invalidate();
     return true;
 }
@@ -327,6 +332,9 @@ void xShowRenderIfDue()
         for (xGuiSurface* s : surfaces)
             s->Draw();
         ImGui::Render();
+        // Keys that waited for this frame go on; more frames are drawn while any still wait.
+        if (sPacer.FrameDone())
+            Invalidate();
     }
     SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
     SDL_RenderClear(sRenderer);

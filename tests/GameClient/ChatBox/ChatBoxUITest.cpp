@@ -8,6 +8,7 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
 #include "GameClient/Screens/CompositionUI.h"
+#include "GameClient/Screens/VotingUI.h"
 #include "GameClient/UI/EditControl.h"
 #include "GameClient/UI/ListControl.h"
 #include "GameClient/UI/UIManager.h"
@@ -366,6 +367,45 @@ TEST_F(ChatBoxShow, TabPassesTheFocusAndAHalfTypedLineStays)
     ASSERT_EQ(m_rig->Steps(4), 0);
     EXPECT_EQ(round->GetEdit()->GetLength(), 1) << "typing goes to the answer field";
     EXPECT_EQ(EditText(), "half typed");
+}
+
+// When the answer field closes with the composition round, the chat line takes the keys again: a vote
+// typed in the voting round goes out without a click on the chat line.
+TEST_F(ChatBoxShow, TheChatLineHasTheKeysAgainWhenTheCompositionRoundCloses)
+{
+    Open();
+    for (const char* line : {"player add amy 0 AmyB", "player add bob 0 BobC"})
+        m_rig->Say(line);
+    m_rig->Say("start_comp_round 60000 55000 1 QDM Sports");
+    CompositionUI* round = nullptr;
+    ASSERT_TRUE(m_rig->StepUntil(
+        [&] {
+            round = dynamic_cast<CompositionUI*>(m_rig->UI()->GetCurrentScreen());
+            return round && round->GetEdit()->IsEnabled() && round->GetEdit()->HasFocus();
+        },
+        400));
+    m_rig->Say("start_voting_round 30000 25000 1");
+    m_rig->Say("start_list answer 2");
+    m_rig->Say("list_item answer 0 amy \"quick dark mile\"");
+    m_rig->Say("list_item answer 1 bob \"quiet dog moon\"");
+    m_rig->Say("end_list answer");
+    VotingUI* vote = nullptr;
+    ASSERT_TRUE(m_rig->StepUntil(
+        [&] {
+            vote = dynamic_cast<VotingUI*>(m_rig->UI()->GetCurrentScreen());
+            return vote && vote->IsRunning() && vote->AreVotesOpen();
+        },
+        400))
+        << "the vote did not open";
+    EXPECT_TRUE(Chat()->GetEdit()->HasFocus());
+    m_rig->TakeSentLines();
+    TypeLine("/v 2");
+    std::vector<std::string> votes;
+    for (const std::string& line : m_rig->TakeSentLines())
+        if (line.find("response vote") != std::string::npos)
+            votes.push_back(line);
+    EXPECT_EQ(votes.size(), 1u) << "the typed vote was lost";
+    EXPECT_EQ(EditText(), "");
 }
 
 TEST_F(ChatBoxShow, ThePanelIsDraggedByTheMouse)

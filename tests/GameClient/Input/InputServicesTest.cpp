@@ -143,6 +143,24 @@ TEST_F(Keyboard, KeysReachTheHolderOrAreLostWithALine)
     EXPECT_TRUE(trace.Contains("KeyboardService::SetFocusPrev() has not been implemented"));
 }
 
+// A field closed together with its control: the holder and its control go inactive at once, so the holder
+// gets no idle pass of its own. The next key still reaches the next active field.
+TEST_F(Keyboard, AHolderFrozenWithItsControlPassesTheFocusOnBeforeTheNextKey)
+{
+    Send(slaves[1], ET_KeySetFocus);
+    slaves[1]->SetActive(0);
+    controls[1]->SetActive(0);
+    TraceCapture trace;
+    xPutKey('k');
+    root->HandleEvents();
+    // The focus order is now 1, 0, 2: the first active one after the holder takes it.
+    EXPECT_EQ(master->GetFocusHolder(), slaves[0]);
+    EXPECT_EQ(controls[1]->Count(ET_KeyLostFocus), 1);
+    ASSERT_EQ(controls[0]->Count(ET_Key), 1);
+    EXPECT_EQ(controls[0]->received.back().p[0], 'k');
+    EXPECT_FALSE(trace.Contains("IS LOST"));
+}
+
 TEST_F(Keyboard, FullMasterQueueLosesTheKeyWithABeepInsteadOfOverflowing)
 {
     Send(slaves[0], ET_KeySetFocus);
@@ -342,4 +360,55 @@ TEST(Tracking, ElementFollowsADragInsideItsAreaOnTheTick)
     EXPECT_EQ(master->GetCaptureHolder(), nullptr);
     delete element;
     delete master;
+}
+
+// A drag let go before the first tick still lands where the pointer was released.
+TEST(Tracking, ReleaseBeforeTheTickDeliversTheFinalPosition)
+{
+    struct Case
+    {
+        const char* name;
+        int downX, downY;
+        std::vector<std::pair<int, int>> moves;
+        int upX, upY;
+        HandlerRect expected;
+    };
+    const Case cases[] = {
+        {"moved then released in place",
+         110,
+         105,
+         {{125, 105}, {140, 108}},
+         140,
+         108,
+         Rect(130, 103, 330, 203)},
+        {"released past the last move", 110, 105, {{120, 105}}, 150, 110, Rect(140, 105, 340, 205)},
+        {"released without a move", 110, 105, {}, 90, 100, Rect(80, 95, 280, 195)},
+        {"pressed outside the area", 150, 150, {{180, 150}}, 190, 160, Rect(100, 100, 300, 200)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        EventHandler root(nullptr);
+        MouseService* master = new MouseService(&root, true);
+        Recorder* element = new Recorder(&root, Rect(100, 100, 300, 200));
+        TrackingService* tracking = new TrackingService(element);
+        tracking->Init(Rect(0, 0, 200, 20));
+        xMouseInput(1, c.downX, c.downY);
+        root.HandleEvents();
+        for (const auto& m : c.moves)
+            xMouseInput(3, m.first, m.second);
+        xMouseInput(2, c.upX, c.upY);
+        root.HandleEvents();
+        EXPECT_FALSE(tracking->IsTracking());
+        EXPECT_EQ(element->GetBounds(), c.expected);
+        // Nothing is left over for a later tick.
+        clock.Advance(250);
+        root.HandleEvents();
+        root.HandleEvents();
+        EXPECT_EQ(element->GetBounds(), c.expected);
+        delete tracking;
+        delete element;
+        delete master;
+    }
 }

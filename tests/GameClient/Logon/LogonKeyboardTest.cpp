@@ -161,6 +161,44 @@ TEST_F(Keyboard, TabGoesThroughEveryControlSpaceTogglesAndEnterLogsOn)
     EXPECT_EQ(m_result.playerId, 42u);
 }
 
+// Keys typed faster than frames are drawn (a whole burst between two frames, as a quick typist or a
+// scripted keyboard sends them) all arrive, in order: Tab still moves on before the text behind it.
+TEST_F(Keyboard, ABurstOfKeysBetweenTwoFramesAllArriveInOrder)
+{
+    ASSERT_EQ(Focus(), cIdUserName);
+    auto text = [](const char* t) {
+        SDL_Event e = {};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, t, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
+    };
+    auto key = [](SDL_Scancode code, bool shift = false) {
+        SDL_Event e = {};
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        e.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
+        for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP})
+        {
+            e.type = type;
+            SDL_PushEvent(&e);
+        }
+    };
+    text("Carol");
+    key(SDL_SCANCODE_TAB);
+    text("secrex");
+    key(SDL_SCANCODE_BACKSPACE);
+    text("t");
+    Frames(12);
+    EXPECT_EQ(Text(cIdUserName), "Carol");
+    EXPECT_EQ(Text(cIdPassword), "secret");
+    EXPECT_EQ(Focus(), cIdPassword);
+    key(SDL_SCANCODE_TAB, true);
+    key(SDL_SCANCODE_TAB);
+    key(SDL_SCANCODE_TAB);
+    Frames(12);
+    EXPECT_EQ(Focus(), cIdSavePassword) << "back one, then on two";
+}
+
 TEST_F(Keyboard, TheMembershipWizardIsFilledInAndSentWithKeysOnly)
 {
     for (int i = 0; i < 4; ++i)

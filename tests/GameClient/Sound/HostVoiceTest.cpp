@@ -197,3 +197,25 @@ TEST_P(HostVoice, StopVoiceEndsThePhrase)
     EXPECT_EQ(CountHeard(1214), 0u);
     EXPECT_LT(std::count(after.begin() + long(heardBefore), after.end(), Heard(1213)), 22050 / 2);
 }
+
+// Phrases played together queue on the voice channel: the second waits out the first, longer than the
+// time-out, and still starts and ends with its own sounds instead of timing out.
+TEST_P(HostVoice, APhraseQueuedBehindALongOneWaitsForItsTurn)
+{
+    PutSound("Voice/VComp.srf", 1201, 6000);
+    PutSound("Voice/VComp.srf", 1202, 6000);
+    m_voice->AddPhrase(1, 1201, 1202);
+    m_voice->AddPhrase(2, 1213);
+    Settle();
+    TraceCapture trace;
+    m_voice->PlayPhrase(1);
+    m_voice->PlayPhrase(2);
+    Run(14000, 20);
+    EXPECT_EQ(ScreenLog(),
+              (std::vector<std::string>{"ET_HostVoicePhraseStart 1", "ET_HostVoiceSoundStart 1201",
+                                        "ET_HostVoiceSoundDone 1201", "ET_HostVoiceSoundStart 1202",
+                                        "ET_HostVoiceSoundDone 1202", "ET_HostVoicePhraseDone 1",
+                                        "ET_HostVoicePhraseStart 2", "ET_HostVoiceSoundStart 1213",
+                                        "ET_HostVoiceSoundDone 1213", "ET_HostVoicePhraseDone 2"}));
+    EXPECT_FALSE(trace.Contains("Timed out"));
+}

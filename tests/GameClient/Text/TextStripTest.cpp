@@ -129,6 +129,31 @@ TEST_F(TextStripTest, TheSlotTableHoldsItsTotalsAndTellingRows)
     EXPECT_EQ(Slot(3640), 161);
 }
 
+// Every row of a column lines up: one right-aligned cell in a column of names draws over its neighbour.
+TEST_F(TextStripTest, EveryCellOfAColumnHasTheColumnsAlignment)
+{
+    struct Column
+    {
+        const char* name;
+        int firstBox, step, count, align;
+    };
+    const Column columns[] = {
+        {"player names", 2210, 10, 14, 0},
+        {"player scores", 2410, 10, 14, 0},
+        {"face-off counts", 4250, 10, 2, 2},
+        {"voting answers", 3110, 10, 14, 0},
+        {"voting authors", 3510, 10, 14, 0},
+        {"voting counts", 3310, 10, 14, 2},
+    };
+    for (const Column& c : columns)
+        for (int i = 0; i < c.count; ++i)
+        {
+            const int slot = Slot(c.firstBox + i * c.step);
+            ASSERT_GE(slot, 0) << c.name << " row " << i;
+            EXPECT_EQ(m_text.GetSlot(slot)->alignment, c.align) << c.name << " row " << i;
+        }
+}
+
 TEST_F(TextStripTest, LimitsAndBadNumbersAreReportedAndRefused)
 {
     TraceCapture trace;
