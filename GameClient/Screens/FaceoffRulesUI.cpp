@@ -10,60 +10,18 @@
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xTrace.h"
 
-namespace
+FaceoffRulesUI::FaceoffRulesUI(EventHandler* pParent)
+    : FaceoffScreen(pParent, "FaceoffRulesUI", cArt, cDepth, eChannelOut, &AddPhrases, false)
 {
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
-} // namespace
+}
 
-FaceoffRulesUI::FaceoffRulesUI(EventHandler* pParent) : EventHandler(pParent)
+void FaceoffRulesUI::AddPhrases(HostVoiceService& voice)
 {
-    SetName("FaceoffRulesUI");
-    SetActive(0);
-    m_pAnim = xNew AnimateService(this, 0);
-    m_pAnim->Startup(cArt, cScreenRect, false);
-    m_pTimer = xNew TimerControl(this);
-    m_pTimer->Init(10, TimerControl::eStyleDigits, cDepth);
-    m_pVoice = xNew HostVoiceService(this);
-    m_pVoice->Init();
-    // Registered here, loaded when spoken: a start adds no objects.
     for (int32_t id : {cPhrasePlayers, cPhraseVoters})
     {
-        m_pVoice->AddPhrase(id, static_cast<int16_t>(id));
-        m_pVoice->GetPhrase(id)->Unload();
+        voice.AddPhrase(id, static_cast<int16_t>(id));
+        voice.GetPhrase(id)->Unload();
     }
-    if (QuorGameService::HasMaster())
-        m_pGame = xNew QuorGameService(this, false);
-    if (BackgroundService::GetMasterInstance())
-        m_pBackground = xNew BackgroundService(this, 0);
-}
-
-FaceoffRulesUI::~FaceoffRulesUI()
-{
-    if (m_pAnim)
-        StopAll();
-    delete m_pBackground;
-    delete m_pGame;
-    delete m_pVoice;
-    delete m_pTimer;
-    delete m_pAnim;
-}
-
-void FaceoffRulesUI::Play(int16_t channel, int16_t scene, bool holds)
-{
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = scene;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    r.depth = cDepth;
-    m_pAnim->Play(r);
-}
-
-void FaceoffRulesUI::StopAll()
-{
-    for (int16_t c = eChannelIn; c <= eChannelOut; ++c)
-        if (m_pAnim->IsChannelActive(c))
-            m_pAnim->StopScene(c);
 }
 
 void FaceoffRulesUI::Startup(int32_t type)

@@ -9,59 +9,17 @@
 #include "GameClient/UI/TimerControl.h"
 #include "XPlat/X/xTrace.h"
 
-namespace
+FaceoffSegueUI::FaceoffSegueUI(EventHandler* pParent)
+    : FaceoffScreen(pParent, "FaceoffSegueUI", cArt, cDepth, eChannelOut, &AddPhrases, false)
 {
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
-} // namespace
-
-FaceoffSegueUI::FaceoffSegueUI(EventHandler* pParent) : EventHandler(pParent)
-{
-    SetName("FaceoffSegueUI");
-    SetActive(0);
-    m_pAnim = xNew AnimateService(this, 0);
-    m_pAnim->Startup(cArt, cScreenRect, false);
-    m_pTimer = xNew TimerControl(this);
-    m_pTimer->Init(10, TimerControl::eStyleDigits, cDepth);
-    m_pVoice = xNew HostVoiceService(this);
-    m_pVoice->Init();
-    // Registered here, loaded when spoken: a start adds no objects.
-    m_pVoice->AddPhrase(cPhraseFirst, cPartNames, cPartFirst);
-    m_pVoice->AddPhrase(cPhraseSecond, cPartNames, cPartSecond);
-    m_pVoice->GetPhrase(cPhraseFirst)->Unload();
-    m_pVoice->GetPhrase(cPhraseSecond)->Unload();
-    if (QuorGameService::HasMaster())
-        m_pGame = xNew QuorGameService(this, false);
-    if (BackgroundService::GetMasterInstance())
-        m_pBackground = xNew BackgroundService(this, 0);
 }
 
-FaceoffSegueUI::~FaceoffSegueUI()
+void FaceoffSegueUI::AddPhrases(HostVoiceService& voice)
 {
-    if (m_pAnim)
-        StopAll();
-    delete m_pBackground;
-    delete m_pGame;
-    delete m_pVoice;
-    delete m_pTimer;
-    delete m_pAnim;
-}
-
-void FaceoffSegueUI::Play(int16_t channel, int16_t scene, bool holds)
-{
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = scene;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    r.depth = cDepth;
-    m_pAnim->Play(r);
-}
-
-void FaceoffSegueUI::StopAll()
-{
-    for (int16_t c = eChannelIn; c <= eChannelOut; ++c)
-        if (m_pAnim->IsChannelActive(c))
-            m_pAnim->StopScene(c);
+    voice.AddPhrase(cPhraseFirst, cPartNames, cPartFirst);
+    voice.AddPhrase(cPhraseSecond, cPartNames, cPartSecond);
+    voice.GetPhrase(cPhraseFirst)->Unload();
+    voice.GetPhrase(cPhraseSecond)->Unload();
 }
 
 void FaceoffSegueUI::Startup()

@@ -1,0 +1,66 @@
+// The frame shared by the face-off segue, rules and summary screens; see the header.
+#include "GameClient/Screens/FaceoffScreen.h"
+#include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Animate/BackgroundService.h"
+#include "GameClient/Game/QuorGameService.h"
+#include "GameClient/Sound/HostVoiceService.h"
+#include "GameClient/Statistics/StatisticsService.h"
+#include "GameClient/UI/TimerControl.h"
+#include "XPlat/X/xMemory.h"
+
+namespace
+{
+constexpr uint16_t cFlagOnce = 1;
+constexpr uint16_t cFlagHold = 0x4000;
+} // namespace
+
+FaceoffScreen::FaceoffScreen(EventHandler* pParent, const char* name, int32_t art, int16_t depth,
+                             int16_t lastChannel, PhraseAdder addPhrases, bool withStatistics)
+    : EventHandler(pParent), m_depth(depth), m_lastChannel(lastChannel)
+{
+    SetName(name);
+    SetActive(0);
+    m_pAnim = xNew AnimateService(this, 0);
+    m_pAnim->Startup(art, cScreenRect, false);
+    m_pTimer = xNew TimerControl(this);
+    m_pTimer->Init(10, TimerControl::eStyleDigits, depth);
+    m_pVoice = xNew HostVoiceService(this);
+    m_pVoice->Init();
+    // Registered here, loaded when spoken: a start adds no objects.
+    addPhrases(*m_pVoice);
+    if (QuorGameService::HasMaster())
+        m_pGame = xNew QuorGameService(this, false);
+    if (withStatistics)
+        m_pStats = xNew StatisticsService(this, false);
+    if (BackgroundService::GetMasterInstance())
+        m_pBackground = xNew BackgroundService(this, 0);
+}
+
+FaceoffScreen::~FaceoffScreen()
+{
+    if (m_pAnim)
+        StopAll();
+    delete m_pBackground;
+    delete m_pStats;
+    delete m_pGame;
+    delete m_pVoice;
+    delete m_pTimer;
+    delete m_pAnim;
+}
+
+void FaceoffScreen::Play(int16_t channel, int16_t scene, bool holds)
+{
+    AnimatePlayRequest r;
+    r.channel = channel;
+    r.first = scene;
+    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
+    r.depth = m_depth;
+    m_pAnim->Play(r);
+}
+
+void FaceoffScreen::StopAll()
+{
+    for (int16_t c = 0; c <= m_lastChannel; ++c)
+        if (m_pAnim->IsChannelActive(c))
+            m_pAnim->StopScene(c);
+}

@@ -1,0 +1,44 @@
+// The frame shared by the face-off segue, rules and summary screens: their art played at one depth above
+// the chat box and the player list, the countdown, the host's phrases, and the game-service, background
+// and (for the summary) statistics slaves, made and deleted in one fixed order.
+#pragma once
+#include "GameClient/Event/EventHandler.h"
+#include <cstdint>
+
+class AnimateService;
+class BackgroundService;
+class HostVoiceService;
+class QuorGameService;
+class StatisticsService;
+class TimerControl;
+
+class FaceoffScreen : public EventHandler
+{
+protected:
+    // Registers a screen's host-voice phrases (each left unloaded until it is spoken).
+    using PhraseAdder = void (*)(HostVoiceService& voice);
+
+    // Named name and inactive, the screen creates in this order: the animation of art, the countdown
+    // (digits, drawn at depth), the host voice with the phrases addPhrases registers, the game-service
+    // slave, the statistics slave when withStatistics, and the background slave. Channels 0 to
+    // lastChannel are the ones it plays on.
+    FaceoffScreen(EventHandler* pParent, const char* name, int32_t art, int16_t depth, int16_t lastChannel,
+                  PhraseAdder addPhrases, bool withStatistics);
+    // Stops the channels, then deletes the background, statistics, game, voice, countdown and animation.
+    ~FaceoffScreen() override;
+
+    // Plays a scene once at the screen's depth; holds keeps it on its last frame.
+    void Play(int16_t channel, int16_t scene, bool holds);
+    void StopAll();
+
+    AnimateService* m_pAnim = nullptr;
+    TimerControl* m_pTimer = nullptr;
+    HostVoiceService* m_pVoice = nullptr;
+    QuorGameService* m_pGame = nullptr;
+    StatisticsService* m_pStats = nullptr;
+    BackgroundService* m_pBackground = nullptr;
+
+private:
+    int16_t m_depth;
+    int16_t m_lastChannel;
+};
