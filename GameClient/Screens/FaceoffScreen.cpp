@@ -3,16 +3,11 @@
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Game/QuorGameService.h"
+#include "GameClient/Screens/ScreenKit.h"
 #include "GameClient/Sound/HostVoiceService.h"
 #include "GameClient/Statistics/StatisticsService.h"
 #include "GameClient/UI/TimerControl.h"
 #include "XPlat/X/xMemory.h"
-
-namespace
-{
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
-} // namespace
 
 FaceoffScreen::FaceoffScreen(EventHandler* pParent, const char* name, int32_t art, int16_t depth,
                              int16_t lastChannel, PhraseAdder addPhrases, bool withStatistics)
@@ -50,17 +45,7 @@ FaceoffScreen::~FaceoffScreen()
 
 void FaceoffScreen::Play(int16_t channel, int16_t scene, bool holds)
 {
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = scene;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    r.depth = m_depth;
-    m_pAnim->Play(r);
+    ScreenKit::Play(*m_pAnim, channel, scene, holds, m_depth);
 }
 
-void FaceoffScreen::StopAll()
-{
-    for (int16_t c = 0; c <= m_lastChannel; ++c)
-        if (m_pAnim->IsChannelActive(c))
-            m_pAnim->StopScene(c);
-}
+void FaceoffScreen::StopAll() { ScreenKit::StopChannels(*m_pAnim, 0, m_lastChannel); }

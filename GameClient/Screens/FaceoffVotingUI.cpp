@@ -8,6 +8,7 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Game/QuorListKind.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
+#include "GameClient/Screens/ScreenKit.h"
 #include "GameClient/Sound/SoundEffectsService.h"
 #include "GameClient/Sound/SoundService.h"
 #include "GameClient/Text/TextStrip.h"
@@ -26,8 +27,6 @@
 
 namespace
 {
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
 constexpr int16_t cLoopChannel = 1;
 constexpr int16_t cEffectsChannel = 3;
 constexpr int32_t cEffectPanel = 5;
@@ -108,11 +107,7 @@ FaceoffVotingUI::~FaceoffVotingUI()
 void FaceoffVotingUI::Play(int16_t channel, int16_t scene, bool holds)
 {
     Stop(channel);
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = scene;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    m_pAnim->Play(r);
+    ScreenKit::Play(*m_pAnim, channel, scene, holds);
 }
 
 void FaceoffVotingUI::Stop(int16_t channel)
@@ -129,15 +124,7 @@ void FaceoffVotingUI::StepTimer(uint32_t ms, bool repeating)
     m_pStep->SetTimer(0, std::max<uint32_t>(ms, 1), repeating ? -1 : 0);
 }
 
-void FaceoffVotingUI::ChatLine(const char* text)
-{
-    Event line(ET_ChatMessageLocal);
-    line.SetParam(0, static_cast<int32_t>(0));
-    line.SetParam(1, QuorGameService::GetNickname());
-    line.SetParam(2, QuorGameService::GetBotNickname());
-    line.SetParam(3, text);
-    PostTo(m_pParent, line);
-}
+void FaceoffVotingUI::ChatLine(const char* text) { ScreenKit::PostChatLine(*this, m_pParent, text); }
 
 void FaceoffVotingUI::Startup()
 {

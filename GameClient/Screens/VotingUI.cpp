@@ -6,8 +6,8 @@
 #include "GameClient/Event/TimerEventHandler.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Game/QuorListKind.h"
-#include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Screens/Display.h"
+#include "GameClient/Screens/ScreenKit.h"
 #include "GameClient/Sound/HostVoicePhrase.h"
 #include "GameClient/Sound/HostVoiceService.h"
 #include "GameClient/Sound/SoundEffectsService.h"
@@ -24,8 +24,6 @@
 
 namespace
 {
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
 constexpr int16_t cLoopChannel = 1;
 constexpr int16_t cEffectsChannel = 3;
 constexpr int32_t cEffectIntake = 4;
@@ -87,25 +85,12 @@ VotingUI::~VotingUI()
 
 void VotingUI::Play(int16_t channel, int16_t start, bool holds)
 {
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = start;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    m_pAnim->Play(r);
+    ScreenKit::Play(*m_pAnim, channel, start, holds);
 }
 
-void VotingUI::StopAll()
-{
-    for (int16_t c = eChannelTitle; c <= eChannelPanel; ++c)
-        if (m_pAnim->IsChannelActive(c))
-            m_pAnim->StopScene(c);
-}
+void VotingUI::StopAll() { ScreenKit::StopChannels(*m_pAnim, eChannelTitle, eChannelPanel); }
 
-void VotingUI::ReleaseResources()
-{
-    if (ResourceService* pRes = ResourceService::Get())
-        pRes->ApplyPendingUpdates();
-}
+void VotingUI::ReleaseResources() { ScreenKit::ReleaseResources(); }
 
 void VotingUI::Status(const char* text)
 {
@@ -113,15 +98,7 @@ void VotingUI::Status(const char* text)
     m_pAnim->RedrawChannel(eChannelPanel);
 }
 
-void VotingUI::ChatLine(const char* text)
-{
-    Event line(ET_ChatMessageLocal);
-    line.SetParam(0, static_cast<int32_t>(0));
-    line.SetParam(1, QuorGameService::GetNickname());
-    line.SetParam(2, QuorGameService::GetBotNickname());
-    line.SetParam(3, text);
-    PostTo(m_pParent, line);
-}
+void VotingUI::ChatLine(const char* text) { ScreenKit::PostChatLine(*this, m_pParent, text); }
 
 void VotingUI::PostFreeze(int32_t freeze)
 {
