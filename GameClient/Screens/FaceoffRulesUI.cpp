@@ -2,11 +2,9 @@
 // the music; the exit scene ends it.
 #include "GameClient/Screens/FaceoffRulesUI.h"
 #include "GameClient/Animate/AnimateService.h"
-#include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Sound/HostVoicePhrase.h"
 #include "GameClient/Sound/HostVoiceService.h"
-#include "GameClient/UI/TimerControl.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xTrace.h"
 
@@ -49,15 +47,7 @@ void FaceoffRulesUI::Startup(int32_t type)
         m_pAnim->SetText(eSlotRules, "");
     }
     m_pAnim->SetText(eSlotLine, "");
-    StopAll();
-    Play(eChannelIn, eSceneIn, true);
-    SendTo(m_pTimer, ET_Startup);
-    m_pTimer->Set(QuorGameService::RoundTimeLeft(true));
-    if (m_pBackground)
-    {
-        m_pBackground->LoadMusic(cMusic);
-        m_pBackground->StartupMusic(cMusic);
-    }
+    OpenScene(eChannelIn, eSceneIn, cMusic);
     xTrace("FaceoffRulesUI: Startup.");
 }
 
@@ -86,24 +76,18 @@ int16_t FaceoffRulesUI::Handle(Event& event)
         else if (event.GetParam(0) == eChannelOut && event.GetType() == ET_AnimateDone && m_closing)
         {
             m_closing = false;
-            PostTo(m_pParent, ET_ShutdownDone);
-            StopAll();
-            SetActive(0);
+            Closed();
         }
         return 0;
     case ET_HostVoicePhraseDone:
-        if (HostVoicePhrase* pPhrase = m_pVoice->GetPhrase(static_cast<int32_t>(event.GetParam(0))))
-            pPhrase->Unload();
+        UnloadSpokenPhrase(event);
         return 0;
     case ET_Shutdown:
         if (m_closing || !IsActive())
             return 0;
         m_closing = true;
         m_starting = false;
-        StopAll();
-        Play(eChannelOut, eSceneOut, false);
-        PostTo(m_pTimer, ET_Shutdown);
-        m_pVoice->StopVoice();
+        CloseScene(eChannelOut, eSceneOut);
         if (m_pGame)
             PostTo(m_pGame, ET_Shutdown);
         xTrace("FaceoffRulesUI: Shutdown.");

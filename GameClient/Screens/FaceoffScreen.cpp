@@ -4,6 +4,7 @@
 #include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Screens/ScreenKit.h"
+#include "GameClient/Sound/HostVoicePhrase.h"
 #include "GameClient/Sound/HostVoiceService.h"
 #include "GameClient/Statistics/StatisticsService.h"
 #include "GameClient/UI/TimerControl.h"
@@ -49,3 +50,37 @@ void FaceoffScreen::Play(int16_t channel, int16_t scene, bool holds)
 }
 
 void FaceoffScreen::StopAll() { ScreenKit::StopChannels(*m_pAnim, 0, m_lastChannel); }
+
+void FaceoffScreen::OpenScene(int16_t channel, int16_t scene, int16_t music)
+{
+    StopAll();
+    Play(channel, scene, true);
+    SendTo(m_pTimer, ET_Startup);
+    m_pTimer->Set(QuorGameService::RoundTimeLeft(true));
+    if (m_pBackground)
+    {
+        m_pBackground->LoadMusic(music);
+        m_pBackground->StartupMusic(music);
+    }
+}
+
+void FaceoffScreen::CloseScene(int16_t channel, int16_t scene)
+{
+    StopAll();
+    Play(channel, scene, false);
+    PostTo(m_pTimer, ET_Shutdown);
+    m_pVoice->StopVoice();
+}
+
+void FaceoffScreen::Closed()
+{
+    PostTo(m_pParent, ET_ShutdownDone);
+    StopAll();
+    SetActive(0);
+}
+
+void FaceoffScreen::UnloadSpokenPhrase(const Event& event)
+{
+    if (HostVoicePhrase* pPhrase = m_pVoice->GetPhrase(static_cast<int32_t>(event.GetParam(0))))
+        pPhrase->Unload();
+}

@@ -30,6 +30,15 @@ protected:
     // Plays a scene once at the screen's depth; holds keeps it on its last frame.
     void Play(int16_t channel, int16_t scene, bool holds);
     void StopAll();
+    // The opening: scene held on channel alone, the countdown started at the round's time left, and the
+    // background music loaded and started.
+    void OpenScene(int16_t channel, int16_t scene, int16_t music);
+    // The closing: scene played once on channel alone, the countdown shut down and the host silenced.
+    void CloseScene(int16_t channel, int16_t scene);
+    // The closing scene has ended: tells the parent, stops the channels and goes inactive.
+    void Closed();
+    // Unloads the phrase whose end the event reports.
+    void UnloadSpokenPhrase(const Event& event);
 
     AnimateService* m_pAnim = nullptr;
     TimerControl* m_pTimer = nullptr;

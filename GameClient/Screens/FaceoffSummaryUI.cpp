@@ -5,7 +5,7 @@
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Game/QuorGameService.h"
-#include "GameClient/Resource/ResourceService.h"
+#include "GameClient/Screens/ScreenKit.h"
 #include "GameClient/Sound/HostVoicePhrase.h"
 #include "GameClient/Sound/HostVoiceService.h"
 #include "GameClient/Statistics/StatisticsService.h"
@@ -127,8 +127,7 @@ void FaceoffSummaryUI::Startup()
         m_pBackground->LoadMusic(cMusic);
         m_pBackground->StartupMusic(cMusic);
     }
-    if (ResourceService* pRes = ResourceService::Get())
-        pRes->ApplyPendingUpdates();
+    ScreenKit::ReleaseResources();
     ReportOutcome();
     PlayStep();
 }
@@ -179,9 +178,7 @@ int16_t FaceoffSummaryUI::Handle(Event& event)
             if (channel == 0 && event.GetType() == ET_AnimateDone)
             {
                 m_closing = false;
-                PostTo(m_pParent, ET_ShutdownDone);
-                StopAll();
-                SetActive(0);
+                Closed();
             }
             return 0;
         }
@@ -193,8 +190,7 @@ int16_t FaceoffSummaryUI::Handle(Event& event)
         return 0;
     }
     case ET_HostVoicePhraseDone:
-        if (HostVoicePhrase* pPhrase = m_pVoice->GetPhrase(static_cast<int32_t>(event.GetParam(0))))
-            pPhrase->Unload();
+        UnloadSpokenPhrase(event);
         return 0;
     case ET_Shutdown:
         if (m_closing || !IsActive())
@@ -202,10 +198,7 @@ int16_t FaceoffSummaryUI::Handle(Event& event)
         xTrace("FaceoffSummaryUI: Shutdown");
         m_closing = true;
         m_revealed = true;
-        StopAll();
-        Play(0, eSceneOut, false);
-        PostTo(m_pTimer, ET_Shutdown);
-        m_pVoice->StopVoice();
+        CloseScene(0, eSceneOut);
         if (m_phrase)
             m_pVoice->GetPhrase(m_phrase)->Unload();
         if (m_music)
