@@ -15,11 +15,7 @@ FaceoffRulesUI::FaceoffRulesUI(EventHandler* pParent)
 
 void FaceoffRulesUI::AddPhrases(HostVoiceService& voice)
 {
-    for (int32_t id : {cPhrasePlayers, cPhraseVoters})
-    {
-        voice.AddPhrase(id, static_cast<int16_t>(id));
-        voice.GetPhrase(id)->Unload();
-    }
+    AddOnePartPhrases(voice, {cPhrasePlayers, cPhraseVoters});
 }
 
 void FaceoffRulesUI::Startup(int32_t type)

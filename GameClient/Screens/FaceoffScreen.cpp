@@ -44,6 +44,15 @@ FaceoffScreen::~FaceoffScreen()
     delete m_pAnim;
 }
 
+void FaceoffScreen::AddOnePartPhrases(HostVoiceService& voice, std::initializer_list<int32_t> ids)
+{
+    for (int32_t id : ids)
+    {
+        voice.AddPhrase(id, static_cast<int16_t>(id));
+        voice.GetPhrase(id)->Unload();
+    }
+}
+
 void FaceoffScreen::Play(int16_t channel, int16_t scene, bool holds)
 {
     ScreenKit::Play(*m_pAnim, channel, scene, holds, m_depth);

@@ -4,6 +4,7 @@
 #pragma once
 #include "GameClient/Event/EventHandler.h"
 #include <cstdint>
+#include <initializer_list>
 
 class AnimateService;
 class BackgroundService;
@@ -17,6 +18,8 @@ class FaceoffScreen : public EventHandler
 protected:
     // Registers a screen's host-voice phrases (each left unloaded until it is spoken).
     using PhraseAdder = void (*)(HostVoiceService& voice);
+    // Registers one-part phrases, each spoken from the part of its own number.
+    static void AddOnePartPhrases(HostVoiceService& voice, std::initializer_list<int32_t> ids);
 
     // Named name and inactive, the screen creates in this order: the animation of art, the countdown
     // (digits, drawn at depth), the host voice with the phrases addPhrases registers, the game-service

@@ -37,11 +37,7 @@ FaceoffSummaryUI::FaceoffSummaryUI(EventHandler* pParent)
 
 void FaceoffSummaryUI::AddPhrases(HostVoiceService& voice)
 {
-    for (int32_t id : {cPhraseWinner, cPhraseNoWinner})
-    {
-        voice.AddPhrase(id, static_cast<int16_t>(id));
-        voice.GetPhrase(id)->Unload();
-    }
+    AddOnePartPhrases(voice, {cPhraseWinner, cPhraseNoWinner});
 }
 
 void FaceoffSummaryUI::FillTable()
