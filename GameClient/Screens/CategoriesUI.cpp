@@ -6,7 +6,7 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Game/QuorListKind.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
-#include "GameClient/Resource/ResourceService.h"
+#include "GameClient/Screens/ScreenKit.h"
 #include "GameClient/Sound/HostVoicePhrase.h"
 #include "GameClient/Sound/HostVoiceService.h"
 #include "GameClient/Text/TextStrip.h"
@@ -23,8 +23,6 @@
 
 namespace
 {
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
 constexpr int32_t cCommandCategory = 2;
 constexpr const char* cStyleNormal = "Categories";
 // The rows lie over the board.
@@ -118,35 +116,14 @@ ButtonControl* CategoriesUI::GetButton(int row) const
 
 void CategoriesUI::Play(int16_t channel, int16_t scene, bool holds)
 {
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = scene;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    m_pAnim->Play(r);
+    ScreenKit::Play(*m_pAnim, channel, scene, holds);
 }
 
-void CategoriesUI::StopAll()
-{
-    for (int16_t c = eChannelBoard; c <= eChannelInstruction; ++c)
-        if (m_pAnim->IsChannelActive(c))
-            m_pAnim->StopScene(c);
-}
+void CategoriesUI::StopAll() { ScreenKit::StopChannels(*m_pAnim, eChannelBoard, eChannelInstruction); }
 
-void CategoriesUI::ReleaseResources()
-{
-    if (ResourceService* pRes = ResourceService::Get())
-        pRes->ApplyPendingUpdates();
-}
+void CategoriesUI::ReleaseResources() { ScreenKit::ReleaseResources(); }
 
-void CategoriesUI::ChatLine(const char* text)
-{
-    Event line(ET_ChatMessageLocal);
-    line.SetParam(0, static_cast<int32_t>(0));
-    line.SetParam(1, QuorGameService::GetNickname());
-    line.SetParam(2, QuorGameService::GetBotNickname());
-    line.SetParam(3, text);
-    PostTo(m_pParent, line);
-}
+void CategoriesUI::ChatLine(const char* text) { ScreenKit::PostChatLine(*this, m_pParent, text); }
 
 void CategoriesUI::StartCategories(const Event& event)
 {

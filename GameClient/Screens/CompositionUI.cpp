@@ -24,9 +24,7 @@
 namespace
 {
 constexpr int16_t cEffectsChannel = 3;
-constexpr int16_t cVoiceChannel = 2;
 constexpr int32_t cEffectNaughty = 6;
-constexpr int32_t cEffectAlarm = 13;
 constexpr int32_t cEffectAccepted = 17;
 constexpr int32_t cEffectRefused = 18;
 constexpr int16_t cMusicRound = 1;
@@ -72,6 +70,7 @@ CompositionUI::CompositionUI(EventHandler* pParent) : EventHandler(pParent)
                   eSceneEditCaret, 0, EditControl::eCaretSteady);
     m_pTimer = xNew TimerControl(this);
     m_pTimer->Init(10, TimerControl::eStyleBar, 0);
+    m_alarm.Attach(m_pTimer, m_pSound, m_pSfx, 3);
     m_pHurry = xNew TimerEventHandler(this);
     if (BackgroundService::GetMasterInstance())
         m_pBackground = xNew BackgroundService(this, 0);
@@ -79,7 +78,7 @@ CompositionUI::CompositionUI(EventHandler* pParent) : EventHandler(pParent)
 
 CompositionUI::~CompositionUI()
 {
-    RestoreVoiceMute();
+    m_alarm.RestoreVoiceMute();
     if (m_pAnim)
         StopAll();
     delete m_pBackground;
@@ -163,7 +162,7 @@ void CompositionUI::Startup(int32_t type)
     m_hurry = false;
     m_pendingResumes = 0;
     m_answerCount = 0;
-    m_voiceMuteSaved = false;
+    m_alarm.ForgetVoiceMute();
     m_pHurry->ClearTimer(0);
     if (m_pGame)
         PostTo(m_pGame, ET_Startup);
@@ -211,13 +210,7 @@ void CompositionUI::StartupDone()
     m_starting = false;
     const uint32_t countdown = QuorGameService::AnswerTime(true);
     m_pTimer->Set(countdown);
-    // Each alarm from a fresh reading; one that falls below zero wraps and never comes (unsigned compare).
-    const uint32_t before[3] = {10000, 5000, 1000};
-    for (int i = 0; i < 3; ++i)
-    {
-        m_alarms[i] = QuorGameService::AnswerTime(true) - before[i];
-        m_pTimer->Notify(m_alarms[i], 0);
-    }
+    m_alarm.Arm();
     PostTo(m_pParent, ET_StartupDone);
 }
 
@@ -299,23 +292,10 @@ void CompositionUI::AnswerReceived(int32_t count)
 
 void CompositionUI::Alarm(uint32_t value)
 {
-    if (value == m_alarms[0])
-    {
-        m_pTimer->ArmTick(true);
-        m_pTimer->SetDigitColour(1);
-    }
-    else if (value == m_alarms[1])
-    {
-        if (m_pSound && !m_voiceMuteSaved)
-        {
-            m_voiceMute = m_pSound->IsChannelMute(cVoiceChannel);
-            m_voiceMuteSaved = true;
-            m_pSound->SetChannelMute(cVoiceChannel, m_pSound->IsChannelMute(cEffectsChannel));
-        }
-        m_pSfx->PlayEffect(cEffectAlarm, 1, cVoiceChannel);
+    const int which = m_alarm.Fire(value);
+    if (which == RoundAlarm::eAlarmSound)
         m_pEdit->SetKeyClicks(false);
-    }
-    else if (value == m_alarms[2] && m_pBackground)
+    else if (which == RoundAlarm::eAlarmLast && m_pBackground)
     {
         if (m_type == eCompNormal)
         {
@@ -330,15 +310,6 @@ void CompositionUI::Alarm(uint32_t value)
     }
 }
 
-void CompositionUI::RestoreVoiceMute()
-{
-    if (!m_voiceMuteSaved)
-        return;
-    m_voiceMuteSaved = false;
-    if (m_pSound)
-        m_pSound->SetChannelMute(cVoiceChannel, m_voiceMute);
-}
-
 void CompositionUI::Shutdown()
 {
     m_running = false;
@@ -349,7 +320,7 @@ void CompositionUI::Shutdown()
     if (m_pGame)
         PostTo(m_pGame, ET_Shutdown);
     m_pSfx->StopEffects(cEffectsChannel);
-    RestoreVoiceMute();
+    m_alarm.RestoreVoiceMute();
     xTrace("CompositionUI: Shutdown.");
     const uint32_t elapsed = xTickCount() - m_startTick;
     xTrace("CompositionUI: Round duration = %d, elapsed = %d, overtime = %d", static_cast<int>(m_duration),

@@ -3,6 +3,7 @@
 // screen runs the face-off's composition rounds.
 #pragma once
 #include "GameClient/Event/EventHandler.h"
+#include "GameClient/Screens/RoundAlarm.h"
 #include <cstdint>
 
 class AnimateService;
@@ -73,7 +74,7 @@ public:
     int32_t GetAnswerCount() const { return m_answerCount; }
     bool IsRunning() const { return m_running; }
     bool IsHurried() const { return m_hurry; }
-    uint32_t GetAlarm(int index) const { return m_alarms[index]; }
+    uint32_t GetAlarm(int index) const { return m_alarm.Get(index); }
     EditControl* GetEdit() const { return m_pEdit; }
     TimerControl* GetTimer() const { return m_pTimer; }
     DisplayAcronym* GetAcronymDisplay() const { return m_pAcronym; }
@@ -87,7 +88,6 @@ private:
     void Submit();
     void AnswerReceived(int32_t count);
     void Alarm(uint32_t value);
-    void RestoreVoiceMute();
     void Shutdown();
     void ShutdownStep(uint32_t type);
     void PostSelf(uint32_t type);
@@ -133,9 +133,7 @@ private:
     bool m_hurry = false;
     int16_t m_pendingResumes = 0;
     int32_t m_answerCount = 0;
-    bool m_voiceMuteSaved = false;
-    int16_t m_voiceMute = 0;
+    RoundAlarm m_alarm;
     uint32_t m_duration = 0;
     uint32_t m_startTick = 0;
-    uint32_t m_alarms[3] = {};
 };

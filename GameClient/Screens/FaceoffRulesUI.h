@@ -1,16 +1,10 @@
 // The face-off rules: the rules for the two face-off players or for the voters, spoken by the host with
 // the countdown to the next phase.
 #pragma once
-#include "GameClient/Event/EventHandler.h"
+#include "GameClient/Screens/FaceoffScreen.h"
 #include <cstdint>
 
-class AnimateService;
-class BackgroundService;
-class HostVoiceService;
-class QuorGameService;
-class TimerControl;
-
-class FaceoffRulesUI : public EventHandler
+class FaceoffRulesUI : public FaceoffScreen
 {
 public:
     static constexpr int32_t cArt = 1300;
@@ -39,22 +33,15 @@ public:
     };
 
     explicit FaceoffRulesUI(EventHandler* pParent);
-    ~FaceoffRulesUI() override;
     int16_t Handle(Event& event) override;
 
     // The phrase this start speaks (0 when the rules type was bad).
     int32_t GetPhrase() const { return m_phrase; }
 
 private:
+    static void AddPhrases(HostVoiceService& voice);
     void Startup(int32_t type);
-    void Play(int16_t channel, int16_t scene, bool holds);
-    void StopAll();
 
-    AnimateService* m_pAnim = nullptr;
-    TimerControl* m_pTimer = nullptr;
-    HostVoiceService* m_pVoice = nullptr;
-    QuorGameService* m_pGame = nullptr;
-    BackgroundService* m_pBackground = nullptr;
     int32_t m_phrase = 0;
     bool m_starting = false;
     bool m_closing = false;

@@ -2,66 +2,22 @@
 // it is spoken), the countdown and the music; the exit scene ends it.
 #include "GameClient/Screens/FaceoffSegueUI.h"
 #include "GameClient/Animate/AnimateService.h"
-#include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Sound/HostVoicePhrase.h"
 #include "GameClient/Sound/HostVoiceService.h"
-#include "GameClient/UI/TimerControl.h"
 #include "XPlat/X/xTrace.h"
 
-namespace
+FaceoffSegueUI::FaceoffSegueUI(EventHandler* pParent)
+    : FaceoffScreen(pParent, "FaceoffSegueUI", cArt, cDepth, eChannelOut, &AddPhrases, false)
 {
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
-} // namespace
-
-FaceoffSegueUI::FaceoffSegueUI(EventHandler* pParent) : EventHandler(pParent)
-{
-    SetName("FaceoffSegueUI");
-    SetActive(0);
-    m_pAnim = xNew AnimateService(this, 0);
-    m_pAnim->Startup(cArt, cScreenRect, false);
-    m_pTimer = xNew TimerControl(this);
-    m_pTimer->Init(10, TimerControl::eStyleDigits, cDepth);
-    m_pVoice = xNew HostVoiceService(this);
-    m_pVoice->Init();
-    // Registered here, loaded when spoken: a start adds no objects.
-    m_pVoice->AddPhrase(cPhraseFirst, cPartNames, cPartFirst);
-    m_pVoice->AddPhrase(cPhraseSecond, cPartNames, cPartSecond);
-    m_pVoice->GetPhrase(cPhraseFirst)->Unload();
-    m_pVoice->GetPhrase(cPhraseSecond)->Unload();
-    if (QuorGameService::HasMaster())
-        m_pGame = xNew QuorGameService(this, false);
-    if (BackgroundService::GetMasterInstance())
-        m_pBackground = xNew BackgroundService(this, 0);
 }
 
-FaceoffSegueUI::~FaceoffSegueUI()
+void FaceoffSegueUI::AddPhrases(HostVoiceService& voice)
 {
-    if (m_pAnim)
-        StopAll();
-    delete m_pBackground;
-    delete m_pGame;
-    delete m_pVoice;
-    delete m_pTimer;
-    delete m_pAnim;
-}
-
-void FaceoffSegueUI::Play(int16_t channel, int16_t scene, bool holds)
-{
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = scene;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    r.depth = cDepth;
-    m_pAnim->Play(r);
-}
-
-void FaceoffSegueUI::StopAll()
-{
-    for (int16_t c = eChannelIn; c <= eChannelOut; ++c)
-        if (m_pAnim->IsChannelActive(c))
-            m_pAnim->StopScene(c);
+    voice.AddPhrase(cPhraseFirst, cPartNames, cPartFirst);
+    voice.AddPhrase(cPhraseSecond, cPartNames, cPartSecond);
+    voice.GetPhrase(cPhraseFirst)->Unload();
+    voice.GetPhrase(cPhraseSecond)->Unload();
 }
 
 void FaceoffSegueUI::Startup()
@@ -76,15 +32,7 @@ void FaceoffSegueUI::Startup()
     m_pAnim->SetText(eSlotFirstName, "");
     m_pAnim->SetText(eSlotSecondName, "");
     m_phrase = QuorGameService::GetFaceoffNumber() != 0 ? cPhraseSecond : cPhraseFirst;
-    StopAll();
-    Play(eChannelIn, eSceneIn, true);
-    SendTo(m_pTimer, ET_Startup);
-    m_pTimer->Set(QuorGameService::RoundTimeLeft(true));
-    if (m_pBackground)
-    {
-        m_pBackground->LoadMusic(cMusic);
-        m_pBackground->StartupMusic(cMusic);
-    }
+    OpenScene(eChannelIn, eSceneIn, cMusic);
     xTrace("FaceoffSegueUI: Startup.");
 }
 
@@ -110,9 +58,7 @@ int16_t FaceoffSegueUI::Handle(Event& event)
         else if (event.GetParam(0) == eChannelOut && event.GetType() == ET_AnimateDone && m_closing)
         {
             m_closing = false;
-            PostTo(m_pParent, ET_ShutdownDone);
-            StopAll();
-            SetActive(0);
+            Closed();
         }
         return 0;
     case ET_HostVoiceSoundStart:
@@ -129,18 +75,14 @@ int16_t FaceoffSegueUI::Handle(Event& event)
         return 0;
     }
     case ET_HostVoicePhraseDone:
-        if (HostVoicePhrase* pPhrase = m_pVoice->GetPhrase(static_cast<int32_t>(event.GetParam(0))))
-            pPhrase->Unload();
+        UnloadSpokenPhrase(event);
         return 0;
     case ET_Shutdown:
         if (m_closing || !IsActive())
             return 0;
         m_closing = true;
         m_starting = false;
-        StopAll();
-        Play(eChannelOut, eSceneOut, false);
-        PostTo(m_pTimer, ET_Shutdown);
-        m_pVoice->StopVoice();
+        CloseScene(eChannelOut, eSceneOut);
         if (m_pGame)
             PostTo(m_pGame, ET_Shutdown);
         xTrace("FaceoffSegueUI: Shutdown.");

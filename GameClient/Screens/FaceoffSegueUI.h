@@ -1,16 +1,10 @@
 // The face-off announcement: "It's Time For Face-Off" and the two players' names as the host speaks
 // them, with the countdown to the rules.
 #pragma once
-#include "GameClient/Event/EventHandler.h"
+#include "GameClient/Screens/FaceoffScreen.h"
 #include <cstdint>
 
-class AnimateService;
-class BackgroundService;
-class HostVoiceService;
-class QuorGameService;
-class TimerControl;
-
-class FaceoffSegueUI : public EventHandler
+class FaceoffSegueUI : public FaceoffScreen
 {
 public:
     static constexpr int32_t cArt = 1290;
@@ -39,21 +33,14 @@ public:
     };
 
     explicit FaceoffSegueUI(EventHandler* pParent);
-    ~FaceoffSegueUI() override;
     int16_t Handle(Event& event) override;
 
     int32_t GetPhrase() const { return m_phrase; }
 
 private:
+    static void AddPhrases(HostVoiceService& voice);
     void Startup();
-    void Play(int16_t channel, int16_t scene, bool holds);
-    void StopAll();
 
-    AnimateService* m_pAnim = nullptr;
-    TimerControl* m_pTimer = nullptr;
-    HostVoiceService* m_pVoice = nullptr;
-    QuorGameService* m_pGame = nullptr;
-    BackgroundService* m_pBackground = nullptr;
     int32_t m_phrase = cPhraseFirst;
     bool m_starting = false;
     bool m_closing = false;

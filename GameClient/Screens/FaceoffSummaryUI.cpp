@@ -5,7 +5,7 @@
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Game/QuorGameService.h"
-#include "GameClient/Resource/ResourceService.h"
+#include "GameClient/Screens/ScreenKit.h"
 #include "GameClient/Sound/HostVoicePhrase.h"
 #include "GameClient/Sound/HostVoiceService.h"
 #include "GameClient/Statistics/StatisticsService.h"
@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
 constexpr int cRounds = 3;
 // The rows of the table, in the order they come in: channels 1 to 10, then 17. Channels 1 and 2 carry
 // rules that the winner's highlights later replace; the names, acronyms and totals stay.
@@ -25,7 +23,6 @@ constexpr int16_t cRowChannels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17};
 // A cell per round and player (round 1 player 0, round 1 player 1, ...), on channels 11 to 16.
 constexpr int16_t cCellScenes[] = {40, 48, 56, 64, 72, 80};
 constexpr int16_t cFirstCellChannel = 11;
-constexpr int16_t cLastChannel = 17;
 
 bool IsNoPlayer(const std::string& name)
 {
@@ -33,56 +30,14 @@ bool IsNoPlayer(const std::string& name)
 }
 } // namespace
 
-FaceoffSummaryUI::FaceoffSummaryUI(EventHandler* pParent) : EventHandler(pParent)
+FaceoffSummaryUI::FaceoffSummaryUI(EventHandler* pParent)
+    : FaceoffScreen(pParent, "FaceoffSummaryUI", cArt, cDepth, cLastChannel, &AddPhrases, true)
 {
-    SetName("FaceoffSummaryUI");
-    SetActive(0);
-    m_pAnim = xNew AnimateService(this, 0);
-    m_pAnim->Startup(cArt, cScreenRect, false);
-    m_pTimer = xNew TimerControl(this);
-    m_pTimer->Init(10, TimerControl::eStyleDigits, cDepth);
-    m_pVoice = xNew HostVoiceService(this);
-    m_pVoice->Init();
-    // Registered here, loaded when spoken: a start adds no objects.
-    for (int32_t id : {cPhraseWinner, cPhraseNoWinner})
-    {
-        m_pVoice->AddPhrase(id, static_cast<int16_t>(id));
-        m_pVoice->GetPhrase(id)->Unload();
-    }
-    if (QuorGameService::HasMaster())
-        m_pGame = xNew QuorGameService(this, false);
-    m_pStats = xNew StatisticsService(this, false);
-    if (BackgroundService::GetMasterInstance())
-        m_pBackground = xNew BackgroundService(this, 0);
 }
 
-FaceoffSummaryUI::~FaceoffSummaryUI()
+void FaceoffSummaryUI::AddPhrases(HostVoiceService& voice)
 {
-    if (m_pAnim)
-        StopAll();
-    delete m_pBackground;
-    delete m_pStats;
-    delete m_pGame;
-    delete m_pVoice;
-    delete m_pTimer;
-    delete m_pAnim;
-}
-
-void FaceoffSummaryUI::Play(int16_t channel, int16_t scene, bool holds)
-{
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = scene;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    r.depth = cDepth;
-    m_pAnim->Play(r);
-}
-
-void FaceoffSummaryUI::StopAll()
-{
-    for (int16_t c = 0; c <= cLastChannel; ++c)
-        if (m_pAnim->IsChannelActive(c))
-            m_pAnim->StopScene(c);
+    AddOnePartPhrases(voice, {cPhraseWinner, cPhraseNoWinner});
 }
 
 void FaceoffSummaryUI::FillTable()
@@ -168,8 +123,7 @@ void FaceoffSummaryUI::Startup()
         m_pBackground->LoadMusic(cMusic);
         m_pBackground->StartupMusic(cMusic);
     }
-    if (ResourceService* pRes = ResourceService::Get())
-        pRes->ApplyPendingUpdates();
+    ScreenKit::ReleaseResources();
     ReportOutcome();
     PlayStep();
 }
@@ -220,9 +174,7 @@ int16_t FaceoffSummaryUI::Handle(Event& event)
             if (channel == 0 && event.GetType() == ET_AnimateDone)
             {
                 m_closing = false;
-                PostTo(m_pParent, ET_ShutdownDone);
-                StopAll();
-                SetActive(0);
+                Closed();
             }
             return 0;
         }
@@ -234,8 +186,7 @@ int16_t FaceoffSummaryUI::Handle(Event& event)
         return 0;
     }
     case ET_HostVoicePhraseDone:
-        if (HostVoicePhrase* pPhrase = m_pVoice->GetPhrase(static_cast<int32_t>(event.GetParam(0))))
-            pPhrase->Unload();
+        UnloadSpokenPhrase(event);
         return 0;
     case ET_Shutdown:
         if (m_closing || !IsActive())
@@ -243,10 +194,7 @@ int16_t FaceoffSummaryUI::Handle(Event& event)
         xTrace("FaceoffSummaryUI: Shutdown");
         m_closing = true;
         m_revealed = true;
-        StopAll();
-        Play(0, eSceneOut, false);
-        PostTo(m_pTimer, ET_Shutdown);
-        m_pVoice->StopVoice();
+        CloseScene(0, eSceneOut);
         if (m_phrase)
             m_pVoice->GetPhrase(m_phrase)->Unload();
         if (m_music)

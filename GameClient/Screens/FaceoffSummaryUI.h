@@ -1,19 +1,12 @@
 // The face-off results after the final scores: the table of acronyms, answers, votes per round and totals
 // from the game's record, revealed row by row, with the winner highlighted and the outcome reported.
 #pragma once
-#include "GameClient/Event/EventHandler.h"
+#include "GameClient/Screens/FaceoffScreen.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class AnimateService;
-class BackgroundService;
-class HostVoiceService;
-class QuorGameService;
-class StatisticsService;
-class TimerControl;
-
-class FaceoffSummaryUI : public EventHandler
+class FaceoffSummaryUI : public FaceoffScreen
 {
 public:
     static constexpr int32_t cArt = 9000;
@@ -39,11 +32,12 @@ public:
         eSceneHighlightFirst = 201,
         eSceneHighlightSecond = 212,
     };
+    // The reveal plays on channels 0 to 17.
+    static constexpr int16_t cLastChannel = 17;
     // The winner's index: 0 or 1, or none.
     static constexpr int cNoWinner = -1;
 
     explicit FaceoffSummaryUI(EventHandler* pParent);
-    ~FaceoffSummaryUI() override;
     int16_t Handle(Event& event) override;
 
     int GetWinner() const { return m_winner; }
@@ -52,6 +46,7 @@ public:
     bool IsRevealed() const { return m_revealed; }
 
 private:
+    static void AddPhrases(HostVoiceService& voice);
     struct Step
     {
         int16_t channel;
@@ -62,15 +57,6 @@ private:
     void ReportOutcome();
     void PlayStep();
     void Revealed();
-    void Play(int16_t channel, int16_t scene, bool holds);
-    void StopAll();
-
-    AnimateService* m_pAnim = nullptr;
-    TimerControl* m_pTimer = nullptr;
-    HostVoiceService* m_pVoice = nullptr;
-    QuorGameService* m_pGame = nullptr;
-    StatisticsService* m_pStats = nullptr;
-    BackgroundService* m_pBackground = nullptr;
     std::vector<Step> m_chain;
     size_t m_step = 0;
     int m_winner = cNoWinner;

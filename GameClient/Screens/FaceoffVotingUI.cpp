@@ -8,6 +8,7 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Game/QuorListKind.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
+#include "GameClient/Screens/ScreenKit.h"
 #include "GameClient/Sound/SoundEffectsService.h"
 #include "GameClient/Sound/SoundService.h"
 #include "GameClient/Text/TextStrip.h"
@@ -26,13 +27,9 @@
 
 namespace
 {
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
 constexpr int16_t cLoopChannel = 1;
-constexpr int16_t cVoiceChannel = 2;
 constexpr int16_t cEffectsChannel = 3;
 constexpr int32_t cEffectPanel = 5;
-constexpr int32_t cEffectAlarm = 13;
 constexpr int32_t cEffectCount = 15;
 constexpr int32_t cEffectAccepted = 20;
 constexpr int16_t cMusicLastRound = 5;
@@ -69,6 +66,7 @@ FaceoffVotingUI::FaceoffVotingUI(EventHandler* pParent) : EventHandler(pParent)
     m_pAcronym->Init(centre, 0);
     m_pTimer = xNew TimerControl(this);
     m_pTimer->Init(10, TimerControl::eStyleBar, 0);
+    m_alarm.Attach(m_pTimer, m_pSound, m_pSfx, 2);
     m_pStep = xNew TimerEventHandler(this);
     m_pWinnerTimer = xNew TimerEventHandler(this);
     if (!ButtonStyle::Find(cStyle))
@@ -88,7 +86,7 @@ FaceoffVotingUI::FaceoffVotingUI(EventHandler* pParent) : EventHandler(pParent)
 
 FaceoffVotingUI::~FaceoffVotingUI()
 {
-    RestoreVoiceMute();
+    m_alarm.RestoreVoiceMute();
     if (m_pAnim)
         for (int16_t c = 0; c <= cLastChannel; ++c)
             Stop(c);
@@ -109,11 +107,7 @@ FaceoffVotingUI::~FaceoffVotingUI()
 void FaceoffVotingUI::Play(int16_t channel, int16_t scene, bool holds)
 {
     Stop(channel);
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = scene;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    m_pAnim->Play(r);
+    ScreenKit::Play(*m_pAnim, channel, scene, holds);
 }
 
 void FaceoffVotingUI::Stop(int16_t channel)
@@ -130,24 +124,7 @@ void FaceoffVotingUI::StepTimer(uint32_t ms, bool repeating)
     m_pStep->SetTimer(0, std::max<uint32_t>(ms, 1), repeating ? -1 : 0);
 }
 
-void FaceoffVotingUI::ChatLine(const char* text)
-{
-    Event line(ET_ChatMessageLocal);
-    line.SetParam(0, static_cast<int32_t>(0));
-    line.SetParam(1, QuorGameService::GetNickname());
-    line.SetParam(2, QuorGameService::GetBotNickname());
-    line.SetParam(3, text);
-    PostTo(m_pParent, line);
-}
-
-void FaceoffVotingUI::RestoreVoiceMute()
-{
-    if (!m_voiceMuteSaved)
-        return;
-    m_voiceMuteSaved = false;
-    if (m_pSound)
-        m_pSound->SetChannelMute(cVoiceChannel, m_voiceMute);
-}
+void FaceoffVotingUI::ChatLine(const char* text) { ScreenKit::PostChatLine(*this, m_pParent, text); }
 
 void FaceoffVotingUI::Startup()
 {
@@ -264,13 +241,7 @@ void FaceoffVotingUI::AcronymShown()
     PostTo(m_pTimer, ET_Startup);
     const uint32_t countdown = QuorGameService::AnswerTime(true);
     m_pTimer->Set(countdown);
-    // Each alarm from a fresh reading; one that falls below zero wraps and never comes (unsigned compare).
-    const uint32_t before[2] = {10000, 5000};
-    for (int i = 0; i < 2; ++i)
-    {
-        m_alarms[i] = QuorGameService::AnswerTime(true) - before[i];
-        m_pTimer->Notify(m_alarms[i], 0);
-    }
+    m_alarm.Arm();
     if (m_pBackground)
         m_pBackground->StartMusicForRound(static_cast<int16_t>(m_round));
     xTrace("FaceoffVotingUI: Startup timer, %d msec", static_cast<int>(countdown));
@@ -442,32 +413,13 @@ void FaceoffVotingUI::ChatCommand(const Event& event)
     Vote(again);
 }
 
-void FaceoffVotingUI::Alarm(uint32_t value)
-{
-    if (value == m_alarms[0])
-    {
-        m_pTimer->ArmTick(true);
-        m_pTimer->SetDigitColour(1);
-    }
-    else if (value == m_alarms[1])
-    {
-        if (m_pSound && !m_voiceMuteSaved)
-        {
-            m_voiceMute = m_pSound->IsChannelMute(cVoiceChannel);
-            m_voiceMuteSaved = true;
-            m_pSound->SetChannelMute(cVoiceChannel, m_pSound->IsChannelMute(cEffectsChannel));
-        }
-        m_pSfx->PlayEffect(cEffectAlarm, 1, cVoiceChannel);
-    }
-}
-
 void FaceoffVotingUI::EndResponse()
 {
     if (!m_canVote && m_state != eVoting)
         return;
     m_canVote = false;
     xTrace("FaceoffVotingUI: EndResponse");
-    RestoreVoiceMute();
+    m_alarm.RestoreVoiceMute();
     if (m_round >= cLastRound && m_pBackground)
     {
         m_pBackground->ShutdownMusic(true);
@@ -681,7 +633,7 @@ void FaceoffVotingUI::Shutdown()
     m_shuttingDown = true;
     m_canVote = false;
     m_bStartRound = false;
-    RestoreVoiceMute();
+    m_alarm.RestoreVoiceMute();
     if (m_state >= eCounting && m_state != eShutdown)
         SpeedupEndOfRound();
     else
@@ -764,7 +716,7 @@ int16_t FaceoffVotingUI::Handle(Event& event)
         return 0;
     case ET_Notify:
         if (pSource == m_pTimer)
-            Alarm(static_cast<uint32_t>(event.GetNumber(0)));
+            m_alarm.Fire(static_cast<uint32_t>(event.GetNumber(0)));
         return 0;
     case ET_Timer:
         if (pSource == m_pTimer)

@@ -3,6 +3,7 @@
 // the winner.
 #pragma once
 #include "GameClient/Event/EventHandler.h"
+#include "GameClient/Screens/RoundAlarm.h"
 #include <cstdint>
 #include <string>
 
@@ -122,7 +123,6 @@ private:
     void Vote(const Event& event);
     void ChatCommand(const Event& event);
     void ChatLine(const char* text);
-    void Alarm(uint32_t value);
     void EndResponse();
     void Scores();
     void StartCount();
@@ -138,7 +138,6 @@ private:
     void Play(int16_t channel, int16_t scene, bool holds);
     void Stop(int16_t channel);
     void StepTimer(uint32_t ms, bool repeating);
-    void RestoreVoiceMute();
 
     AnimateService* m_pAnim = nullptr;
     QuorGameService* m_pGame = nullptr;
@@ -166,9 +165,7 @@ private:
     int m_answerCount = 0;
     int32_t m_round = 0;
     int m_rounds = 0;
-    bool m_voiceMuteSaved = false;
-    int16_t m_voiceMute = 0;
-    uint32_t m_alarms[2] = {};
+    RoundAlarm m_alarm;
     uint32_t m_countStep = 150;
     uint32_t m_totalsStep = 150;
     uint32_t m_pauseMs = 1500;

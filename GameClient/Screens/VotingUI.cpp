@@ -6,8 +6,8 @@
 #include "GameClient/Event/TimerEventHandler.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Game/QuorListKind.h"
-#include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Screens/Display.h"
+#include "GameClient/Screens/ScreenKit.h"
 #include "GameClient/Sound/HostVoicePhrase.h"
 #include "GameClient/Sound/HostVoiceService.h"
 #include "GameClient/Sound/SoundEffectsService.h"
@@ -24,14 +24,10 @@
 
 namespace
 {
-constexpr uint16_t cFlagOnce = 1;
-constexpr uint16_t cFlagHold = 0x4000;
 constexpr int16_t cLoopChannel = 1;
-constexpr int16_t cVoiceChannel = 2;
 constexpr int16_t cEffectsChannel = 3;
 constexpr int32_t cEffectIntake = 4;
 constexpr int32_t cEffectOpen = 10;
-constexpr int32_t cEffectAlarm = 13;
 constexpr int32_t cEffectRefused = 18;
 constexpr int32_t cEffectAccepted = 20;
 constexpr int16_t cMusicVoting = 7;
@@ -56,6 +52,7 @@ VotingUI::VotingUI(EventHandler* pParent) : EventHandler(pParent)
     m_pSound = CreateSoundService(this, 0);
     if (m_pSound)
         m_pSound->Init();
+    m_alarm.Attach(m_pTimer, m_pSound, m_pSfx, 3);
     m_pVoice = xNew HostVoiceService(this);
     m_pVoice->Init();
     // Registered once; each round loads them and the exit unloads them.
@@ -71,7 +68,7 @@ VotingUI::VotingUI(EventHandler* pParent) : EventHandler(pParent)
 
 VotingUI::~VotingUI()
 {
-    RestoreVoiceMute();
+    m_alarm.RestoreVoiceMute();
     if (m_pAnim)
         StopAll();
     delete m_pShutdown2;
@@ -88,25 +85,12 @@ VotingUI::~VotingUI()
 
 void VotingUI::Play(int16_t channel, int16_t start, bool holds)
 {
-    AnimatePlayRequest r;
-    r.channel = channel;
-    r.first = start;
-    r.flags = holds ? static_cast<uint16_t>(cFlagOnce | cFlagHold) : cFlagOnce;
-    m_pAnim->Play(r);
+    ScreenKit::Play(*m_pAnim, channel, start, holds);
 }
 
-void VotingUI::StopAll()
-{
-    for (int16_t c = eChannelTitle; c <= eChannelPanel; ++c)
-        if (m_pAnim->IsChannelActive(c))
-            m_pAnim->StopScene(c);
-}
+void VotingUI::StopAll() { ScreenKit::StopChannels(*m_pAnim, eChannelTitle, eChannelPanel); }
 
-void VotingUI::ReleaseResources()
-{
-    if (ResourceService* pRes = ResourceService::Get())
-        pRes->ApplyPendingUpdates();
-}
+void VotingUI::ReleaseResources() { ScreenKit::ReleaseResources(); }
 
 void VotingUI::Status(const char* text)
 {
@@ -114,15 +98,7 @@ void VotingUI::Status(const char* text)
     m_pAnim->RedrawChannel(eChannelPanel);
 }
 
-void VotingUI::ChatLine(const char* text)
-{
-    Event line(ET_ChatMessageLocal);
-    line.SetParam(0, static_cast<int32_t>(0));
-    line.SetParam(1, QuorGameService::GetNickname());
-    line.SetParam(2, QuorGameService::GetBotNickname());
-    line.SetParam(3, text);
-    PostTo(m_pParent, line);
-}
+void VotingUI::ChatLine(const char* text) { ScreenKit::PostChatLine(*this, m_pParent, text); }
 
 void VotingUI::PostFreeze(int32_t freeze)
 {
@@ -149,7 +125,7 @@ void VotingUI::Startup()
     m_intakeBegun = false;
     m_votesOpen = false;
     m_scoresShown = false;
-    m_voiceMuteSaved = false;
+    m_alarm.ForgetVoiceMute();
     m_winner.clear();
     m_pShutdown1->ClearTimer(0);
     m_pShutdown2->ClearTimer(0);
@@ -214,33 +190,12 @@ void VotingUI::AnswersDone()
     }
     PostTo(m_pTimer, ET_Startup);
     m_pTimer->Set(QuorGameService::AnswerTime(true));
-    // Each alarm from a fresh reading; one that falls below zero wraps and never comes (unsigned compare).
-    const uint32_t before[3] = {10000, 5000, 1000};
-    for (int i = 0; i < 3; ++i)
-    {
-        m_alarms[i] = QuorGameService::AnswerTime(true) - before[i];
-        m_pTimer->Notify(m_alarms[i], 0);
-    }
+    m_alarm.Arm();
 }
 
 void VotingUI::Alarm(uint32_t value)
 {
-    if (value == m_alarms[0])
-    {
-        m_pTimer->ArmTick(true);
-        m_pTimer->SetDigitColour(1);
-    }
-    else if (value == m_alarms[1])
-    {
-        if (m_pSound && !m_voiceMuteSaved)
-        {
-            m_voiceMute = m_pSound->IsChannelMute(cVoiceChannel);
-            m_voiceMuteSaved = true;
-            m_pSound->SetChannelMute(cVoiceChannel, m_pSound->IsChannelMute(cEffectsChannel));
-        }
-        m_pSfx->PlayEffect(cEffectAlarm, 1, cVoiceChannel);
-    }
-    else if (value == m_alarms[2])
+    if (m_alarm.Fire(value) == RoundAlarm::eAlarmLast)
         EndMusic();
 }
 
@@ -260,18 +215,9 @@ void VotingUI::TimeUp()
 {
     m_votesOpen = false;
     m_pBoard->SetVotesAllowed(false);
-    RestoreVoiceMute();
+    m_alarm.RestoreVoiceMute();
     if (!m_scoresShown)
         Status("Time is up");
-}
-
-void VotingUI::RestoreVoiceMute()
-{
-    if (!m_voiceMuteSaved)
-        return;
-    m_voiceMuteSaved = false;
-    if (m_pSound)
-        m_pSound->SetChannelMute(cVoiceChannel, m_voiceMute);
 }
 
 void VotingUI::CastVote(const Event& event)
@@ -428,7 +374,7 @@ void VotingUI::Shutdown()
     m_pShutdown1->SetTimer(0, interval, 0);
     m_pBoard->StartPayout(m_winner);
     Status("");
-    RestoreVoiceMute();
+    m_alarm.RestoreVoiceMute();
 }
 
 void VotingUI::BoardDone()

@@ -2,6 +2,7 @@
 // click or chat command, then the votes, bonuses and penalties counted up and paid out to the player list.
 #pragma once
 #include "GameClient/Event/EventHandler.h"
+#include "GameClient/Screens/RoundAlarm.h"
 #include <cstdint>
 #include <string>
 
@@ -62,7 +63,7 @@ public:
     bool IsRunning() const { return m_running; }
     bool AreScoresShown() const { return m_scoresShown; }
     int32_t GetAnswerCount() const { return m_answerCount; }
-    uint32_t GetAlarm(int index) const { return m_alarms[index]; }
+    uint32_t GetAlarm(int index) const { return m_alarm.Get(index); }
     Display* GetBoard() const { return m_pBoard; }
     TimerControl* GetTimer() const { return m_pTimer; }
     AnimateService* GetAnimate() const { return m_pAnim; }
@@ -77,7 +78,6 @@ private:
     void ChatCommand(const Event& event);
     void Alarm(uint32_t value);
     void TimeUp();
-    void RestoreVoiceMute();
     void EndMusic();
     void Scores(const Event& event);
     void ListEvent(Event& event);
@@ -116,9 +116,7 @@ private:
     bool m_closing = false;         // the exit scenes play
     bool m_musicLoaded = false;
     int32_t m_answerCount = 0;
-    bool m_voiceMuteSaved = false;
-    int16_t m_voiceMute = 0;
-    uint32_t m_alarms[3] = {};
+    RoundAlarm m_alarm;
     uint32_t m_votingDuration = 0;
     uint32_t m_votingStart = 0;
     uint32_t m_scoresDuration = 0;

@@ -16,6 +16,7 @@
 #include "ProgramFonts.h"
 #include "RecordingUser.h"
 #include "RoomSessionDriver.h"
+#include "SdlMouse.h"
 #include "SkeletonArt.h"
 #include "SrfWriter.h"
 #include "XPlat/Linux/xLoopPoll.h"
@@ -40,7 +41,6 @@
 namespace
 {
 constexpr long cTrackedObjects = 200000;
-
 } // namespace
 
 EventHandler* ShowRigFactory::CreateDispatchClient(EventHandler* pParent, const char*, OnlineDataProvider&)
@@ -396,52 +396,15 @@ void ShowRig::Type(const std::string& text)
 
 void ShowRig::Click(int x, int y)
 {
-    for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-    {
-        SDL_Event event = {};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
-    }
+    PushSdlMouse(SDL_MOUSEBUTTONDOWN, x, y);
+    PushSdlMouse(SDL_MOUSEBUTTONUP, x, y);
 }
 
-void ShowRig::PressAt(int x, int y)
-{
-    SDL_Event event = {};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_PRESSED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-}
+void ShowRig::PressAt(int x, int y) { PushSdlMouse(SDL_MOUSEBUTTONDOWN, x, y); }
 
-void ShowRig::MoveTo(int x, int y)
-{
-    SDL_Event event = {};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.state = SDL_BUTTON_LMASK;
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
-}
+void ShowRig::MoveTo(int x, int y) { PushSdlMouse(SDL_MOUSEMOTION, x, y, SDL_BUTTON_LMASK); }
 
-void ShowRig::ReleaseAt(int x, int y)
-{
-    SDL_Event event = {};
-    event.type = SDL_MOUSEBUTTONUP;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-}
+void ShowRig::ReleaseAt(int x, int y) { PushSdlMouse(SDL_MOUSEBUTTONUP, x, y); }
 
 std::string ShowRig::Snapshot(const char* name)
 {

@@ -1,29 +1,13 @@
 // Strips of the show's art; see the header.
 #include "ContentArt.h"
 #include "ArtPainter.h"
+#include "ArtStripRows.h"
 #include "GameClient/Animate/ArtContract.h"
 #include "Off4StripBuilder.h"
 #include <algorithm>
-#include <set>
 
 namespace
 {
-// The scene rows of an art in a layout, in contract order.
-std::vector<const ArtContractRow*> ScenesOf(int32_t art, int layout)
-{
-    std::set<int16_t> seen;
-    std::vector<const ArtContractRow*> out;
-    for (int i = 0; i < ArtContract::Count(); ++i)
-    {
-        const ArtContractRow& r = ArtContract::Rows()[i];
-        if (r.art != art || r.kind == eArtText || !seen.insert(r.scene).second)
-            continue;
-        if (const ArtContractRow* s = ArtContract::FindScene(art, r.scene, layout))
-            out.push_back(s);
-    }
-    return out;
-}
-
 bool Contains(const ArtContractRow& outer, const ArtContractRow& inner)
 {
     const long outerArea = static_cast<long>(outer.right - outer.left) * (outer.bottom - outer.top);
@@ -49,7 +33,7 @@ int AddCanvas(Off4StripBuilder& builder, const ArtCanvas& canvas)
 
 std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
 {
-    const std::vector<const ArtContractRow*> scenes = ScenesOf(art, layout);
+    const std::vector<const ArtContractRow*> scenes = ArtStripRows::Scenes(art, layout);
     if (scenes.empty())
         return {};
     ArtPainter painter(m_glyphs);
@@ -83,30 +67,16 @@ std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
             cel.bottom = 1;
             cel.cel = builder.AddCel(&pixel, &mask, 1, 1);
         }
-        std::vector<Off4BuildPart> parts{cel};
-        int channel = cCelChannel;
+        std::vector<Off4BuildPart> parts = ArtStripRows::Parts(cel, *s, layout);
         int left = s->left, top = s->top, right = s->right, bottom = s->bottom;
-        for (const ArtContractRow* t : ArtContract::TextRows(art, s->scene, layout))
-        {
-            if (++channel > cMaxChannels)
-                break;
-            Off4BuildPart part;
-            part.channel = channel;
-            part.external = true;
-            part.left = t->left - s->left;
-            part.top = t->top - s->top;
-            part.right = t->right - s->left;
-            part.bottom = t->bottom - s->top;
-            part.cel = static_cast<int>(t->box);
-            parts.push_back(part);
-            if (s->kind != eArtArea)
+        if (s->kind != eArtArea)
+            for (size_t i = 1; i < parts.size(); ++i)
             {
-                left = std::min<int>(left, t->left);
-                top = std::min<int>(top, t->top);
-                right = std::max<int>(right, t->right);
-                bottom = std::max<int>(bottom, t->bottom);
+                left = std::min(left, s->left + parts[i].left);
+                top = std::min(top, s->top + parts[i].top);
+                right = std::max(right, s->left + parts[i].right);
+                bottom = std::max(bottom, s->top + parts[i].bottom);
             }
-        }
         // Part rectangles are relative to the frame's top-left: keep them so when text reaches outside.
         for (Off4BuildPart& p : parts)
         {
@@ -115,13 +85,7 @@ std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
             p.top += s->top - top;
             p.bottom += s->top - top;
         }
-        for (int f = 0; f < s->frames; ++f)
-        {
-            std::vector<Off4BuildPart> frameParts = parts;
-            if (s->rest == f + 1)
-                frameParts.front().marker = 4;
-            builder.AddFrame(s->scene + f, frameParts, left, top, right, bottom);
-        }
+        ArtStripRows::AddFrames(builder, *s, parts, left, top, right, bottom);
     }
     return builder.Build();
 }
@@ -183,7 +147,7 @@ std::vector<uint8_t> ContentArt::PlainStrip() const
 std::vector<uint8_t> ContentArt::AdStrip(const std::string& wordmark, int motif, int r, int g, int b) const
 {
     // The contract's rows for the ad art, with the ad's picture and wordmark in place of the flat look.
-    const std::vector<const ArtContractRow*> scenes = ScenesOf(30000, 800);
+    const std::vector<const ArtContractRow*> scenes = ArtStripRows::Scenes(30000, 800);
     ArtPainter painter(m_glyphs);
     Off4StripBuilder builder;
     for (const ArtContractRow* s : scenes)
@@ -202,35 +166,13 @@ std::vector<uint8_t> ContentArt::AdStrip(const std::string& wordmark, int motif,
         else
             c.Panel(0, 0, w, h, ArtPainter::cDusk, ArtPainter::cDeepNavy, 6, &hue);
         const int cel = AddCanvas(builder, c);
-        std::vector<Off4BuildPart> parts;
         Off4BuildPart part;
         part.channel = cCelChannel;
         part.right = w;
         part.bottom = h;
         part.cel = cel;
-        parts.push_back(part);
-        int channel = cCelChannel;
-        for (const ArtContractRow* t : ArtContract::TextRows(30000, s->scene, 800))
-        {
-            if (++channel > cMaxChannels)
-                break;
-            Off4BuildPart text;
-            text.channel = channel;
-            text.external = true;
-            text.left = t->left - s->left;
-            text.top = t->top - s->top;
-            text.right = t->right - s->left;
-            text.bottom = t->bottom - s->top;
-            text.cel = static_cast<int>(t->box);
-            parts.push_back(text);
-        }
-        for (int f = 0; f < s->frames; ++f)
-        {
-            std::vector<Off4BuildPart> frameParts = parts;
-            if (s->rest == f + 1)
-                frameParts.front().marker = 4;
-            builder.AddFrame(s->scene + f, frameParts, s->left, s->top, s->right, s->bottom);
-        }
+        ArtStripRows::AddFrames(builder, *s, ArtStripRows::Parts(part, *s, 800), s->left, s->top, s->right,
+                                s->bottom);
     }
     return builder.Build();
 }

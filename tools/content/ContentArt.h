@@ -3,6 +3,7 @@
 // backdrops, and a one-frame strip for an art id the contract does not name.
 #pragma once
 #include "ArtLooks.h"
+#include "ArtStripRows.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,8 +26,8 @@ public:
     // The first frame of the category backdrop for the 800 x 600 client area.
     static constexpr int cCategoryFrame800 = 25;
     // One channel for a frame's own cel, the next ones for its text parts.
-    static constexpr int cCelChannel = 1;
-    static constexpr int cMaxChannels = 48;
+    static constexpr int cCelChannel = ArtStripRows::cCelChannel;
+    static constexpr int cMaxChannels = ArtStripRows::cMaxChannels;
 
     ContentArt(const ArtLooks& looks, GlyphWriter* glyphs) : m_looks(looks), m_glyphs(glyphs) {}
 

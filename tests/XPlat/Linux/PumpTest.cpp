@@ -1,5 +1,6 @@
 // The message pump: keyboard before mouse before other messages, key translation, the key buffer limit,
 // Escape's break, the close command, and quit.
+#include "SdlMouse.h"
 #include "TraceCapture.h"
 #include "XPlat/Linux/xPump.h"
 #include "XPlat/Linux/xShowWindow.h"
@@ -76,25 +77,6 @@ protected:
         SDL_strlcpy(e.text.text, text, sizeof e.text.text);
         SDL_PushEvent(&e);
     }
-    static void PushMouseMove(int x, int y)
-    {
-        SDL_Event e = {};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        SDL_PushEvent(&e);
-    }
-    static void PushButton(uint32_t type, int x, int y)
-    {
-        SDL_Event e = {};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
 };
 
 intptr_t Point(int x, int y)
@@ -108,7 +90,7 @@ TEST_F(PumpTest, KeyboardBeforeMouseBeforeOtherMessages)
     xWindow hidden = xCreateMessageWindow(&RecordProc);
     ASSERT_NE(hidden, 0u);
     xPostMessage(hidden, xWM_USER + 1, 0, 0);
-    PushMouseMove(10, 20);
+    PushSdlMouse(SDL_MOUSEMOTION, 10, 20);
     PushKey(SDLK_UP);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(PumpOneMessage());
@@ -124,9 +106,9 @@ TEST_F(PumpTest, CursorKeysAndCharactersFillTheBufferAndTheSeventeenthIsDropped)
     {
         SDL_Keycode key;
         uint16_t code;
-    } cases[] = {{SDLK_UP, cKeyUp},         {SDLK_DOWN, cKeyDown},         {SDLK_LEFT, cKeyLeft},
-                 {SDLK_RIGHT, cKeyRight},   {SDLK_PAGEUP, cKeyPageUp},     {SDLK_PAGEDOWN, cKeyPageDown},
-                 {SDLK_INSERT, cKeyInsert}, {SDLK_DELETE, cKeyDelete},     {SDLK_HOME, cKeyHome},
+    } cases[] = {{SDLK_UP, cKeyUp},         {SDLK_DOWN, cKeyDown},     {SDLK_LEFT, cKeyLeft},
+                 {SDLK_RIGHT, cKeyRight},   {SDLK_PAGEUP, cKeyPageUp}, {SDLK_PAGEDOWN, cKeyPageDown},
+                 {SDLK_INSERT, cKeyInsert}, {SDLK_DELETE, cKeyDelete}, {SDLK_HOME, cKeyHome},
                  {SDLK_END, cKeyEnd}};
     for (const Case& c : cases)
         PushKey(c.key);
@@ -206,7 +188,7 @@ TEST_F(PumpTest, MotionBurstBecomesOneMoveAndASocketNotificationFollowsAtOnce)
     xWindow hidden = xCreateMessageWindow(&RecordProc);
     ASSERT_NE(hidden, 0u);
     for (int i = 1; i <= 300; ++i)
-        PushMouseMove(i, i + 1);
+        PushSdlMouse(SDL_MOUSEMOTION, i, i + 1);
     xPostMessage(hidden, xWM_USER + 7, 0, 0);
     EXPECT_TRUE(PumpOneMessage());
     EXPECT_TRUE(PumpOneMessage());
@@ -218,12 +200,12 @@ TEST_F(PumpTest, MotionBurstBecomesOneMoveAndASocketNotificationFollowsAtOnce)
 TEST_F(PumpTest, ButtonsKeepTheirPlaceBetweenCoalescedMoves)
 {
     for (int i = 0; i < 50; ++i)
-        PushMouseMove(i, 10);
-    PushButton(SDL_MOUSEBUTTONDOWN, 49, 10);
+        PushSdlMouse(SDL_MOUSEMOTION, i, 10);
+    PushSdlMouse(SDL_MOUSEBUTTONDOWN, 49, 10);
     for (int i = 0; i < 50; ++i)
-        PushMouseMove(100 + i, 20);
-    PushButton(SDL_MOUSEBUTTONUP, 149, 20);
-    PushMouseMove(7, 8);
+        PushSdlMouse(SDL_MOUSEMOTION, 100 + i, 20);
+    PushSdlMouse(SDL_MOUSEBUTTONUP, 149, 20);
+    PushSdlMouse(SDL_MOUSEMOTION, 7, 8);
     while (PumpOneMessage())
     {
     }
