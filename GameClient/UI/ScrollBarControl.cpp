@@ -2,6 +2,7 @@
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Input/MouseService.h"
 #include "GameClient/UI/ButtonControl.h"
+#include "GameClient/UI/ButtonStyle.h"
 #include "XPlat/X/xAssert.h"
 #include <algorithm>
 
@@ -20,6 +21,8 @@ ScrollBarControl::~ScrollBarControl()
     delete m_pUp;
     delete m_pDown;
     delete m_pSlider;
+    for (ButtonStyle* style : m_ownStyles)
+        delete style;
     delete m_pAnim;
 }
 
@@ -36,6 +39,16 @@ void ScrollBarControl::Init(int32_t art, int16_t trackScene, int16_t upScene, in
     SetBounds(cScreenRect);
     m_pAnim = xNew AnimateService(this, 0);
     m_pAnim->Startup(art, cScreenRect, false);
+
+    // The bar's parts are drawn by its own scenes: their styles carry no frame. They are registered here
+    // unless the art registered them already.
+    int owned = 0;
+    for (const char* name : {"ScrollUp", "ScrollDown", "Slider"})
+        if (!ButtonStyle::Find(name))
+        {
+            m_ownStyles[owned] = xNew ButtonStyle(name, ButtonStyle::eFrameless);
+            m_ownStyles[owned++]->Startup();
+        }
 
     // The buttons lie above the track's own mouse area; the slider only shows where the view is.
     m_pUp = xNew ButtonControl(this);

@@ -9,6 +9,7 @@
 
 class AnimateService;
 class ButtonControl;
+class ButtonStyle;
 class MouseService;
 
 class ScrollBarControl : public EventHandler
@@ -48,6 +49,7 @@ private:
     ButtonControl* m_pUp = nullptr;
     ButtonControl* m_pDown = nullptr;
     ButtonControl* m_pSlider = nullptr;
+    ButtonStyle* m_ownStyles[3] = {};  // the parts' styles this bar registered itself
     int16_t m_trackScene = 0;
     int16_t m_depth = 0;
     HandlerRect m_track = {0, 0, 0, 0};  // where the slider may go: between the two buttons

@@ -340,6 +340,8 @@ TEST_F(ChatBoxShow, ArrowsAndPageKeysScrollTheHistory)
         ASSERT_EQ(m_rig->Steps(4), 0);
         EXPECT_EQ(list->GetTopRow(), s.top) << SDL_GetKeyName(s.key);
     }
+    // The scroll bar's buttons found their styles while the history moved.
+    EXPECT_FALSE(m_rig->Trace().Contains("ButtonStyle never started up"));
 }
 
 // In a round Tab passes the focus between the answer field and the chat field; a half-typed chat line stays
