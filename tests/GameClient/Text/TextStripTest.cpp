@@ -139,11 +139,16 @@ TEST_F(TextStripTest, EveryCellOfAColumnHasTheColumnsAlignment)
     };
     const Column columns[] = {
         {"player names", 2210, 10, 14, 0},
-        {"player scores", 2410, 10, 14, 0},
+        {"player scores", 2410, 10, 14, 2},
         {"face-off counts", 4250, 10, 2, 2},
         {"voting answers", 3110, 10, 14, 0},
         {"voting authors", 3510, 10, 14, 0},
         {"voting counts", 3310, 10, 14, 2},
+        {"room names", 6350, 40, 15, 0},
+        {"room players", 6360, 40, 15, 0},
+        {"room high scores", 6370, 40, 15, 0},
+        {"room modes", 6380, 40, 15, 0},
+        {"face-off summary votes", 9100, 10, 6, 2},
     };
     for (const Column& c : columns)
         for (int i = 0; i < c.count; ++i)
@@ -152,6 +157,9 @@ TEST_F(TextStripTest, EveryCellOfAColumnHasTheColumnsAlignment)
             ASSERT_GE(slot, 0) << c.name << " row " << i;
             EXPECT_EQ(m_text.GetSlot(slot)->alignment, c.align) << c.name << " row " << i;
         }
+    // The room list's rows share one font, so no row stands out from the others.
+    for (int box = 6350; box <= 6940; box += 10)
+        EXPECT_EQ(m_text.GetSlot(Slot(box))->font, 2) << "room list box " << box;
 }
 
 TEST_F(TextStripTest, LimitsAndBadNumbersAreReportedAndRefused)
