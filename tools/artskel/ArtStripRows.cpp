@@ -42,13 +42,33 @@ std::vector<Off4BuildPart> ArtStripRows::Parts(const Off4BuildPart& cel, const A
 
 void ArtStripRows::AddFrames(Off4StripBuilder& builder, const ArtContractRow& scene,
                              const std::vector<Off4BuildPart>& parts, int left, int top, int right,
-                             int bottom)
+                             int bottom, int clearCel)
 {
     for (int f = 0; f < scene.frames; ++f)
     {
+        // A one-frame scene carrying text keeps it: its text is what the scene shows on its way out.
+        const bool carriesText = scene.frames == 1 && parts.size() > 1;
+        if (clearCel > 0 && f + 1 == scene.frames && !EndsShown(scene) && !carriesText)
+        {
+            Off4BuildPart clear;
+            clear.channel = cCelChannel;
+            clear.right = clear.bottom = 1;
+            clear.cel = clearCel;
+            builder.AddFrame(scene.scene + f, {clear}, left, top, left + 1, top + 1);
+            continue;
+        }
         std::vector<Off4BuildPart> frameParts = parts;
         if (scene.rest == f + 1)
             frameParts.front().marker = 4;
         builder.AddFrame(scene.scene + f, frameParts, left, top, right, bottom);
     }
+}
+
+bool ArtStripRows::EndsShown(const ArtContractRow& scene)
+{
+    if (scene.kind == eArtPlay)
+        return false;
+    if (scene.kind == eArtWait)
+        return scene.rest >= scene.frames;
+    return true;
 }

@@ -22,7 +22,12 @@ public:
     static std::vector<Off4BuildPart> Parts(const Off4BuildPart& cel, const ArtContractRow& scene,
                                             int layout);
     // Adds the scene's run of frames with these parts, the pause marker (4) on the cel of its rest frame;
-    // the frames' bounds in strip coordinates.
+    // the frames' bounds in strip coordinates. With a clear cel (one transparent pixel), a scene that plays
+    // out (a play scene, or a wait scene with frames after its rest) ends on a frame of that cel alone, so
+    // nothing of it stays on screen once it is done.
     static void AddFrames(Off4StripBuilder& builder, const ArtContractRow& scene,
-                          const std::vector<Off4BuildPart>& parts, int left, int top, int right, int bottom);
+                          const std::vector<Off4BuildPart>& parts, int left, int top, int right, int bottom,
+                          int clearCel = 0);
+    // Whether the scene's last frame is the one it leaves showing when done.
+    static bool EndsShown(const ArtContractRow& scene);
 };

@@ -38,6 +38,9 @@ std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
         return {};
     ArtPainter painter(m_glyphs);
     Off4StripBuilder builder;
+    // Scenes that play out end on this clear pixel: a closing panel, title or letter leaves nothing behind.
+    const uint8_t clearPixel = 0, clearMask = 0;
+    const int clearCel = builder.AddCel(&clearPixel, &clearMask, 1, 1);
     for (const ArtContractRow* s : scenes)
     {
         std::string text;
@@ -85,7 +88,7 @@ std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
             p.top += s->top - top;
             p.bottom += s->top - top;
         }
-        ArtStripRows::AddFrames(builder, *s, parts, left, top, right, bottom);
+        ArtStripRows::AddFrames(builder, *s, parts, left, top, right, bottom, clearCel);
     }
     return builder.Build();
 }

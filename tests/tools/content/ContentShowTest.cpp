@@ -7,10 +7,13 @@
 #include "GameClient/Screens/FaceoffVotingUI.h"
 #include "GameClient/Screens/VotingUI.h"
 #include "GameClient/Screens/WaitingToPlayUI.h"
+#include "GameClient/UI/DisplayAcronym.h"
 #include "GameClient/UI/EditControl.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
+#include "XPlat/X/Graphics/xScene.h"
 #include "XPlat/X/xRand.h"
+#include "GameClient/Animate/AnimateService.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -78,6 +81,49 @@ TEST_F(ContentShow, TheCompositionRoundWhileAnswering)
     m_rig->Key(SDLK_RETURN);
     m_rig->Steps(30);
     EXPECT_EQ(m_rig->Snapshot("content_composition_800x600"), "");
+    ExpectNoMissingArt();
+}
+
+namespace
+{
+// Whether any scene of an animation still shows more than a clear pixel: a scene that is done keeps its
+// last frame on screen, so our art ends every scene that plays out on a clear one.
+std::string ShownScenes(AnimateService* anim, const char* owner)
+{
+    std::string shown;
+    xScene* scenes = anim ? anim->GetScenePlayer() : nullptr;
+    for (int16_t c = 0; scenes && c < 100; ++c)
+    {
+        if (!scenes->IsSceneUsed(c))
+            continue;
+        const xRect r = anim->GetFrameBounds(scenes->GetFrame(c));
+        if (r.right - r.left > 1 || r.bottom - r.top > 1)
+            shown += std::string(owner) + " channel " + std::to_string(c) + " frame " +
+                     std::to_string(scenes->GetFrame(c)) + "; ";
+    }
+    return shown;
+}
+} // namespace
+
+// The composition round closes as the voting round starts: nothing of its panels, title, answer field or
+// letters stays behind the next screen.
+TEST_F(ContentShow, TheCompositionRoundLeavesNothingBehindWhenItCloses)
+{
+    m_rig->Say("start_comp_round 60000 55000 1 QRM Sports");
+    CompositionUI* screen = nullptr;
+    ASSERT_TRUE(m_rig->StepUntil(
+        [&] {
+            screen = dynamic_cast<CompositionUI*>(m_rig->UI()->GetCurrentScreen());
+            return screen && screen->GetEdit()->IsEnabled();
+        },
+        300));
+    m_rig->Say("start_voting_round 30000 25000 1");
+    ASSERT_TRUE(m_rig->StepUntil([&] { return !screen->IsActive(); }, 600)) << "the round never closed";
+    m_rig->Steps(5);
+    EXPECT_EQ(ShownScenes(screen->GetAnimate(), "screen") +
+                  ShownScenes(screen->GetEdit()->GetAnimate(), "answer field") +
+                  ShownScenes(screen->GetAcronymDisplay()->GetAnimate(), "letters"),
+              "");
     ExpectNoMissingArt();
 }
 
