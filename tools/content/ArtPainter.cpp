@@ -63,7 +63,8 @@ ArtCanvas ArtPainter::Paint(ArtLook look, int width, int height, const std::stri
         break;
     case ArtLook::eBanner:
         Stage(c, 0, 0, w, h);
-        Wordmark(c, text, 0, h / 40, w, h * 9 / 40, h / 8);
+        // Below the screen's title line, above its bar.
+        Wordmark(c, text, 0, h * 11 / 100, w, h * 22 / 100, h / 10);
         break;
     case ArtLook::ePanel:
         c.Panel(0, 0, w, h, cDusk, cDeepNavy, cRadius);
