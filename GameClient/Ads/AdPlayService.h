@@ -29,6 +29,7 @@ public:
     bool IsLoaded() const { return m_loaded; }
     bool IsPlaying() const { return m_playing; }
     int32_t GetSoundSlot() const { return m_slot; }
+    AnimateService* GetAnimate() const { return m_pAnim; }
     const std::string& GetSecondName() const { return m_secondName; }
     // The path a name is read from: an absolute path as given, a plain name in the ad folder; empty for a
     // name that would leave the ad folder.

@@ -176,8 +176,14 @@ void AnimateService::StartupSlave(int32_t artId, const HandlerRect& bounds, bool
     }
     if (ownEngine)
     {
+        // The bounds are in the owner's coordinates: the engine draws where the owner lies in the window
+        // (the show is centred in a larger client area).
+        const HandlerRect origin = m_pParent ? m_pParent->GetScreenBounds() : HandlerRect{};
         m_pEngine = xNew xSpriteEngine();
-        m_pEngine->Init(m_pMaster->m_pScreen, xRect{bounds.left, bounds.top, bounds.right, bounds.bottom});
+        m_pEngine->Init(m_pMaster->m_pScreen, xRect{static_cast<int16_t>(bounds.left + origin.left),
+                                                    static_cast<int16_t>(bounds.top + origin.top),
+                                                    static_cast<int16_t>(bounds.right + origin.left),
+                                                    static_cast<int16_t>(bounds.bottom + origin.top)});
         m_ownEngine = true;
     }
     else

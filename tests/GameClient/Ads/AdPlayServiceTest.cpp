@@ -3,6 +3,7 @@
 // unload; a file that is damaged, empty, missing or outside the ad folder is skipped and play goes on.
 #include "GameClient/Ads/AdPlayService.h"
 #include "ArtSkeleton.h"
+#include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Sound/SoundService.h"
 #include "GameClient/UI/UIManager.h"
@@ -10,6 +11,7 @@
 #include "ShowRig.h"
 #include "SoundBlocks.h"
 #include "SrfWriter.h"
+#include "XPlat/X/Graphics/xSpriteEngine.h"
 #include "XPlat/X/xSrf.h"
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,18 @@ TEST_F(AdPlayer, AnAdPlaysItsScenesAtFullVolumeAndReportsItsEnd)
     EXPECT_LT(at("AdPlayService: Load"), at("AdPlayService: Play."));
     EXPECT_LT(at("AdPlayService: Play."), at("AdPlayService: Unload."));
     EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
+}
+
+// The ad draws on its own engine over the show's place in the window, not at the window's corner.
+TEST_F(AdPlayer, TheAdIsDrawnWhereTheShowIs)
+{
+    const HandlerRect show = m_rig->UI()->GetScreenBounds();
+    ASSERT_GT(show.left, 0) << "the rig's window is larger than the show";
+    const xRect& place = m_ad->GetAnimate()->GetEngine()->GetScreenPlace();
+    EXPECT_EQ(place.left, show.left);
+    EXPECT_EQ(place.top, show.top);
+    EXPECT_EQ(place.right - place.left, 640);
+    EXPECT_EQ(place.bottom - place.top, 480);
 }
 
 TEST_F(AdPlayer, ASecondLoadUnloadsTheFirstAndTheVolumeComesBack)
