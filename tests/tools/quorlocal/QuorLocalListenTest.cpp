@@ -7,12 +7,14 @@
 #include "QuorLocalRun.h"
 #include "ZireZirPeer.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace quorlocaltest;
 
@@ -222,10 +224,18 @@ TEST_F(QuorLocal, ListenOnASecondLoopbackAddressServesItTooAndWarns)
     EXPECT_EQ(dispatch.rfind("HTTP/1.0 200", 0), 0u) << dispatch;
     EXPECT_NE(dispatch.find("HTTP Server Name=127.0.0.2\n"), std::string::npos) << dispatch;
     // The game list sends players to that address too.
-    pid_t host = Service("zirezir");
-    ASSERT_GT(host, 0);
-    std::string arguments = ReadFile("/proc/" + std::to_string(host) + "/cmdline");
-    std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    // Read once the host has its own command line (an empty one is a process between fork and exec, or
+    // one the supervisor is about to start again).
+    std::string arguments;
+    for (int step = 0; step < 40 && arguments.find(" --public-server ") == std::string::npos; ++step)
+    {
+        if (step > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pid_t host = Service("zirezir");
+        ASSERT_GT(host, 0);
+        arguments = ReadFile("/proc/" + std::to_string(host) + "/cmdline");
+        std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    }
     EXPECT_NE(arguments.find(" --public-server 127.0.0.2 "), std::string::npos) << arguments;
 
     const std::string warning = "account passwords cross the network unencrypted";
