@@ -228,7 +228,8 @@ std::string HostProgram::ChannelName(const Bot& bot) const
 void HostProgram::OpenBot(Bot& bot, long now)
 {
     bot.joined = false;
-    if (!bot.irc->Open(m_options.ircServer, m_options.ircPort))
+    bot.live = bot.irc->Open(m_options.ircServer, m_options.ircPort);
+    if (!bot.live)
     {
         m_log.Line("ERROR: " + ChannelName(bot) + ": " + bot.irc->Error());
         bot.retryAt = now + bot.retryMs;
@@ -524,27 +525,9 @@ void HostProgram::Step(int maxWaitMs)
         short revents = fds[f++].revents;
         if (bot.irc->IsOpen())
         {
+            // Lines read before a loss still count, in their order; the loss itself is handled at the
+            // end of the pass, wherever it happened.
             bot.irc->Handle(revents);
-            if (!bot.irc->IsOpen())
-            {
-                m_log.Line("ERROR: " + ChannelName(bot) + ": " + bot.irc->Error());
-                bot.joined = false;
-                bot.hostsJoined = false;
-                bot.retryAt = now + bot.retryMs;
-                bot.retryMs = std::min(bot.retryMs * 2, cRetryMaxMs);
-                // The room starts again from the prestart once its bot is back.
-                if (bot.room >= 0)
-                    MakeRoom(static_cast<size_t>(bot.room));
-                else
-                {
-                    // Checks of the old list's members have nobody to answer.
-                    for (Check& check : m_checks)
-                        check.orphan = check.orphan || check.room < 0;
-                    MakeList();
-                    m_remote.clear();
-                }
-                continue;
-            }
             HandleBot(bot, now);
         }
         else if (now - bot.retryAt >= 0)
@@ -595,6 +578,33 @@ void HostProgram::Step(int maxWaitMs)
         if (bot.irc->IsOpen())
             SendLines(bot);
     UpdateList();
+    DropLostBots(now);
+}
+
+void HostProgram::DropLostBots(long now)
+{
+    for (Bot& bot : m_bots)
+    {
+        if (!bot.live || bot.irc->IsOpen())
+            continue;
+        bot.live = false;
+        m_log.Line("ERROR: " + ChannelName(bot) + ": " + bot.irc->Error());
+        bot.joined = false;
+        bot.hostsJoined = false;
+        bot.retryAt = now + bot.retryMs;
+        bot.retryMs = std::min(bot.retryMs * 2, cRetryMaxMs);
+        // The room starts again from the prestart once its bot is back.
+        if (bot.room >= 0)
+            MakeRoom(static_cast<size_t>(bot.room));
+        else
+        {
+            // Checks of the old list's members have nobody to answer.
+            for (Check& check : m_checks)
+                check.orphan = check.orphan || check.room < 0;
+            MakeList();
+            m_remote.clear();
+        }
+    }
 }
 
 void HostProgram::Stop()

@@ -40,6 +40,8 @@ private:
         int room = -1; // index in m_rooms; -1 for the list bot
         bool joined = false;
         bool wasJoined = false;
+        // Opened and not yet reported lost.
+        bool live = false;
         bool hostsJoined = false;
         // Tell the hosts channel about this room on the next pass.
         bool announce = false;
@@ -76,6 +78,8 @@ private:
     void StartCheck(int room, const std::string& nick, const std::string& user, const std::string& password);
     void FinishChecks(long now);
     void UpdateList();
+    // Logs each bot whose connection was lost this pass, starts its room or list afresh and sets its retry.
+    void DropLostBots(long now);
     void HandleHostsChannel(Bot& bot, const IrcConnection::Message& m);
     // A host left the hosts channel: its rooms are gone from the network.
     void HostGone(const std::string& nick);

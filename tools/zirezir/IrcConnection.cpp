@@ -47,6 +47,8 @@ void IrcConnection::Fail(const std::string& error)
 bool IrcConnection::Open(const std::string& host, uint16_t port, const std::string& password)
 {
     Close();
+    // Nothing read on an earlier connection crosses into this one.
+    m_messages.clear();
     m_error.clear();
     m_password = password;
     sockaddr_storage address{};

@@ -230,15 +230,19 @@ TEST_F(HostOverIrc, BotsComeBackAfterTheServerRestarts)
     EXPECT_EQ(LogOn(early, "quorlist", "QuorList", "Bob", Password("Bob")),
               "logon_accepted 1.0.0 \"Welcome, Bob\"");
     m_peers.clear();
+    const size_t before = Log().size();
     ASSERT_TRUE(m_irc.Restart()) << m_irc.Error();
-    // Within 10 s the bots are back, and the list shows the room waiting for players.
+    // Within 10 s each bot has reported its loss and joined again, and the list shows the room waiting.
+    auto lostThenJoined = [](const std::string& log, size_t from, const std::string& channel)
+    {
+        size_t lost = log.find("ERROR: " + channel + ": ", from);
+        return lost != std::string::npos && log.find(channel + ": joined", lost) != std::string::npos;
+    };
     bool back = false;
     for (int step = 0; step < 1000 && !back; ++step)
     {
         std::string log = Log();
-        size_t lost = log.rfind("ERROR: #room1");
-        back = lost != std::string::npos && log.find("#room1: joined", lost) != std::string::npos &&
-               log.find("#quorlist: joined", lost) != std::string::npos;
+        back = lostThenJoined(log, before, "#room1") && lostThenJoined(log, before, "#quorlist");
         if (!back)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -250,4 +254,6 @@ TEST_F(HostOverIrc, BotsComeBackAfterTheServerRestarts)
     EXPECT_EQ(WaitPrivate(chooser, "list_item bot"), "list_item bot 0 \"Test Room\" \"\" 127.0.0.1 " +
                                                          std::to_string(m_irc.Port()) +
                                                          " \"\" room1 \"\" ZZ1 1 \"Wait for players\" 0 0 0");
+    // Nobody from before the restart is still addressed.
+    EXPECT_EQ(Log().find("401 No such nick", before), std::string::npos) << Log();
 }
