@@ -149,28 +149,80 @@ std::vector<uint8_t> ContentArt::PlainStrip() const
 
 std::vector<uint8_t> ContentArt::AdStrip(const std::string& wordmark, int motif, int r, int g, int b) const
 {
-    // The contract's rows for the ad art, with the ad's picture and wordmark in place of the flat look.
     const std::vector<const ArtContractRow*> scenes = ArtStripRows::Scenes(30000, 800);
     ArtPainter painter(m_glyphs);
     Off4StripBuilder builder;
+    const uint8_t clearPixel = 0, clearMask = 0;
+    const int clearCel = builder.AddCel(&clearPixel, &clearMask, 1, 1);
     for (const ArtContractRow* s : scenes)
     {
         const int w = s->right - s->left, h = s->bottom - s->top;
+        if (s->kind == eArtPlay)
+        {
+            // A wipe: only its parts' rectangles count, each frame uncovering more of the screen.
+            const int frames = std::max<int>(1, s->frames);
+            for (int f = 0; f < frames; ++f)
+            {
+                std::vector<Off4BuildPart> parts;
+                Off4BuildPart part;
+                part.cel = clearCel;
+                if (s->scene == 1)
+                {
+                    // Blinds: twelve bands, each open a little further every frame.
+                    const int bands = 12, band = (h + bands - 1) / bands;
+                    const int open = band * (f + 1) / frames;
+                    for (int i = 0; i < bands; ++i)
+                    {
+                        part.channel = ArtStripRows::cCelChannel + i;
+                        part.left = 0;
+                        part.right = w;
+                        part.top = i * band;
+                        part.bottom = std::min(h, i * band + open);
+                        parts.push_back(part);
+                    }
+                }
+                else
+                {
+                    // A box growing from the centre to the whole screen.
+                    part.channel = ArtStripRows::cCelChannel;
+                    part.left = w / 2 - w * (f + 1) / (2 * frames);
+                    part.right = w - part.left;
+                    part.top = h / 2 - h * (f + 1) / (2 * frames);
+                    part.bottom = h - part.top;
+                    parts.push_back(part);
+                }
+                // The frame's rectangle is its parts' bounds; parts lie relative to its top-left.
+                int left = w, top = h, right = 0, bottom = 0;
+                for (const Off4BuildPart& p : parts)
+                {
+                    left = std::min(left, p.left);
+                    top = std::min(top, p.top);
+                    right = std::max(right, p.right);
+                    bottom = std::max(bottom, p.bottom);
+                }
+                for (Off4BuildPart& p : parts)
+                {
+                    p.left -= left;
+                    p.right -= left;
+                    p.top -= top;
+                    p.bottom -= top;
+                }
+                builder.AddFrame(s->scene + f, parts, s->left + left, s->top + top, s->left + right,
+                                 s->top + bottom);
+            }
+            continue;
+        }
         ArtCanvas c(w, h);
         const ArtRgb hue{r, g, b}, dark{r / 4, g / 4, b / 4 + 40};
-        if (s->scene == 1)
-        {
-            c.Gradient(0, 0, w, h, {dark, ArtRgb{r / 2, g / 2, b / 2}, dark}, true);
-            c.Motif(0, 0, w, h, motif, 40, ArtRgb{(r + dark.r) / 2, (g + dark.g) / 2, (b + dark.b) / 2});
-            c.Panel(w / 8, h / 4, w - w / 8, h / 2 + h / 8, ArtPainter::cDusk, ArtPainter::cDeepNavy, 6,
-                    &hue);
-            painter.Wordmark(c, wordmark, w / 8, h / 4, w - w / 8, h / 2 + h / 8, h / 6);
-        }
-        else
-            c.Panel(0, 0, w, h, ArtPainter::cDusk, ArtPainter::cDeepNavy, 6, &hue);
+        c.Gradient(0, 0, w, h, {dark, ArtRgb{r / 2, g / 2, b / 2}, dark}, true);
+        c.Motif(0, 0, w, h, motif, 40, ArtRgb{(r + dark.r) / 2, (g + dark.g) / 2, (b + dark.b) / 2});
+        c.Panel(w / 8, h / 4, w - w / 8, h / 2 + h / 8, ArtPainter::cDusk, ArtPainter::cDeepNavy, 6, &hue);
+        painter.Wordmark(c, wordmark, w / 8, h / 4, w - w / 8, h / 2 + h / 8, h / 6);
+        // The notice band along the bottom.
+        c.Panel(0, h - h / 6, w, h, ArtPainter::cDusk, ArtPainter::cDeepNavy, 6, &hue);
         const int cel = AddCanvas(builder, c);
         Off4BuildPart part;
-        part.channel = cCelChannel;
+        part.channel = ArtStripRows::cCelChannel;
         part.right = w;
         part.bottom = h;
         part.cel = cel;

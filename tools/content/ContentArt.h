@@ -37,8 +37,9 @@ public:
     std::vector<uint8_t> CategoryStrip(const CategoryLook& category) const;
     // One frame of the show's backdrop (art the contract does not name yet).
     std::vector<uint8_t> PlainStrip() const;
-    // An ad: scene 1 the ad's picture with its wordmark (held), 100 a five-frame wipe, 200 the notice band
-    // that holds on its last frame, all from the contract rows of art 30000.
+    // An ad from the contract rows of art 30000: scene 200 the ad's picture with its wordmark and notice
+    // band (held), scenes 1 and 100 the wipes that reveal it and take it away (their frames are rectangles
+    // only: blinds opening, then a box growing from the centre).
     std::vector<uint8_t> AdStrip(const std::string& wordmark, int motif, int r, int g, int b) const;
 
 private:

@@ -1,6 +1,14 @@
 // The whole program's show over the built content set: screens draw our art (no simulated art, no missing
 // resource), and snapshots of them are kept as goldens to look at.
+#include "ArtLooks.h"
 #include "BuiltContent.h"
+#include "ContentArt.h"
+#include "GameClient/Ads/AdPlayService.h"
+#include "GlyphWriter.h"
+#include "RecordingUser.h"
+#include "SoundBlocks.h"
+#include "SrfWriter.h"
+#include "XPlat/X/xSrf.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Screens/CompositionUI.h"
 #include "GameClient/Screens/Display.h"
@@ -15,6 +23,7 @@
 #include "XPlat/X/xRand.h"
 #include "GameClient/Animate/AnimateService.h"
 #include <SDL.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -204,4 +213,46 @@ TEST_F(ContentShow, TheFaceoffVoteWithBothButtonsAboveTheChatBoxAndPlayerList)
             votes.push_back(line);
     const std::string second = screen->IsSwapped() ? "amy" : "bob";
     EXPECT_EQ(votes, std::vector<std::string>{"ZireZir: response vote " + second + " 1"});
+}
+
+// Our ad plays as the ad player plays every ad: the opening wipe uncovers the picture, which holds while
+// the jingle sounds; the closing wipe takes it away and the ad ends.
+TEST_F(ContentShow, TheAdShowsItsPictureOnceItsWipeHasOpenedAndEndsAfterTheClosingWipe)
+{
+    // The built ads carry no jingle without the sound builder: the same picture over a two-second tone.
+    ArtLooks looks;
+    GlyphWriter glyphs;
+    std::string error;
+    ASSERT_TRUE(glyphs.Open(m_content.Folder() + "/Fonts/Quorsb__.ttf", error)) << error;
+    const std::string folder = m_rig->Folder() + "Ads/";
+    std::filesystem::create_directories(folder);
+    SrfWriter writer(2);
+    writer.AddVersionText("ad 1");
+    writer.Add(xSrfMakeType("off4"), AdPlayService::cArt,
+               ContentArt(looks, &glyphs).AdStrip("Harbour Lights Tea", 2, 0, 153, 153));
+    writer.Add(xSrfMakeType("snd "), AdPlayService::cSound, SoundBlocks::ConstantWave(1000, 44100));
+    ASSERT_TRUE(writer.WriteFile(folder + "Sponsor.srf", error)) << error;
+
+    auto* user = new RecordingUser(m_rig->UI(), "AdScreen");
+    auto* ad = new AdPlayService(user);
+    ad->Init(folder.c_str(), 20030);
+    user->Post(Event(ET_Startup));
+    ad->Post(Event(ET_Startup));
+    Event load(ET_Load);
+    load.SetParam(0, "Sponsor.srf");
+    load.SetParam(1, "Sponsor");
+    ad->Post(load);
+    ASSERT_EQ(m_rig->Steps(2), 0);
+    ASSERT_EQ(user->Count(ET_LoadDone), 1);
+    ad->Post(Event(ET_AdPlay));
+    xScene* scenes = ad->GetAnimate()->GetScenePlayer();
+    // The wipe has run out and the picture holds on its frame.
+    ASSERT_TRUE(m_rig->StepUntil(
+        [&] { return !scenes->IsSceneUsed(0) && scenes->IsSceneUsed(1) && scenes->GetFrame(1) == 200; }, 200));
+    m_rig->Steps(2);
+    EXPECT_EQ(m_rig->Snapshot("content_ad_picture_800x600"), "");
+    ASSERT_TRUE(m_rig->StepUntil([&] { return user->Count(ET_AdPlayDone) == 1; }, 400));
+    ExpectNoMissingArt();
+    delete ad;
+    delete user;
 }
