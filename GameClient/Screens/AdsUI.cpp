@@ -98,9 +98,9 @@ void AdsUI::Startup()
 {
     xTrace("AdsUI: Startup.");
     SetActive(1);
-    m_entries.clear();
-    m_next = 0;
-    m_phraseDone = m_listDone = m_readyToShutdown = m_shutdownRequested = m_receivingList = false;
+    // The host sends the list with the break's start, so it may have come before the screen started: it
+    // is kept here and forgotten when the break ends.
+    m_phraseDone = m_readyToShutdown = m_shutdownRequested = false;
     m_standingBy = m_playingAd = m_ending = m_closing = false;
     PostTo(m_pAdPlayer, ET_Startup);
     m_pAnim->SetText(cNoticeSlot, nullptr);
@@ -303,6 +303,9 @@ int16_t AdsUI::Handle(Event& event)
             StopChannels();
             while (m_cursorHidden > 0)
                 Cursor(true);
+            m_entries.clear();
+            m_next = 0;
+            m_listDone = m_receivingList = false;
             if (m_pParent)
                 PostTo(m_pParent, ET_ShutdownDone);
             SetActive(0);

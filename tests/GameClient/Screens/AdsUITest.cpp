@@ -52,10 +52,15 @@ protected:
 
     AdsUI* Ads() const { return dynamic_cast<AdsUI*>(m_rig->UI()->GetScreen(eScreenAds)); }
 
-    void Break(const std::vector<std::string>& items)
+    // withTheStart: the list comes in the same burst as the break's start, before the screen has started
+    // (as the host sends it).
+    void Break(const std::vector<std::string>& items, bool withTheStart = false)
     {
         m_rig->Say("start_ad 10000");
-        ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
+        if (!withTheStart)
+        {
+            ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
+        }
         m_rig->Say("start_list play_ad " + std::to_string(items.size()));
         for (const std::string& item : items)
             m_rig->Say("list_item play_ad " + item);
@@ -112,6 +117,25 @@ TEST_F(AdBreak, PresentAdsPlayAndMissingOrRefusedOnesStandByThenPlayGoesOn)
     ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 60));
     EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
     EXPECT_EQ(m_rig->Client()->GetState(), eClientPlaying);
+    EXPECT_EQ(m_rig->Close(), 0);
+}
+
+TEST_F(AdBreak, TheListThatComesWithTheStartIsPlayedAndForgottenAfterTheBreak)
+{
+    m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return m_rig->UI()->GetUIState() == eUIComposition; }, 60));
+    Break({"0 good.srf Fizzy 5000"}, true);
+    ASSERT_TRUE(m_rig->StepUntil([] { return SlotText(AdsUI::cTextSlot) == cBackText; }, 400));
+    EXPECT_TRUE(m_rig->Trace().Contains("AdsUI: Playing Ad file name = "));
+    m_rig->Say("start_comp_round 30000 25000 2 QRM Sports");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 60));
+    EXPECT_TRUE(Ads()->GetEntries().empty());
+    // The next break without a list plays nothing from the last one.
+    m_rig->Trace().Clear();
+    m_rig->Say("start_ad 10000");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return Ads()->IsActive(); }, 30));
+    m_rig->Steps(20);
+    EXPECT_FALSE(m_rig->Trace().Contains("AdsUI: Playing Ad file name = "));
     EXPECT_EQ(m_rig->Close(), 0);
 }
 
