@@ -2,7 +2,9 @@
 #include "ContentArt.h"
 #include "ArtPainter.h"
 #include "ArtStripRows.h"
+#include "ContentPalette.h"
 #include "GameClient/Animate/ArtContract.h"
+#include "GameClient/Text/TextSlotTable.h"
 #include "Off4StripBuilder.h"
 #include <algorithm>
 
@@ -25,6 +27,17 @@ bool IsSelectedStyle(const std::vector<const ArtContractRow*>& scenes, const Art
     return false;
 }
 
+// Below this relative luminance a text colour counts as dark.
+constexpr double cDarkText = 0.18;
+
+const TextSlotRow* FindSlotRow(int32_t box)
+{
+    for (int i = 0; i < TextSlotTable::Count(); ++i)
+        if (TextSlotTable::Rows()[i].boxId == box)
+            return &TextSlotTable::Rows()[i];
+    return nullptr;
+}
+
 int AddCanvas(Off4StripBuilder& builder, const ArtCanvas& canvas)
 {
     return builder.AddCel(canvas.Pixels(), canvas.Mask(), canvas.Width(), canvas.Height());
@@ -36,30 +49,20 @@ std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
     const std::vector<const ArtContractRow*> scenes = ArtStripRows::Scenes(art, layout);
     if (scenes.empty())
         return {};
-    ArtPainter painter(m_glyphs);
     Off4StripBuilder builder;
     // Scenes that play out end on this clear pixel: a closing panel, title or letter leaves nothing behind.
     const uint8_t clearPixel = 0, clearMask = 0;
     const int clearCel = builder.AddCel(&clearPixel, &clearMask, 1, 1);
     for (const ArtContractRow* s : scenes)
     {
-        std::string text;
-        ArtLook look = m_looks.LookOf(*s, text);
-        if (look == ArtLook::ePanel)
-            for (const ArtContractRow* other : scenes)
-                if (other->kind != eArtArea && other->kind != eArtStyle && Contains(*other, *s))
-                    look = ArtLook::eInset;
-        if (look == ArtLook::eLetter && text.empty() && s->name)
-            text = s->name;
         const int width = s->right - s->left, height = s->bottom - s->top;
         Off4BuildPart cel;
         cel.channel = cCelChannel;
-        if (look != ArtLook::eClear && width > 0 && height > 0)
+        if (std::optional<ArtCanvas> canvas = SceneCel(scenes, *s, layout))
         {
             cel.right = width;
             cel.bottom = height;
-            cel.cel =
-                AddCanvas(builder, painter.Paint(look, width, height, text, IsSelectedStyle(scenes, *s)));
+            cel.cel = AddCanvas(builder, *canvas);
         }
         else
         {
@@ -91,6 +94,39 @@ std::vector<uint8_t> ContentArt::ContractStrip(int32_t art, int layout) const
         ArtStripRows::AddFrames(builder, *s, parts, left, top, right, bottom, clearCel);
     }
     return builder.Build();
+}
+
+std::optional<ArtCanvas> ContentArt::SceneCel(const std::vector<const ArtContractRow*>& scenes,
+                                              const ArtContractRow& s, int layout) const
+{
+    std::string text;
+    ArtLook look = m_looks.LookOf(s, text);
+    if (look == ArtLook::ePanel)
+        for (const ArtContractRow* other : scenes)
+            if (other->kind != eArtArea && other->kind != eArtStyle && Contains(*other, s))
+                look = ArtLook::eInset;
+    if (look == ArtLook::eLetter && text.empty() && s.name)
+        text = s.name;
+    const int width = s.right - s.left, height = s.bottom - s.top;
+    if (look == ArtLook::eClear || width <= 0 || height <= 0)
+        return std::nullopt;
+    ArtPainter painter(m_glyphs);
+    ArtCanvas canvas = painter.Paint(look, width, height, text, IsSelectedStyle(scenes, s));
+    // Text whose colour is dark (the slot table fixes it) gets a light plate, so that it reads.
+    for (const ArtContractRow* t : ArtContract::TextRows(s.art, s.scene, layout))
+    {
+        const TextSlotRow* slot = FindSlotRow(t->box);
+        if (!slot || ContentPalette::LuminanceOf(slot->colors[0], slot->colors[1], slot->colors[2]) >= cDarkText)
+            continue;
+        // The plate's rim lies just outside the box where the scene has room.
+        const int rim = 3;
+        const int left = std::max(0, t->left - s.left - rim), top = std::max(0, t->top - s.top - rim);
+        const int right = std::min(width, t->right - s.left + rim);
+        const int bottom = std::min(height, t->bottom - s.top + rim);
+        if (right - left > 4 && bottom - top > 4)
+            canvas.Panel(left, top, right, bottom, ArtPainter::cCream, ArtPainter::cCream, 4);
+    }
+    return canvas;
 }
 
 std::vector<uint8_t> ContentArt::TileStrip() const

@@ -2,9 +2,11 @@
 // parts, areas and button styles) painted in the show's look, the background tile, the category
 // backdrops, and a one-frame strip for an art id the contract does not name.
 #pragma once
+#include "ArtCanvas.h"
 #include "ArtLooks.h"
 #include "ArtStripRows.h"
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ public:
 
     // Every scene the contract names for the art in a layout; empty when it names none.
     std::vector<uint8_t> ContractStrip(int32_t art, int layout) const;
+    // The cel a contract scene shows (nothing for areas and clear looks): its look, and a light plate
+    // under each of its text boxes whose text is dark. scenes are the art's scene rows in the layout.
+    std::optional<ArtCanvas> SceneCel(const std::vector<const ArtContractRow*>& scenes,
+                                      const ArtContractRow& scene, int layout) const;
     std::vector<uint8_t> TileStrip() const;
     std::vector<uint8_t> CategoryStrip(const CategoryLook& category) const;
     // One frame of the show's backdrop (art the contract does not name yet).

@@ -1,6 +1,7 @@
 // The room chooser in the whole program's show: the UI manager opens it over the rig's room, the list
 // ZireZir's lines are turned into room blocks by the real converter and arrive from the chooser's own
 // list service; keys and clicks go in as SDL events and time comes from the fake clock.
+#include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Event/Event.h"
@@ -11,6 +12,7 @@
 #include "GameClient/Screens/ChooseGameRoomUI.h"
 #include "GameClient/Screens/ControlPanelUI.h"
 #include "GameClient/Sound/SoundService.h"
+#include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/ButtonControl.h"
 #include "GameClient/UI/EditControl.h"
 #include "GameClient/UI/ListControl.h"
@@ -306,6 +308,14 @@ TEST_F(Chooser, TheListPageLooksRight)
     m_rig.Key(SDLK_DOWN);
     m_rig.Steps(6);
     EXPECT_EQ("", m_rig.Snapshot("chooser_list_page"));
+    // The column headings read as one row: one size for all five.
+    TextStrip* text = AnimateService::GetTextStrips();
+    ASSERT_NE(text, nullptr);
+    std::string sizes;
+    for (int slot = 42; slot <= 46; ++slot)
+        sizes += std::to_string(text->GetSlot(slot)->currentSize) + " ";
+    const std::string first = std::to_string(text->GetSlot(42)->currentSize) + " ";
+    EXPECT_EQ(sizes, first + first + first + first + first);
 }
 
 TEST_F(Chooser, TheOptionsPageWhileRoomsLoadLooksRight)
