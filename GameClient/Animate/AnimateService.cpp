@@ -107,6 +107,40 @@ void AnimateService::DetachSlaves()
     m_slaves.clear();
 }
 
+void AnimateService::RepaintOwnEngines()
+{
+    const xRectList& painted = m_pEngine->GetPresented();
+    if (painted.Count() == 0)
+        return;
+    const xRect& from = m_pEngine->GetScreenPlace();
+    for (AnimateService* pSlave : m_slaves)
+    {
+        xSpriteEngine* pOwn = pSlave->m_ownEngine ? pSlave->m_pEngine : nullptr;
+        if (!pOwn || pOwn->GetNumUsedSprites() == 0)
+            continue;
+        const xRect& place = pOwn->GetScreenPlace();
+        xRectList under;
+        for (int k = 0; k < painted.Count(); ++k)
+        {
+            const xRect& r = painted[k];
+            const xRect onScreen{static_cast<int16_t>(r.left + from.left), static_cast<int16_t>(r.top + from.top),
+                                 static_cast<int16_t>(r.right + from.left),
+                                 static_cast<int16_t>(r.bottom + from.top)};
+            const xRect both = xRectList::Intersection(onScreen, place);
+            if (both.IsEmpty())
+                continue;
+            under.AddRect({static_cast<int16_t>(both.left - place.left), static_cast<int16_t>(both.top - place.top),
+                           static_cast<int16_t>(both.right - place.left),
+                           static_cast<int16_t>(both.bottom - place.top)},
+                          9000, 4);
+        }
+        if (under.Count() == 0)
+            continue;
+        pOwn->AddDirty(under);
+        pOwn->Update();
+    }
+}
+
 WinScreenCanvas* AnimateService::GetScreenCanvas() { return sm_pMaster ? sm_pMaster->m_pScreen : nullptr; }
 
 void AnimateService::ComputePresets(int width, int height, xPoint presets[cNumPresets])
@@ -595,7 +629,10 @@ void AnimateService::HandleEvents()
     if (m_bMaster)
     {
         if (m_pEngine)
+        {
             m_pEngine->Update();
+            RepaintOwnEngines();
+        }
         return;
     }
     EventHandler::HandleEvents();

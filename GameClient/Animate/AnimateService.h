@@ -96,6 +96,9 @@ private:
     void RunSlave();
     void Repaint(const Event& event);
     void DetachSlaves();
+    // Master: what its engine just painted under a slave's own engine that shows something is painted
+    // again by that engine at once, so the show never covers an ad that plays over it.
+    void RepaintOwnEngines();
 
     static AnimateService* sm_pMaster;
 

@@ -506,6 +506,7 @@ void xSpriteEngine::UpdateCollectClip()
 
 void xSpriteEngine::UpdatePresent()
 {
+    m_presented = m_dirty;
     if (!m_screen)
         return;
     for (int k = 0; k < m_dirty.Count(); ++k)

@@ -108,6 +108,8 @@ public:
     int GetPreviousCount() const { return m_previousCount; }
     const xSpriteRecord& GetPreviousSprite(int i) const { return m_previous[i]; }
     const xRectList& GetDirtyList() const { return m_dirty; }
+    // The areas (engine coordinates) the last Update copied to the screen.
+    const xRectList& GetPresented() const { return m_presented; }
 
 private:
     // Reports a bad index (and, with live, a free record) and says whether the operation may go on.
@@ -127,6 +129,7 @@ private:
     int16_t m_order[cMaxNumSprites] = {};
     int64_t m_keys[cMaxNumSprites] = {};
     xRectList m_dirty;
+    xRectList m_presented;
     xRectList m_collected;
     xRectList m_scratch;
     xRect m_world;

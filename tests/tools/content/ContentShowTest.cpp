@@ -20,6 +20,7 @@
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
 #include "XPlat/X/Graphics/xScene.h"
+#include "XPlat/X/Graphics/xSpriteEngine.h"
 #include "XPlat/X/xRand.h"
 #include "GameClient/Animate/AnimateService.h"
 #include <SDL.h>
@@ -249,6 +250,10 @@ TEST_F(ContentShow, TheAdShowsItsPictureOnceItsWipeHasOpenedAndEndsAfterTheClosi
     // The wipe has run out and the picture holds on its frame.
     ASSERT_TRUE(m_rig->StepUntil(
         [&] { return !scenes->IsSceneUsed(0) && scenes->IsSceneUsed(1) && scenes->GetFrame(1) == 200; }, 200));
+    m_rig->Steps(2);
+    EXPECT_EQ(m_rig->Snapshot("content_ad_picture_800x600"), "");
+    // The show keeps painting under the ad (an ad break hides its screens): none of it shows through.
+    AnimateService::GetMasterInstance()->GetEngine()->InvalidateAll();
     m_rig->Steps(2);
     EXPECT_EQ(m_rig->Snapshot("content_ad_picture_800x600"), "");
     ASSERT_TRUE(m_rig->StepUntil([&] { return user->Count(ET_AdPlayDone) == 1; }, 400));
