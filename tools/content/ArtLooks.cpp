@@ -1,5 +1,6 @@
 // The scene look table; see the header.
 #include "ArtLooks.h"
+#include "InstructionPictures.h"
 #include "GameClient/Animate/ArtContract.h"
 #include <algorithm>
 #include <fstream>
@@ -17,7 +18,8 @@ const Named cLooks[] = {
     {"wordmark", ArtLook::eWordmark}, {"banner", ArtLook::eBanner},     {"letter", ArtLook::eLetter},
     {"capsule", ArtLook::eCapsule},   {"timerbar", ArtLook::eTimerBar}, {"caret", ArtLook::eCaret},
     {"rule", ArtLook::eRule},         {"clear", ArtLook::eClear},       {"button", ArtLook::eButton},
-    {"check", ArtLook::eCheck}};
+    {"check", ArtLook::eCheck},       {"level", ArtLook::eLevel},
+    {"picture", ArtLook::ePicture}};
 } // namespace
 
 bool ArtLooks::Load(const std::string& path, std::string& error)
@@ -48,6 +50,11 @@ bool ArtLooks::Load(const std::string& path, std::string& error)
             return false;
         }
         e.look = found->look;
+        if (e.look == ArtLook::ePicture && !InstructionPictures::Known(e.text))
+        {
+            error = path + ":" + std::to_string(number) + ": no picture of '" + e.text + "'";
+            return false;
+        }
         m_entries.push_back(e);
     }
     return true;

@@ -22,6 +22,8 @@ enum class ArtLook
     eClear,    // nothing drawn: a control's area
     eButton,   // a button style frame
     eCheck,    // a check box or radio button style frame
+    eLevel,    // a level meter: one lit block per step across its width
+    ePicture,  // an instructions picture; the text names its subject
 };
 
 class ArtLooks

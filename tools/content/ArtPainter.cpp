@@ -1,6 +1,7 @@
 // Scene cels in the show's look; see the header.
 #include "ArtPainter.h"
 #include "GlyphWriter.h"
+#include "InstructionPictures.h"
 #include <algorithm>
 #include <cmath>
 
@@ -85,6 +86,15 @@ ArtCanvas ArtPainter::Paint(ArtLook look, int width, int height, const std::stri
             c.Panel(w / 4, h / 4, w - w / 4, h - h / 4, cCyan, cSteel, 2);
         break;
     }
+    case ArtLook::ePicture:
+        InstructionPictures::Paint(c, text, *this);
+        break;
+    case ArtLook::eLevel:
+        // Blocks 12 pixels wide every 14: a dim first one (silence), then one lit in the action colour per
+        // step, so the wider the scene, the more are lit.
+        for (int x = 0; x + 12 <= w; x += 14)
+            c.Panel(x, 0, x + 12, h, x == 0 ? cDusk : cCyan, x == 0 ? cDeepNavy : cSteel, 2);
+        break;
     case ArtLook::eCaret:
         c.Fill(0, 0, w, h, cCyan);
         break;
