@@ -573,9 +573,10 @@ TEST_F(EndToEnd, APersonPlaysAWholeGameAgainstComputerPlayers)
     ASSERT_NE(WaitFor("FaceoffSummaryUI: Startup"), "");
     ASSERT_NO_FATAL_FAILURE(Shot("summary", 3000));
     ASSERT_NE(WaitFor("AdsUI: Startup."), "");
-    // The break plays the host's ads: the first one's picture is up once its wipe has run.
+    // The break plays the host's ads: the first one's picture is up once its jingle has started (about
+    // 1.5 s here) and its wipe has run.
     ASSERT_NE(WaitFor("AdsUI: Playing Ad file name = "), "");
-    ASSERT_NO_FATAL_FAILURE(Shot("ads", 1500));
+    ASSERT_NO_FATAL_FAILURE(Shot("ads", 3000));
 
     // The next game: a line in the chat box, then the control panel, Resume, and Exit.
     int next = WaitForAny({"WaitingToPlayUI: Startup done", "StartingGameUI: Startup"});

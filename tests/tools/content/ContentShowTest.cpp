@@ -9,7 +9,9 @@
 #include "SoundBlocks.h"
 #include "SrfWriter.h"
 #include "XPlat/X/xSrf.h"
+#include "GameClient/Client/GameClient.h"
 #include "GameClient/Game/QuorGameService.h"
+#include "GameClient/Screens/AdsUI.h"
 #include "GameClient/Screens/CompositionUI.h"
 #include "GameClient/Screens/Display.h"
 #include "GameClient/Screens/FaceoffVotingUI.h"
@@ -51,6 +53,22 @@ protected:
                         line.find("hasn't been loaded") == std::string::npos &&
                         line.find("NOT TRUE") == std::string::npos)
                 << line;
+    }
+
+    // Our ad's art over a two-second tone (the built ads carry no jingle without the sound builder).
+    void WriteAd(const std::string& path)
+    {
+        ArtLooks looks;
+        GlyphWriter glyphs;
+        std::string error;
+        ASSERT_TRUE(glyphs.Open(m_content.Folder() + "/Fonts/Quorsb__.ttf", error)) << error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        SrfWriter writer(2);
+        writer.AddVersionText("ad 1");
+        writer.Add(xSrfMakeType("off4"), AdPlayService::cArt,
+                   ContentArt(looks, &glyphs).AdStrip("Harbour Lights Tea", 2, 0, 153, 153));
+        writer.Add(xSrfMakeType("snd "), AdPlayService::cSound, SoundBlocks::ConstantWave(1000, 44100));
+        ASSERT_TRUE(writer.WriteFile(path, error)) << error;
     }
 
     BuiltContent m_content;
@@ -220,19 +238,8 @@ TEST_F(ContentShow, TheFaceoffVoteWithBothButtonsAboveTheChatBoxAndPlayerList)
 // the jingle sounds; the closing wipe takes it away and the ad ends.
 TEST_F(ContentShow, TheAdShowsItsPictureOnceItsWipeHasOpenedAndEndsAfterTheClosingWipe)
 {
-    // The built ads carry no jingle without the sound builder: the same picture over a two-second tone.
-    ArtLooks looks;
-    GlyphWriter glyphs;
-    std::string error;
-    ASSERT_TRUE(glyphs.Open(m_content.Folder() + "/Fonts/Quorsb__.ttf", error)) << error;
     const std::string folder = m_rig->Folder() + "Ads/";
-    std::filesystem::create_directories(folder);
-    SrfWriter writer(2);
-    writer.AddVersionText("ad 1");
-    writer.Add(xSrfMakeType("off4"), AdPlayService::cArt,
-               ContentArt(looks, &glyphs).AdStrip("Harbour Lights Tea", 2, 0, 153, 153));
-    writer.Add(xSrfMakeType("snd "), AdPlayService::cSound, SoundBlocks::ConstantWave(1000, 44100));
-    ASSERT_TRUE(writer.WriteFile(folder + "Sponsor.srf", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(WriteAd(folder + "Sponsor.srf"));
 
     auto* user = new RecordingUser(m_rig->UI(), "AdScreen");
     auto* ad = new AdPlayService(user);
@@ -260,4 +267,26 @@ TEST_F(ContentShow, TheAdShowsItsPictureOnceItsWipeHasOpenedAndEndsAfterTheClosi
     ExpectNoMissingArt();
     delete ad;
     delete user;
+}
+
+// In an ad break the show is hidden behind the ad, which shows whole once its wipe has run.
+TEST_F(ContentShow, TheAdBreakShowsTheWholeAdOverTheHiddenShow)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteAd(std::string(m_rig->Client()->GetAdFolderPath()) + "/Ad1.srf"));
+    m_rig->Say("start_comp_round 60000 55000 1 QRM Sports");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return m_rig->UI()->GetUIState() == eUIComposition; }, 60));
+    m_rig->Steps(30);
+    m_rig->Say("start_ad 10000");
+    m_rig->Say("start_list play_ad 1");
+    m_rig->Say("list_item play_ad 0 Ad1.srf Nimbus 2000");
+    m_rig->Say("end_list play_ad");
+    ASSERT_TRUE(m_rig->StepUntil([this] { return m_rig->Trace().Contains("AdsUI: Playing Ad file name"); }, 600));
+    auto* ads = dynamic_cast<AdsUI*>(m_rig->UI()->GetScreen(eScreenAds));
+    ASSERT_NE(ads, nullptr);
+    xScene* scenes = ads->GetAdPlayer()->GetAnimate()->GetScenePlayer();
+    ASSERT_TRUE(m_rig->StepUntil(
+        [&] { return !scenes->IsSceneUsed(0) && scenes->IsSceneUsed(1) && scenes->GetFrame(1) == 200; }, 200));
+    m_rig->Steps(2);
+    EXPECT_EQ(m_rig->Snapshot("content_ad_break_800x600"), "");
+    ExpectNoMissingArt();
 }
