@@ -1,5 +1,6 @@
 // Profile files on Linux: the whole file is read, edited as lines and written back atomically.
 #include "XPlat/X/xProfile.h"
+#include "XPlat/X/xTrim.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,15 +13,6 @@
 
 namespace
 {
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 // Reads the file's lines; *crlf tells whether its first line ended with "\r\n".
 bool ReadLines(const char* fileName, std::vector<std::string>& lines, bool* crlf = nullptr)
 {
@@ -59,8 +51,8 @@ bool Writable(const char* section, const char* key, const char* value)
     if (std::strpbrk(section, "\r\n]") || std::strpbrk(key, "\r\n=") ||
         (value && std::strpbrk(value, "\r\n")))
         return false;
-    std::string k = Trim(key);
-    std::string s = Trim(section);
+    std::string k = xTrimSpaces(key);
+    std::string s = xTrimSpaces(section);
     return !k.empty() && !s.empty() && k[0] != '[' && k[0] != ';' && k[0] != '#';
 }
 
@@ -96,27 +88,27 @@ bool WriteAtomically(const char* fileName, const std::vector<std::string>& lines
 
 bool IsSection(const std::string& line, std::string* name)
 {
-    std::string t = Trim(line);
+    std::string t = xTrimSpaces(line);
     if (t.size() < 2 || t[0] != '[')
         return false;
     size_t close = t.find(']');
     if (close == std::string::npos)
         return false;
-    *name = Trim(t.substr(1, close - 1));
+    *name = xTrimSpaces(t.substr(1, close - 1));
     return true;
 }
 
 bool KeyOf(const std::string& line, std::string* key, std::string* value)
 {
-    std::string t = Trim(line);
+    std::string t = xTrimSpaces(line);
     if (t.empty() || t[0] == ';' || t[0] == '#')
         return false;
     size_t eq = t.find('=');
     if (eq == std::string::npos)
         return false;
-    *key = Trim(t.substr(0, eq));
+    *key = xTrimSpaces(t.substr(0, eq));
     if (value)
-        *value = Trim(t.substr(eq + 1));
+        *value = xTrimSpaces(t.substr(eq + 1));
     return true;
 }
 
@@ -212,7 +204,7 @@ bool xProfileWriteString(const char* section, const char* key, const char* value
     {
         if (sl < 0)
         {
-            if (!lines.empty() && !Trim(lines.back()).empty())
+            if (!lines.empty() && !xTrimSpaces(lines.back()).empty())
                 lines.push_back("");
             lines.push_back("[" + std::string(section) + "]");
             lines.push_back(entry);

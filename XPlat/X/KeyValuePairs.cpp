@@ -2,6 +2,7 @@
 #include "XPlat/X/KeyValuePairs.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xTrace.h"
+#include "XPlat/X/xTrim.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -32,14 +33,6 @@ std::string DecimalForm(const std::string& text)
     return negative ? "-" + digits : digits;
 }
 
-std::string TrimSpaces(const std::string& text)
-{
-    const char* cSpaces = " \t\r\n\v\f";
-    size_t b = text.find_first_not_of(cSpaces);
-    if (b == std::string::npos)
-        return "";
-    return text.substr(b, text.find_last_not_of(cSpaces) - b + 1);
-}
 } // namespace
 
 bool KeyValuePairs::Parse(const char* text)
@@ -96,7 +89,7 @@ bool KeyValuePairs::Parse(const char* text)
         const char* valueStart = p;
         while (p < end && !IsSeparator(*p))
             ++p;
-        Set(key, TrimSpaces(std::string(valueStart, p)), eKindString);
+        Set(key, xTrimSpaces(std::string(valueStart, p)), eKindString);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // The network's secrets file.
 #include "NetworkSecrets.h"
+#include "XPlat/X/xTrim.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,12 +24,6 @@ bool Secret(const std::string& value)
     return true;
 }
 
-std::string Trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r");
-    size_t b = s.find_last_not_of(" \t\r");
-    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
 } // namespace
 
 std::string NetworkSecrets::Random()
@@ -96,13 +91,13 @@ bool NetworkSecrets::Load(const std::string& path, std::string& error)
     while (start < text.size())
     {
         size_t end = text.find('\n', start);
-        std::string line = Trim(text.substr(start, end == std::string::npos ? end : end - start));
+        std::string line = xTrimSpaces(text.substr(start, end == std::string::npos ? end : end - start));
         start = end == std::string::npos ? text.size() : end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         size_t equals = line.find('=');
-        std::string name = Trim(line.substr(0, equals));
-        std::string value = equals == std::string::npos ? "" : Trim(line.substr(equals + 1));
+        std::string name = xTrimSpaces(line.substr(0, equals));
+        std::string value = equals == std::string::npos ? "" : xTrimSpaces(line.substr(equals + 1));
         std::string* slot = name == "link-password"       ? &linkPassword
                             : name == "hosts-key"         ? &hostsKey
                             : name == "operator-password" ? &operatorPassword

@@ -1,5 +1,6 @@
 // Parsing of the host's script; see the header.
 #include "VoiceScript.h"
+#include "XPlat/X/xTrim.h"
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -10,15 +11,6 @@
 
 namespace
 {
-std::string Trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return "";
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
 bool ParseNumber(const std::string& text, long long low, long long high, long long& value)
 {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -36,7 +28,7 @@ bool VoiceScript::Parse(const std::string& text, std::vector<Line>& lines, std::
     std::set<int32_t> seen;
     for (int number = 1; std::getline(in, raw); ++number)
     {
-        std::string line = Trim(raw);
+        std::string line = xTrimSpaces(raw);
         if (line.empty() || line[0] == '#')
             continue;
         std::vector<std::string> fields;
@@ -46,10 +38,10 @@ bool VoiceScript::Parse(const std::string& text, std::vector<Line>& lines, std::
             size_t bar = line.find('|', start);
             if (bar == std::string::npos)
                 break;
-            fields.push_back(Trim(line.substr(start, bar - start)));
+            fields.push_back(xTrimSpaces(line.substr(start, bar - start)));
             start = bar + 1;
         }
-        fields.push_back(Trim(line.substr(start)));
+        fields.push_back(xTrimSpaces(line.substr(start)));
         auto fail = [&](const std::string& why) {
             error = "line " + std::to_string(number) + ": " + why;
             return false;

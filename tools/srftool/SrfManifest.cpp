@@ -1,5 +1,6 @@
 // Manifest reader for srftool: directives and resource lines into an SrfWriter.
 #include "SrfManifest.h"
+#include "XPlat/X/xTrim.h"
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,15 +11,6 @@
 
 namespace
 {
-std::string Trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return "";
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
 // Takes the type token from the front of rest: four non-blank characters or four characters in quotes.
 bool TakeType(std::string& rest, uint32_t& type)
 {
@@ -37,7 +29,7 @@ bool TakeType(std::string& rest, uint32_t& type)
         token = rest.substr(0, end);
         rest = end == std::string::npos ? "" : rest.substr(end);
     }
-    rest = Trim(rest);
+    rest = xTrimSpaces(rest);
     return SrfTypeFromText(token, type);
 }
 
@@ -45,7 +37,7 @@ bool TakeId(std::string& rest, int32_t& id)
 {
     size_t end = rest.find_first_of(" \t");
     std::string token = rest.substr(0, end);
-    rest = end == std::string::npos ? "" : Trim(rest.substr(end));
+    rest = end == std::string::npos ? "" : xTrimSpaces(rest.substr(end));
     if (token.empty())
         return false;
     char* stop = nullptr;
@@ -81,12 +73,12 @@ bool ParseSrfManifest(const std::string& text, const std::string& baseDir, SrfWr
     while (std::getline(lines, raw))
     {
         ++number;
-        std::string line = Trim(raw);
+        std::string line = xTrimSpaces(raw);
         if (line.empty() || line[0] == '#')
             continue;
         if (line.rfind("version ", 0) == 0 || line == "version")
         {
-            std::string value = Trim(line.substr(7));
+            std::string value = xTrimSpaces(line.substr(7));
             if (value != "1" && value != "2")
                 return fail("the version must be 1 or 2");
             if (sawResource)
@@ -100,7 +92,7 @@ bool ParseSrfManifest(const std::string& text, const std::string& baseDir, SrfWr
             SrfTypeFromText("Ver ", verType);
             if (writer.Has(verType, 1))
                 return fail("the version text is given twice");
-            writer.AddVersionText(Trim(line.substr(8)));
+            writer.AddVersionText(xTrimSpaces(line.substr(8)));
             sawResource = true;
             continue;
         }

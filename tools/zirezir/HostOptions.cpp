@@ -2,6 +2,7 @@
 #include "HostOptions.h"
 #include "HostDefaults.h"
 #include "HostWords.h"
+#include "XPlat/X/xTrim.h"
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -19,12 +20,6 @@ bool Number(const std::string& text, long low, long high, long& value)
     return true;
 }
 
-std::string Trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r");
-    size_t b = s.find_last_not_of(" \t\r");
-    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
 } // namespace
 
 const char* HostOptions::Help()
@@ -63,8 +58,8 @@ bool HostOptions::ParseRoom(const std::string& text, RoomOption& room, std::stri
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
-        parts.push_back(Trim(text.substr(start, comma - start)));
-    parts.push_back(Trim(text.substr(start)));
+        parts.push_back(xTrimSpaces(text.substr(start, comma - start)));
+    parts.push_back(xTrimSpaces(text.substr(start)));
     long computers = 0;
     if (parts.size() < 4 || parts.size() > 5 || parts[0].empty() || HostWords::Echo(parts[0]).size() > 63 ||
         !HostWords::PlainWord(parts[1], 50) || parts[1][0] == '#' || !HostWords::PlainWord(parts[2], 16) ||
@@ -193,16 +188,16 @@ bool HostOptions::ReadIni(const std::string& path, std::string& error)
     std::string line;
     for (int count = 0; std::getline(in, line) && count < 10000; ++count)
     {
-        line = Trim(line);
+        line = xTrimSpaces(line);
         if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '[')
             continue;
         size_t eq = line.find('=');
-        std::string name = Trim(line.substr(0, eq));
+        std::string name = xTrimSpaces(line.substr(0, eq));
         if (name == "config")
             return error = path + ": config cannot name another file", false;
         args.push_back("--" + name);
-        if (eq != std::string::npos && !Trim(line.substr(eq + 1)).empty())
-            args.push_back(Trim(line.substr(eq + 1)));
+        if (eq != std::string::npos && !xTrimSpaces(line.substr(eq + 1)).empty())
+            args.push_back(xTrimSpaces(line.substr(eq + 1)));
     }
     return Parse(args, error);
 }
