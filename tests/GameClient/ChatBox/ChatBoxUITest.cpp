@@ -61,6 +61,20 @@ protected:
         ASSERT_EQ(m_rig->Steps(static_cast<int>(text.size()) + 8), 0);
     }
 
+    // Starts a composition round; the round once its answer field is enabled and holds the focus, else null.
+    CompositionUI* StartCompositionRound()
+    {
+        m_rig->Say("start_comp_round 60000 55000 1 QDM Sports");
+        CompositionUI* round = nullptr;
+        const bool ready = m_rig->StepUntil(
+            [&] {
+                round = dynamic_cast<CompositionUI*>(m_rig->UI()->GetCurrentScreen());
+                return round && round->GetEdit()->IsEnabled() && round->GetEdit()->HasFocus();
+            },
+            400);
+        return ready ? round : nullptr;
+    }
+
     std::string EditText() const
     {
         char buffer[600];
@@ -349,14 +363,8 @@ TEST_F(ChatBoxShow, ArrowsAndPageKeysScrollTheHistory)
 TEST_F(ChatBoxShow, TabPassesTheFocusAndAHalfTypedLineStays)
 {
     Open();
-    m_rig->Say("start_comp_round 60000 55000 1 QDM Sports");
-    CompositionUI* round = nullptr;
-    ASSERT_TRUE(m_rig->StepUntil(
-        [&] {
-            round = dynamic_cast<CompositionUI*>(m_rig->UI()->GetCurrentScreen());
-            return round && round->GetEdit()->IsEnabled() && round->GetEdit()->HasFocus();
-        },
-        400));
+    CompositionUI* round = StartCompositionRound();
+    ASSERT_NE(round, nullptr) << "the answer field never took the focus";
     m_rig->Key(SDLK_TAB);
     ASSERT_TRUE(m_rig->StepUntil([this] { return Chat()->GetEdit()->HasFocus(); }, 20));
     TypeLine("half typed", false);
@@ -378,14 +386,8 @@ TEST_F(ChatBoxShow, TheChatLineHasTheKeysAgainWhenTheCompositionRoundCloses)
     Open();
     for (const char* line : {"player add amy 0 AmyB", "player add bob 0 BobC"})
         m_rig->Say(line);
-    m_rig->Say("start_comp_round 60000 55000 1 QDM Sports");
-    CompositionUI* round = nullptr;
-    ASSERT_TRUE(m_rig->StepUntil(
-        [&] {
-            round = dynamic_cast<CompositionUI*>(m_rig->UI()->GetCurrentScreen());
-            return round && round->GetEdit()->IsEnabled() && round->GetEdit()->HasFocus();
-        },
-        400));
+    CompositionUI* round = StartCompositionRound();
+    ASSERT_NE(round, nullptr) << "the answer field never took the focus";
     m_rig->Say("start_voting_round 30000 25000 1");
     m_rig->Say("start_list answer 2");
     m_rig->Say("list_item answer 0 amy \"quick dark mile\"");
