@@ -10,3 +10,11 @@ const TextSlotRow cRows[] = {
 const TextSlotRow* TextSlotTable::Rows() { return cRows; }
 
 int TextSlotTable::Count() { return static_cast<int>(sizeof cRows / sizeof cRows[0]); }
+
+const TextSlotRow* TextSlotTable::Find(int32_t boxId)
+{
+    for (const TextSlotRow& row : cRows)
+        if (row.boxId == boxId)
+            return &row;
+    return nullptr;
+}

@@ -20,4 +20,6 @@ class TextSlotTable
 public:
     static const TextSlotRow* Rows();
     static int Count();
+    // The row of a box id, or null when no slot has it.
+    static const TextSlotRow* Find(int32_t boxId);
 };

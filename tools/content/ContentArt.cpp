@@ -30,14 +30,6 @@ bool IsSelectedStyle(const std::vector<const ArtContractRow*>& scenes, const Art
 // Below this relative luminance a text colour counts as dark.
 constexpr double cDarkText = 0.18;
 
-const TextSlotRow* FindSlotRow(int32_t box)
-{
-    for (int i = 0; i < TextSlotTable::Count(); ++i)
-        if (TextSlotTable::Rows()[i].boxId == box)
-            return &TextSlotTable::Rows()[i];
-    return nullptr;
-}
-
 int AddCanvas(Off4StripBuilder& builder, const ArtCanvas& canvas)
 {
     return builder.AddCel(canvas.Pixels(), canvas.Mask(), canvas.Width(), canvas.Height());
@@ -115,7 +107,7 @@ std::optional<ArtCanvas> ContentArt::SceneCel(const std::vector<const ArtContrac
     // Text whose colour is dark (the slot table fixes it) gets a light plate, so that it reads.
     for (const ArtContractRow* t : ArtContract::TextRows(s.art, s.scene, layout))
     {
-        const TextSlotRow* slot = FindSlotRow(t->box);
+        const TextSlotRow* slot = TextSlotTable::Find(t->box);
         if (!slot || ContentPalette::LuminanceOf(slot->colors[0], slot->colors[1], slot->colors[2]) >= cDarkText)
             continue;
         // The plate's rim lies just outside the box where the scene has room.

@@ -159,9 +159,8 @@ std::string CelFault(const uint8_t* data, size_t size, int w, int h)
 
 bool KnownBox(int32_t box)
 {
-    for (int i = 0; i < TextSlotTable::Count(); ++i)
-        if (TextSlotTable::Rows()[i].boxId == box)
-            return true;
+    if (TextSlotTable::Find(box))
+        return true;
     for (int i = 0; i < ArtContract::Count(); ++i)
         if (ArtContract::Rows()[i].kind == eArtText && ArtContract::Rows()[i].box == box)
             return true;

@@ -12,14 +12,6 @@
 
 namespace
 {
-const TextSlotRow* SlotOf(int32_t box)
-{
-    for (int i = 0; i < TextSlotTable::Count(); ++i)
-        if (TextSlotTable::Rows()[i].boxId == box)
-            return &TextSlotTable::Rows()[i];
-    return nullptr;
-}
-
 double Ratio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 } // namespace
 
@@ -44,7 +36,7 @@ TEST(ContentContrast, EveryTextBoxOnItsOwnPanelStandsOutFromIt)
                 continue;
             for (const ArtContractRow* t : ArtContract::TextRows(id, s->scene, 800))
             {
-                const TextSlotRow* slot = SlotOf(t->box);
+                const TextSlotRow* slot = TextSlotTable::Find(t->box);
                 ASSERT_NE(slot, nullptr) << "box " << t->box;
                 const int left = std::max(t->left, s->left) - s->left, top = std::max(t->top, s->top) - s->top;
                 const int right = std::min(t->right, s->right) - s->left;
