@@ -32,6 +32,8 @@ std::string NgircdConfig::Text() const
     for (const Operator& o : operators)
         if (!Word(o.name) || !Word(o.password) || (!o.mask.empty() && !Word(o.mask)))
             return "";
+    if (maxConnectionsPerAddress < 0)
+        return "";
     if (!listen.empty() && (!Word(listen) || listen.find(',') != std::string::npos))
         return "";
     // The wildcard address covers loopback: both cannot be bound to one port.
@@ -40,8 +42,7 @@ std::string NgircdConfig::Text() const
                                                                       : "127.0.0.1," + listen;
     std::ostringstream out;
     // A MOTD phrase is needed: without one the server answers 422, an error reply. The per-address limit
-    // is off so that clients may connect quickly and often, and penalties unless asked for: the game
-    // host's connections all come from one address.
+    // and penalties are off unless asked for, so that test clients may connect quickly and often.
     out << "[Global]\n"
         << "Name = " << serverName << "\n"
         << "Info = " << info << "\n"
@@ -53,7 +54,8 @@ std::string NgircdConfig::Text() const
         << "ServerGID = " << getgid() << "\n"
         << "[Limits]\n"
         << "MaxNickLength = 16\n"
-        << (penalties ? "" : "MaxPenaltyTime = 0\n") << "MaxConnectionsIP = 0\n"
+        << (penalties ? "" : "MaxPenaltyTime = 0\n") << "MaxConnectionsIP = " << maxConnectionsPerAddress
+        << "\n"
         << "MaxJoins = 0\n"
         << "PingTimeout = " << pingTimeout << "\n"
         << "PongTimeout = 20\n"
@@ -61,7 +63,11 @@ std::string NgircdConfig::Text() const
         << "[Options]\n"
         << "PAM = no\n"
         << "Ident = no\n"
-        << "DNS = no\n";
+        << "DNS = no\n"
+        // The game host's bots take operator status in their channels themselves, as IRC operators; the
+        // first to join a predefined channel is no operator, nor is any IRC operator by joining.
+        << "OperCanUseMode = yes\n"
+        << "OperChanPAutoOp = no\n";
     for (const Link& l : links)
     {
         out << "[Server]\n"

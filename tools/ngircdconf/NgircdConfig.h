@@ -1,7 +1,8 @@
 // The one ngircd configuration of this project, for the tests and the local run: loopback (and optionally
 // one more address), a MOTD, nicknames up to 16 characters, no throttling unless penalties are asked for,
 // the PID file in the server's folder and the user's own IDs; optionally links to other servers of one
-// network, channels every server predefines and operator accounts.
+// network, channels every server predefines and operator accounts. IRC operators may set channel modes
+// without being channel operators, and nobody gets operator status in a predefined channel by joining.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -44,6 +45,8 @@ public:
     std::string listen;
     // ngircd's flood penalties for every client without user mode F (off: loopback clients may burst).
     bool penalties = false;
+    // Connections one address may hold at once (ngircd counts per exact address); 0: no limit.
+    int maxConnectionsPerAddress = 0;
     // An IRC operator account: OPER name password, accepted only from clients matching mask when given.
     struct Operator
     {

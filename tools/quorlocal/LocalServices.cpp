@@ -2,6 +2,7 @@
 #include "LocalServices.h"
 #include "ChildProcess.h"
 #include "ContentPublisher.h"
+#include "HostOptions.h"
 #include "LocalSite.h"
 #include "NetworkSecrets.h"
 #include "NgircdConfig.h"
@@ -119,6 +120,33 @@ std::vector<std::string> LocalServices::StandardHostOptions(const Options& o)
     return arguments;
 }
 
+std::vector<NgircdConfig::Channel> LocalServices::HostChannels(const std::vector<std::string>& hostOptions,
+                                                               const std::string& hostsKey)
+{
+    HostOptions host;
+    std::string error;
+    if (!host.Parse(hostOptions, error))
+        return {};
+    std::vector<NgircdConfig::Channel> channels;
+    for (const RoomOption& room : host.rooms)
+        channels.push_back({"#" + room.channel, "", "nt", ""});
+    if (!host.noList)
+        channels.push_back({"#" + host.listChannel, "", "nt", ""});
+    if (!host.hostsChannel.empty())
+    {
+        std::string key = hostsKey;
+        if (!host.hostsKeyFile.empty())
+        {
+            std::ifstream file(host.hostsKeyFile);
+            std::getline(file, key);
+            while (!key.empty() && (key.back() == '\r' || key.back() == ' '))
+                key.pop_back();
+        }
+        channels.push_back({"#" + host.hostsChannel, "", "nt", key});
+    }
+    return channels;
+}
+
 std::string LocalServices::SecretsPath(const std::string& stateFolder)
 {
     return stateFolder + "/network-secrets.ini";
@@ -205,10 +233,14 @@ bool LocalServices::Start(long nowMs)
     config.motd = "Welcome to Quorumatic";
     config.folder = irc;
     config.listen = o.listen;
-    // Players from other machines are throttled; the game host's connections become operators with
-    // relaxed limits (mode +F), from loopback only.
+    // Players from other machines are throttled and limited per address; the game host's connections
+    // become operators with relaxed limits (mode +F), from loopback only, each from a loopback address of
+    // its own.
     config.penalties = !o.listen.empty();
-    config.operators = {{NetworkSecrets::cOperatorName, secrets.operatorPassword, "*!*@127.0.0.1"}};
+    config.maxConnectionsPerAddress = o.listen.empty() ? 0 : cMaxConnectionsPerAddress;
+    config.operators = {{NetworkSecrets::cOperatorName, secrets.operatorPassword, "*!*@127.*"}};
+    // The bots' channels exist from the start, so that no early player becomes their operator.
+    config.channels = HostChannels(o.hostOptions, secrets.hostsKey);
     config.port = o.ircPort && BindLoopback(o.ircPort) ? o.ircPort : BindLoopback(0);
     std::string conf = irc + "/ngircd.conf", ircLog = irc + "/ngircd.log";
     if (!config.port || !config.Write(conf))
@@ -278,11 +310,13 @@ bool LocalServices::Start(long nowMs)
                                            "--web-port",
                                            std::to_string(m_webPort),
                                            "--secrets-file",
-                                           SecretsPath(o.stateFolder)};
+                                           SecretsPath(o.stateFolder),
+                                           "--log",
+                                           o.stateFolder + "/" + program + ".log"};
         if (PublicAddress(o.listen) != "127.0.0.1")
             arguments.insert(arguments.end(), {"--public-server", PublicAddress(o.listen)});
         arguments.insert(arguments.end(), o.hostOptions.begin(), o.hostOptions.end());
-        if (!m_services.Start(program, arguments, o.stateFolder + "/" + program + ".log", nowMs))
+        if (!m_services.Start(program, arguments, o.stateFolder + "/" + program + ".out", nowMs))
             return Fail("cannot start " + program);
     }
     return true;

@@ -3,6 +3,7 @@
 // Quor.ini naming quorweb, and the game host's programs started once both accept; all watched and stopped
 // by their own process ids. The state folder is its owner's only; the network's secrets live in it.
 #pragma once
+#include "NgircdConfig.h"
 #include "ServiceSupervisor.h"
 #include <cstdint>
 #include <string>
@@ -14,6 +15,9 @@ public:
     static constexpr uint16_t cWebPort = 18080;
     static constexpr uint16_t cIrcPort = 16667;
     static constexpr long cAcceptWatchdogMs = 10000;
+    // IRC connections one address may hold with --listen; the game host's each come from their own
+    // loopback address.
+    static constexpr int cMaxConnectionsPerAddress = 5;
 
     struct Options
     {
@@ -58,8 +62,9 @@ public:
     const std::string& Error() const { return m_error.empty() ? m_services.Error() : m_error; }
 
     // The game host's programs beside quorlocal. Each starts once ngircd and quorweb accept, with
-    // "--irc-port <port> --web-port <port> --secrets-file <file>" (and "--public-server <address>" when
-    // listening on a named address), then every host option in order.
+    // "--irc-port <port> --web-port <port> --secrets-file <file> --log <state folder>/<program>.log" (and
+    // "--public-server <address>" when listening on a named address), then every host option in order;
+    // what it writes to its standard output and error goes to <program>.out.
     static const std::vector<std::string>& HostPrograms();
     // The folder of the ads quorweb serves: the content's local-ads/, else the program folder's, else the
     // state folder's.
@@ -67,6 +72,11 @@ public:
     // The game host's arguments for the local run, before the --host-options: a clean room of three computer
     // players, an adult room of two, the list channel and bot, the ads and its state folder.
     static std::vector<std::string> StandardHostOptions(const Options& options);
+    // The channels ngircd predefines for the game host's options: each room's and the list's (+nt), and
+    // the hosts channel's (+nt with hostsKey, or the first line of the key file the options name). Nobody
+    // becomes their operator by joining first; the bots take it. None when the options do not parse.
+    static std::vector<NgircdConfig::Channel> HostChannels(const std::vector<std::string>& hostOptions,
+                                                           const std::string& hostsKey);
     // The network's secrets file in the state folder.
     static std::string SecretsPath(const std::string& stateFolder);
     // Makes the state folder (and its parents) and leaves it to its owner only; false when it cannot.

@@ -3,7 +3,10 @@
 #include "ChildProcess.h"
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -99,10 +102,24 @@ bool ServiceSupervisor::Ended(Service& service, long nowMs, const std::string& h
     return true;
 }
 
+void ServiceSupervisor::BoundLog(const std::string& log) const
+{
+    struct stat st
+    {
+    };
+    if (log.empty() || ::stat(log.c_str(), &st) != 0 || st.st_size < m_logBytes)
+        return;
+    std::error_code code;
+    std::filesystem::copy_file(log, log + ".1", std::filesystem::copy_options::overwrite_existing, code);
+    if (::truncate(log.c_str(), 0) != 0)
+        Log("cannot empty " + log);
+}
+
 bool ServiceSupervisor::Poll(long nowMs)
 {
     for (Service& service : m_services)
     {
+        BoundLog(service.log);
         int status = 0;
         if (service.pid > 0 && waitpid(service.pid, &status, WNOHANG) == service.pid &&
             !Ended(service, nowMs, Describe(status)))

@@ -1,6 +1,7 @@
 // Watches the service processes of the local run by their own ids: reaps each one that ends and logs it;
 // when restarting, starts it again after a back-off (1, 2, 4 ... at most 60 s) and gives up once one
-// service has ended five times within ten minutes.
+// service has ended five times within ten minutes. A service's log past cLogBytes is copied to log + ".1"
+// (replacing the older copy) and emptied, so that the services' own output stays bounded.
 #pragma once
 #include <deque>
 #include <functional>
@@ -14,6 +15,7 @@ public:
     static constexpr int cMaxDeaths = 5;
     static constexpr long cDeathWindowMs = 10L * 60 * 1000;
     static constexpr long cMaxDelayMs = 60L * 1000;
+    static constexpr long cLogBytes = 10L * 1024 * 1024;
 
     // restart: start services that end again; firstDelayMs: the first wait, doubled with each further end
     // (at most cMaxDelayMs) until a service has run for cDeathWindowMs.
@@ -24,6 +26,8 @@ public:
 
     // Where the log lines go (standard error by default).
     void SetLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
+    // The size past which a service's log is copied aside and emptied (cLogBytes by default).
+    void SetLogBytes(long bytes) { m_logBytes = bytes; }
     // Starts the service name as arguments[0] with arguments, its output appended to log (standard output
     // to outFd when given, for this first start only). False when it cannot be started.
     bool Start(const std::string& name, const std::vector<std::string>& arguments, const std::string& log,
@@ -57,10 +61,14 @@ private:
     // Records an end at nowMs; false when the service has now ended too often.
     bool Ended(Service& service, long nowMs, const std::string& how);
     void Log(const std::string& line) const;
+    // Copies a log past m_logBytes to log + ".1" and empties it (the service appends, so it goes on at
+    // the start).
+    void BoundLog(const std::string& log) const;
 
     bool m_restart;
     long m_firstDelayMs;
     std::vector<Service> m_services;
     std::function<void(const std::string&)> m_log;
     std::string m_error;
+    long m_logBytes = cLogBytes;
 };

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -56,7 +57,8 @@ const char* cUsage =
     "Runs the game's services (ngircd, quorweb and the game host zirezir) and then the program.\n"
     "  --services-only        only the services, until Ctrl+C; a service that ends is started again\n"
     "  --listen ADDRESS       also serve other machines on this numeric address (e.g. 192.168.1.5,\n"
-    "                         0.0.0.0 for all): players there are throttled, the game host is not;\n"
+    "                         0.0.0.0 for all): players there are throttled and hold at most 5 IRC\n"
+    "                         connections per address, the game host is not held back;\n"
     "                         account passwords then cross the network unencrypted\n"
     "  --list-channel NAME    the game list's channel (quorlist)\n"
     "  --list-bot NICK        the game list's bot (QuorList)\n"
@@ -69,12 +71,20 @@ const char* cUsage =
     "State, logs and the network's secrets (network-secrets.ini: copy it by hand to the network's other\n"
     "machines) are kept in $XDG_STATE_HOME/quorumatic/local, readable by its owner only.\n";
 
-// A line for the user on stream, and for quorlocal.log in the state folder.
+// A line for the user on stream, and for quorlocal.log in the state folder; past cLogBytes that becomes
+// quorlocal.log.1 (replacing the older one) and a new one starts.
 void Say(FILE* stream, const std::string& stateFolder, const std::string& line)
 {
+    constexpr off_t cLogBytes = 10L * 1024 * 1024;
     std::fprintf(stream, "quorlocal: %s\n", line.c_str());
     std::fflush(stream);
-    if (FILE* log = std::fopen((stateFolder + "/quorlocal.log").c_str(), "a"))
+    std::string path = stateFolder + "/quorlocal.log";
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) == 0 && st.st_size >= cLogBytes)
+        std::rename(path.c_str(), (path + ".1").c_str());
+    if (FILE* log = std::fopen(path.c_str(), "a"))
     {
         char stamp[32] = {};
         std::time_t now = std::time(nullptr);

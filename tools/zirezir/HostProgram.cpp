@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,15 @@ std::string RandomPassword()
     for (unsigned char b : bytes)
         out += alphabet[b % (sizeof alphabet - 1)];
     return out;
+}
+
+// The local address of the host's index-th connection to server: one of its own in 127.1.0.0/16 when
+// server is on IPv4 loopback, else empty (the system's choice).
+std::string LoopbackSource(const std::string& server, size_t index)
+{
+    if (server != "localhost" && server.rfind("127.", 0) != 0)
+        return "";
+    return "127.1." + std::to_string(index / 250 % 256) + "." + std::to_string(index % 250 + 1);
 }
 
 std::string DefaultStateFolder()
@@ -162,6 +172,7 @@ bool HostProgram::Start(std::string& error)
         Bot bot;
         bot.room = static_cast<int>(i);
         bot.irc = std::make_unique<IrcConnection>(m_options.rooms[i].bot, "zirezir", "Quorumatic game host");
+        bot.irc->SetKeepNick(true);
         m_bots.push_back(std::move(bot));
         for (int k = 0; k < m_options.rooms[i].computers; ++k)
         {
@@ -182,6 +193,7 @@ bool HostProgram::Start(std::string& error)
         MakeList();
         Bot bot;
         bot.irc = std::make_unique<IrcConnection>(m_options.listBot, "zirezir", "Quorumatic game list");
+        bot.irc->SetKeepNick(true);
         m_bots.push_back(std::move(bot));
         UpdateList();
     }
@@ -202,6 +214,11 @@ bool HostProgram::Start(std::string& error)
                 c.registration.reset();
         }
     }
+    size_t connection = 0;
+    for (Bot& bot : m_bots)
+        bot.irc->SetLocalAddress(LoopbackSource(m_options.ircServer, connection++));
+    for (Computer& c : m_computers)
+        c.irc->SetLocalAddress(LoopbackSource(m_options.ircServer, connection++));
     if (!m_options.webPort)
         m_log.Line("zirezir: no account server given: passwords are not checked");
     for (Bot& bot : m_bots)
@@ -228,6 +245,7 @@ std::string HostProgram::ChannelName(const Bot& bot) const
 void HostProgram::OpenBot(Bot& bot, long now)
 {
     bot.joined = false;
+    bot.joinSent = false;
     bot.live = bot.irc->Open(m_options.ircServer, m_options.ircPort);
     if (!bot.live)
     {
@@ -297,12 +315,11 @@ void HostProgram::HandleBot(Bot& bot, long now)
         }
         if (m.command == "001")
         {
-            m_log.Line(where + ": connected as " + own);
+            m_log.Line(
+                where + ": connected as " + own +
+                (bot.irc->HoldsNick() ? "" : "; " + bot.irc->WantedNick() + " is taken: taking it back"));
             bot.retryMs = cRetryFirstMs;
             BecomeOperator(*bot.irc);
-            bot.irc->Join(where.substr(1));
-            if (!m_options.hostsChannel.empty())
-                bot.irc->Join(m_options.hostsChannel, m_hostsKey);
         }
         else if (m.command == "381")
             m_log.Line(where + ": " + own + " is an IRC operator");
@@ -315,6 +332,9 @@ void HostProgram::HandleBot(Bot& bot, long now)
             {
                 bot.joined = true;
                 m_log.Line(where + ": joined");
+                // The channel's operator status is the bot's alone: it takes it as an IRC operator.
+                if (bot.irc->IsOperator())
+                    bot.irc->Send("MODE " + where + " +o " + own);
             }
             else
             {
@@ -328,8 +348,24 @@ void HostProgram::HandleBot(Bot& bot, long now)
             m_log.Line(where + ": " + m.from + " left (" + m.command + ")");
             channel->Leave(m.from, now);
         }
+        else if (m.command == "KICK" && HostWords::SameIgnoringCase(m.Param(0), where) &&
+                 HostWords::SameIgnoringCase(m.Param(1), own))
+        {
+            m_log.Line("ERROR: " + where + ": kicked by " + m.from + "; joining again");
+            bot.joined = false;
+            bot.joinSent = false;
+        }
         else if (m.command == "KICK" && HostWords::SameIgnoringCase(m.Param(0), where))
             channel->Leave(m.Param(1), now);
+        else if (m.command == "353" && HostWords::SameIgnoringCase(m.Param(2), where) &&
+                 bot.irc->IsOperator())
+        {
+            // Whoever held operator status before the bot came loses it.
+            std::istringstream names(m.Text());
+            for (std::string name; names >> name;)
+                if (name.size() > 1 && name[0] == '@' && !HostWords::SameIgnoringCase(name.substr(1), own))
+                    bot.irc->Send("MODE " + where + " -o " + name.substr(1));
+        }
         else if (m.command == "PRIVMSG" && HostWords::SameIgnoringCase(m.Param(0), own))
         {
             m_log.In(where, m.from, m.Text());
@@ -343,6 +379,15 @@ void HostProgram::HandleBot(Bot& bot, long now)
         else if (m.command == "ERROR" ||
                  (m.command.size() == 3 && m.command[0] >= '4' && m.command[0] <= '5'))
             m_log.Line("ERROR: " + where + ": " + m.command + " " + HostWords::Echo(m.Text()));
+    }
+    // The channels are joined under the bot's own nickname only: players trust it by that name.
+    bot.irc->KeepNick(now);
+    if (bot.irc->HoldsNick() && !bot.joinSent)
+    {
+        bot.joinSent = true;
+        bot.irc->Join(where.substr(1));
+        if (!m_options.hostsChannel.empty() && !bot.hostsJoined)
+            bot.irc->Join(m_options.hostsChannel, m_hostsKey);
     }
     SendLines(bot);
 }
@@ -418,7 +463,7 @@ void HostProgram::BecomeOperator(IrcConnection& irc)
     // A throttled bot would need seconds for a burst of game lines, far past the players' countdowns.
     if (m_operatorPassword.empty())
         return;
-    irc.Send(std::string("OPER ") + NetworkSecrets::cOperatorName + " " + m_operatorPassword);
+    irc.Oper(NetworkSecrets::cOperatorName, m_operatorPassword);
     irc.Send("MODE " + irc.Nick() + " +F");
 }
 

@@ -1,6 +1,8 @@
 // The host as one process with one thread: a poll() loop over every IRC connection (room bots, the list bot,
 // computer players) and every pending account request, with monotonic timers. The rules live in RoomGame,
-// GameList and ComputerPlayer; this class only carries lines between them and the sockets.
+// GameList and ComputerPlayer; this class only carries lines between them and the sockets. On a loopback
+// server every connection comes from a loopback address of its own, so that the server's per-address limit
+// for players never holds the host back; a bot whose nickname is taken takes it back and joins only then.
 #pragma once
 #include "AccountRequest.h"
 #include "ComputerPlayer.h"
@@ -43,6 +45,8 @@ private:
         // Opened and not yet reported lost.
         bool live = false;
         bool hostsJoined = false;
+        // JOIN sent for the bot's channels on this connection (again after a KICK).
+        bool joinSent = false;
         // Tell the hosts channel about this room on the next pass.
         bool announce = false;
         long retryAt = 0;

@@ -1,13 +1,53 @@
 // The host's IRC connection.
 #include "IrcConnection.h"
+#include "HostWords.h"
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace
+{
+// A numeric address with port into address; its length, 0 when text is no numeric address.
+socklen_t NumericAddress(const std::string& text, uint16_t port, sockaddr_storage& address)
+{
+    address = {};
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    if (inet_pton(AF_INET, text.c_str(), &v4->sin_addr) == 1)
+    {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        return sizeof *v4;
+    }
+    if (inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1)
+    {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        return sizeof *v6;
+    }
+    return 0;
+}
+
+// A stand-in for a taken nickname: its start and four random hexadecimal digits.
+std::string StandIn(const std::string& nick, int attempt)
+{
+    unsigned char bytes[2] = {static_cast<unsigned char>(attempt), static_cast<unsigned char>(getpid())};
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes))
+        bytes[0] = static_cast<unsigned char>(attempt);
+    static const char digits[] = "0123456789abcdef";
+    std::string out = nick.substr(0, 8) + "-";
+    for (unsigned char b : bytes)
+        out += {digits[b >> 4], digits[b & 15]};
+    return out;
+}
+} // namespace
 
 const std::string& IrcConnection::Message::Param(size_t index) const
 {
@@ -22,7 +62,7 @@ const std::string& IrcConnection::Message::Text() const
 }
 
 IrcConnection::IrcConnection(std::string nick, std::string user, std::string realName)
-    : m_nick(std::move(nick)), m_user(std::move(user)), m_realName(std::move(realName))
+    : m_wantedNick(nick), m_nick(std::move(nick)), m_user(std::move(user)), m_realName(std::move(realName))
 {
 }
 
@@ -33,7 +73,11 @@ void IrcConnection::Close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_connecting = m_registered = false;
+    m_connecting = m_registered = m_operator = m_awaiting = false;
+    m_nick = m_wantedNick;
+    m_standIns = 0;
+    m_reclaimAt = m_awaitUntil = 0;
+    m_reclaimMs = cReclaimFirstMs;
     m_in.clear();
     m_out.clear();
 }
@@ -52,23 +96,8 @@ bool IrcConnection::Open(const std::string& host, uint16_t port, const std::stri
     m_error.clear();
     m_password = password;
     sockaddr_storage address{};
-    socklen_t length = 0;
-    std::string numeric = host == "localhost" ? "127.0.0.1" : host;
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-    if (inet_pton(AF_INET, numeric.c_str(), &v4->sin_addr) == 1)
-    {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        length = sizeof *v4;
-    }
-    else if (inet_pton(AF_INET6, numeric.c_str(), &v6->sin6_addr) == 1)
-    {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        length = sizeof *v6;
-    }
-    else
+    socklen_t length = NumericAddress(host == "localhost" ? "127.0.0.1" : host, port, address);
+    if (!length)
     {
         m_error = "not a numeric address: " + host;
         return false;
@@ -79,6 +108,12 @@ bool IrcConnection::Open(const std::string& host, uint16_t port, const std::stri
         m_error = std::string("socket: ") + std::strerror(errno);
         return false;
     }
+    // From the chosen local address when it has the server's family; the system's choice when it cannot
+    // be bound.
+    sockaddr_storage local{};
+    socklen_t localLength = m_localAddress.empty() ? 0 : NumericAddress(m_localAddress, 0, local);
+    if (localLength && local.ss_family == address.ss_family)
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), localLength);
     if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0)
         Register();
     else if (errno == EINPROGRESS)
@@ -157,15 +192,81 @@ void IrcConnection::Read()
                 Send("PONG :" + message.Param(0));
                 continue;
             }
-            if (message.command == "001")
-                m_registered = true;
-            else if (message.command == "433" && !m_registered)
-                m_error = "nickname " + m_nick + " is in use";
+            Track(message);
             m_messages.push_back(std::move(message));
         }
         if (m_in.size() > cMaxPending)
             m_in.clear();
     }
+}
+
+void IrcConnection::Track(const Message& message)
+{
+    const std::string& command = message.command;
+    if (command == "001")
+    {
+        m_registered = true;
+        // The server's own word for the name we registered under.
+        if (!message.Param(0).empty())
+            m_nick = message.Param(0);
+    }
+    else if ((command == "433" || command == "437") && !m_registered)
+    {
+        if (m_keepNick && m_standIns < 5)
+        {
+            m_nick = StandIn(m_wantedNick, ++m_standIns);
+            Send("NICK " + m_nick);
+        }
+        else
+            m_error = "nickname " + m_nick + " is in use";
+    }
+    else if (command == "381")
+    {
+        // An operator takes the nickname at once.
+        m_operator = true;
+        m_awaiting = false;
+        m_reclaimAt = 0;
+    }
+    else if (command == "433" || command == "437" || command == "464" || command == "491")
+        m_awaiting = false;
+    else if (command == "NICK" && HostWords::SameIgnoringCase(message.from, m_nick) &&
+             !message.Param(0).empty())
+    {
+        m_nick = message.Param(0);
+        m_awaiting = false;
+        if (HoldsNick())
+            m_reclaimMs = cReclaimFirstMs;
+    }
+}
+
+bool IrcConnection::HoldsNick() const
+{
+    return m_registered && HostWords::SameIgnoringCase(m_nick, m_wantedNick);
+}
+
+void IrcConnection::KeepNick(long nowMs)
+{
+    if (!m_keepNick || !m_registered || HoldsNick())
+        return;
+    bool answered = true;
+    if (m_awaiting)
+    {
+        if (m_awaitUntil == 0)
+            m_awaitUntil = nowMs + cAnswerMs;
+        if (nowMs - m_awaitUntil < 0)
+            return;
+        answered = false;
+    }
+    if (m_reclaimAt != 0 && nowMs - m_reclaimAt < 0)
+        return;
+    // Without the last answer our own NICK may yet arrive: no KILL then.
+    if (m_operator && answered)
+        Send("KILL " + m_wantedNick + " :This nickname belongs to the game host");
+    Send("NICK " + m_wantedNick);
+    m_awaiting = true;
+    m_awaitUntil = 0;
+    m_reclaimAt = nowMs + m_reclaimMs;
+    m_reclaimMs = std::min(m_reclaimMs * 2, cReclaimMaxMs);
 }
 
 bool IrcConnection::Parse(const std::string& raw, Message& out)
@@ -254,6 +355,13 @@ void IrcConnection::Privmsg(const std::string& target, const std::string& text)
 }
 
 void IrcConnection::Quit(const std::string& text) { Send("QUIT :" + text); }
+
+void IrcConnection::Oper(const std::string& name, const std::string& password)
+{
+    Send("OPER " + name + " " + password);
+    m_awaiting = true;
+    m_awaitUntil = 0;
+}
 
 std::vector<IrcConnection::Message> IrcConnection::TakeMessages()
 {

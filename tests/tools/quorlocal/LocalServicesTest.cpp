@@ -1,6 +1,7 @@
 // The local run's services started in the test's own process on free loopback ports: the game host's slot
 // starts a stub host program with both ports and every host option in order, and stopping ends every
-// service by its own process id; a preferred port that is taken gives way to a free one.
+// service by its own process id; a preferred port that is taken gives way to a free one. ngircd predefines
+// the host's channels.
 #include "LocalServices.h"
 #include <arpa/inet.h>
 #include <chrono>
@@ -95,8 +96,8 @@ TEST(LocalServices, TheHostSlotStartsItsProgramsWithThePortsAndOptionsAndStopEnd
     }
     EXPECT_EQ(arguments, "--irc-port " + std::to_string(services.IrcPort()) + " --web-port " +
                              std::to_string(services.WebPort()) + " --secrets-file " +
-                             (folder / "state/network-secrets.ini").string() +
-                             " --profile fast --rounds=2\n");
+                             (folder / "state/network-secrets.ini").string() + " --log " +
+                             (folder / "state/gamehost.log").string() + " --profile fast --rounds=2\n");
     std::vector<pid_t> pids = services.Services().Pids();
     EXPECT_EQ(pids.size(), 3u);
     EXPECT_GT(services.Services().Pid("gamehost"), 0);
@@ -104,4 +105,26 @@ TEST(LocalServices, TheHostSlotStartsItsProgramsWithThePortsAndOptionsAndStopEnd
     for (pid_t pid : pids)
         EXPECT_NE(kill(pid, 0), 0) << pid << " still runs";
     fs::remove_all(folder);
+}
+
+TEST(LocalServices, IrcPredefinesTheHostsChannelsWithTheirModesAndKey)
+{
+    using Channels = std::vector<std::string>;
+    struct Case
+    {
+        std::vector<std::string> hostOptions;
+        Channels channels; // "name modes key"
+    } cases[] = {
+        {{"--room", "Clean,quorclean,ZZClean,clean,3", "--room", "Adult,quoradult,ZZAdult,adult"},
+         {"#quorclean nt ", "#quoradult nt ", "#quorlist nt "}},
+        {{"--no-list", "--room", "A,r1,B1,clean", "--hosts-channel", "hosts"}, {"#r1 nt ", "#hosts nt k3y"}},
+        {{"--list-channel", "games", "--rounds", "99"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Channels channels;
+        for (const NgircdConfig::Channel& channel : LocalServices::HostChannels(c.hostOptions, "k3y"))
+            channels.push_back(channel.name + " " + channel.modes + " " + channel.key);
+        EXPECT_EQ(channels, c.channels) << c.hostOptions[0];
+    }
 }

@@ -5,7 +5,6 @@
 // found in no log; the game host's bots and computer players are IRC operators with mode +F.
 #include "NetworkSecrets.h"
 #include "QuorLocalRun.h"
-#include "ZireZirPeer.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -89,34 +88,6 @@ std::string Exchange(const char* address, unsigned port, const std::string& requ
         }
     close(fd);
     return answer;
-}
-
-// The user modes ngircd's WHOIS shows an operator for nick ("" while nick is not on the server; bounded).
-std::string Modes(ZireZirPeer& peer, const std::string& nick)
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        peer.ClearLines();
-        peer.Raw("WHOIS " + nick);
-        std::string modes;
-        bool end = false, missing = false;
-        for (int step = 0; step < 100 && !end; ++step)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            peer.Pump();
-            for (const auto& l : peer.Lines())
-            {
-                if (l.command == "379")
-                    modes = l.text.substr(l.text.rfind(' ') + 1);
-                missing = missing || l.command == "401";
-                end = end || l.command == "318";
-            }
-        }
-        if (end && !missing)
-            return modes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return "";
 }
 
 // Every file below folder whose text holds one of the secrets, but those meant to.

@@ -1,8 +1,9 @@
 // quorlocal as a process for tests: a fixture that starts it (or a copy beside a stub program) in a test
 // folder with free ports, reads its first line, finds its services among its children and waits for its
-// end; stub copies of the program holding its lock.
+// end; stub copies of the program holding its lock; a nickname's user modes as the server tells them.
 #pragma once
 #include "XPlat/Linux/xInstanceLock.h"
+#include "ZireZirPeer.h"
 #include <arpa/inet.h>
 #include <climits>
 #include <csignal>
@@ -41,6 +42,34 @@ inline bool Accepts(unsigned port)
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
     close(fd);
     return ok;
+}
+
+// The user modes ngircd's WHOIS shows an operator for nick ("" while nick is not on the server; bounded).
+inline std::string Modes(ZireZirPeer& peer, const std::string& nick)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        peer.ClearLines();
+        peer.Raw("WHOIS " + nick);
+        std::string modes;
+        bool end = false, missing = false;
+        for (int step = 0; step < 100 && !end; ++step)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            peer.Pump();
+            for (const auto& l : peer.Lines())
+            {
+                if (l.command == "379")
+                    modes = l.text.substr(l.text.rfind(' ') + 1);
+                missing = missing || l.command == "401";
+                end = end || l.command == "318";
+            }
+        }
+        if (end && !missing)
+            return modes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
 }
 
 // A stub copy of the program: a child process that holds the program's lock until it is released.

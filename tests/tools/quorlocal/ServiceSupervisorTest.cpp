@@ -1,10 +1,13 @@
 // The local run's services watched with real child processes and a fake clock: an ended service starts
 // again after a doubling wait with a cap, five ends within ten minutes give up, a long run starts the wait
-// over, and without restarting an end is only logged.
+// over, and without restarting an end is only logged. A service's log stays bounded however much it writes.
 #include "ServiceSupervisor.h"
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -116,4 +119,41 @@ TEST(ServiceSupervisor, WithoutRestartingAnEndIsLoggedAndStopAllEndsTheOthers)
     services.StopAll();
     EXPECT_TRUE(services.Pids().empty());
     EXPECT_NE(kill(running, 0), 0) << "the service still runs";
+}
+
+TEST(ServiceSupervisor, AServiceThatWritesOnAndOnKeepsItsLogBounded)
+{
+    char pattern[] = "/tmp/quor-supervisor-log-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string log = folder + "/chatty.log";
+    constexpr long cLimit = 16 * 1024;
+    ServiceSupervisor services(false);
+    services.SetLogBytes(cLimit);
+    // About 100 bytes a millisecond at most; 3 s of it is many times the limit.
+    ASSERT_TRUE(services.Start(
+        "chatty",
+        {"/bin/sh", "-c",
+         "while :; do echo 0123456789012345678901234567890123456789012345678901234567890123456789"
+         "012345678901234567890123456789; sleep 0.001; done"},
+        log, 0));
+    long biggest = 0;
+    for (int step = 0; step < 150; ++step)
+    {
+        usleep(20000);
+        ASSERT_TRUE(services.Poll(0));
+        struct stat st
+        {
+        };
+        if (stat(log.c_str(), &st) == 0)
+            biggest = std::max(biggest, static_cast<long>(st.st_size));
+    }
+    services.StopAll();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat((log + ".1").c_str(), &st), 0) << "the log was never copied aside";
+    EXPECT_GE(st.st_size, cLimit);
+    EXPECT_LT(st.st_size, 2 * cLimit);
+    EXPECT_LT(biggest, 2 * cLimit);
+    std::filesystem::remove_all(folder);
 }
