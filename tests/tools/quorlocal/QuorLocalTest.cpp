@@ -1,8 +1,9 @@
 // quorlocal as a process. With only its services: both accept on loopback, the program folder's Quor.ini
 // names the web port in use, a service that ends is started again and one that keeps ending stops
 // everything with a non-zero exit. With the program: stub copies holding its lock keep the services up,
-// and after the grace, or on SIGTERM, every service process is gone.
+// and after the grace, or on SIGTERM, every service process is gone. Logs past their limit are set aside.
 #include "QuorLocalRun.h"
+#include "ServiceSupervisor.h"
 #include <gtest/gtest.h>
 
 using namespace quorlocaltest;
@@ -66,3 +67,31 @@ TEST_F(QuorLocal, ServicesOnlyStartsAnEndedServiceAgainAndStopsWhenOneKeepsEndin
 TEST_F(QuorLocal, StubCopiesHoldingTheLockKeepTheServicesAndTheGraceEndsThem) { HoldTheLockThenEnd(false); }
 
 TEST_F(QuorLocal, StubCopiesHoldingTheLockKeepTheServicesUntilSigterm) { HoldTheLockThenEnd(true); }
+
+TEST_F(QuorLocal, LogsPastTheirLimitAreSetAsideSoALongRunStaysBounded)
+{
+    // The logs of a long run: quorlocal's own and ngircd's, each at the limit.
+    std::string state = m_folder + "/state/quorumatic/local";
+    fs::create_directories(state + "/ngircd");
+    fs::permissions(m_folder + "/state/quorumatic", fs::perms::owner_all);
+    fs::permissions(state, fs::perms::owner_all);
+    const std::string full(ServiceSupervisor::cLogBytes, 'x');
+    for (const char* log : {"/quorlocal.log", "/ngircd/ngircd.log"})
+        std::ofstream(state + log) << full;
+
+    Start(QUORLOCAL_PATH, {"--services-only"});
+    for (const char* log : {"/quorlocal.log", "/ngircd/ngircd.log"})
+    {
+        bool aside = false;
+        for (int step = 0; step < 200 && !aside; ++step)
+        {
+            aside = fs::exists(state + log + ".1") && fs::file_size(state + log) < 1024 * 1024;
+            if (!aside)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        EXPECT_TRUE(aside) << log;
+        EXPECT_GE(fs::file_size(state + log + ".1"), full.size()) << log;
+        EXPECT_LT(fs::file_size(state + log + ".1"), 2 * full.size()) << log;
+    }
+    EXPECT_NE(ReadFile(state + "/quorlocal.log").find("quorweb on 127.0.0.1:"), std::string::npos);
+}
