@@ -10,7 +10,6 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
-#include <poll.h>
 #include <sstream>
 #include <thread>
 
@@ -75,36 +74,6 @@ std::string RealName(ZireZirPeer& peer, const std::string& nick)
                 return "";
     }
     return "";
-}
-
-// A TCP connection from local to address:port that registers as nick: what the server said until its
-// welcome or the connection's end (watchdog 5 s).
-std::string RegisterFrom(const char* local, const char* address, unsigned port, const std::string& nick,
-                         int& fd)
-{
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{}, to{};
-    from.sin_family = to.sin_family = AF_INET;
-    inet_pton(AF_INET, local, &from.sin_addr);
-    inet_pton(AF_INET, address, &to.sin_addr);
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    std::string request = "NICK " + nick + "\r\nUSER " + nick + " 0 * :player\r\n", answer;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
-        return "no connection";
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    for (int step = 0; step < 50 && answer.find(" 001 ") == std::string::npos; ++step)
-    {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        char buffer[4096];
-        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        answer.append(buffer, static_cast<size_t>(n));
-    }
-    return answer;
 }
 
 std::string WaitForLog(const std::string& path, const std::vector<std::string>& lines)
@@ -219,13 +188,17 @@ TEST_F(QuorLocal, OneAddressHoldsAtMostTheLimitWhileEveryHostConnectionRegisters
     for (size_t i = 0; i < fds.size(); ++i)
     {
         std::string nick = "ip18" + std::to_string(i);
-        std::string answer = RegisterFrom("127.0.0.9", "127.0.0.2", m_irc, nick, fds[i]);
+        std::string answer =
+            Exchange("127.0.0.2", m_irc, "NICK " + nick + "\r\nUSER " + nick + " 0 * :player\r\n", " 001 ",
+                     "127.0.0.9", &fds[i]);
         bool welcomed = answer.find(" 001 " + nick + " ") != std::string::npos;
         EXPECT_EQ(welcomed, i < fds.size() - 1) << i << ": " << answer;
     }
     // Another address is not held back.
     int other = -1;
-    EXPECT_NE(RegisterFrom("127.0.0.10", "127.0.0.2", m_irc, "ip189", other).find(" 001 ip189 "),
+    EXPECT_NE(Exchange("127.0.0.2", m_irc, "NICK ip189\r\nUSER ip189 0 * :player\r\n", " 001 ", "127.0.0.10",
+                       &other)
+                  .find(" 001 ip189 "),
               std::string::npos);
     fds.push_back(other);
 

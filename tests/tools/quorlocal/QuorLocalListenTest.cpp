@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -62,32 +61,6 @@ std::vector<std::string> ListeningSockets(pid_t pid)
         }
     }
     return out;
-}
-
-// Sends request to address:port and reads until until appears or the connection ends (watchdog 5 s).
-std::string Exchange(const char* address, unsigned port, const std::string& request, const std::string& until)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, address, &sa.sin_addr);
-    std::string answer;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
-        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()))
-        for (int step = 0; step < 50 && answer.find(until) == std::string::npos; ++step)
-        {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char buffer[4096];
-            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            answer.append(buffer, static_cast<size_t>(n));
-        }
-    close(fd);
-    return answer;
 }
 
 // Every file below folder whose text holds one of the secrets, but those meant to.

@@ -1,6 +1,7 @@
 // quorlocal as a process for tests: a fixture that starts it (or a copy beside a stub program) in a test
 // folder with free ports, reads its first line, finds its services among its children and waits for its
-// end; stub copies of the program holding its lock; a nickname's user modes as the server tells them.
+// end; stub copies of the program holding its lock; a nickname's user modes as the server tells them; one
+// request and its answer over TCP.
 #pragma once
 #include "XPlat/Linux/xInstanceLock.h"
 #include "ZireZirPeer.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -70,6 +72,39 @@ inline std::string Modes(ZireZirPeer& peer, const std::string& nick)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "";
+}
+
+// Sends request to address:port (from the local address when given) and reads until until appears or the
+// connection ends (watchdog 5 s). The connection stays open in *keep when keep is given.
+inline std::string Exchange(const char* address, unsigned port, const std::string& request,
+                            const std::string& until, const char* local = nullptr, int* keep = nullptr)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{}, from{};
+    sa.sin_family = from.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, address, &sa.sin_addr);
+    std::string answer;
+    bool bound = !local || (inet_pton(AF_INET, local, &from.sin_addr) == 1 &&
+                            bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0);
+    if (bound && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()))
+        for (int step = 0; step < 50 && answer.find(until) == std::string::npos; ++step)
+        {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<size_t>(n));
+        }
+    if (keep)
+        *keep = fd;
+    else
+        close(fd);
+    return answer;
 }
 
 // A stub copy of the program: a child process that holds the program's lock until it is released.
