@@ -202,13 +202,16 @@ TEST_F(QuorLocal, OneAddressHoldsAtMostTheLimitWhileEveryHostConnectionRegisters
               std::string::npos);
     fds.push_back(other);
 
+    // The host, in its own log in the state folder, has every bot and computer player in its channel.
+    const std::vector<std::string> joined{"#quorclean: joined", "#quoradult: joined", "#quorlist: joined",
+                                          "#quorclean: cp1c joined", "#quoradult: cp2b joined"};
+    std::string log = WaitForLog(state + "/zirezir.log", joined);
+    for (const std::string& line : joined)
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     ZireZirPeer peer("ip190");
     ASSERT_TRUE(peer.Connect(static_cast<uint16_t>(m_irc)));
     for (const char* nick : {"ZZClean", "ZZAdult", "QuorList", "cp1a", "cp1b", "cp1c", "cp2a", "cp2b"})
         EXPECT_NE(RealName(peer, nick), "") << nick << " is not on the server";
     for (int fd : fds)
         close(fd);
-    // The host writes its own log, which it keeps bounded, in the state folder.
-    EXPECT_NE(WaitForLog(state + "/zirezir.log", {"#quorclean: joined"}).find("#quorclean: joined"),
-              std::string::npos);
 }
