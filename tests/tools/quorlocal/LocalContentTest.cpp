@@ -139,6 +139,21 @@ protected:
         WriteFile(m_content / "Srf/Extra.srf", Srf("1.0.0", SrfWriter::Bytes(100, 'e')));
     }
     void TearDown() override { fs::remove_all(m_folder); }
+    // Starts quorweb on the site, writes the site for it with content and reads its dispatch file.
+    void ServeSite(QuorWebProcess& web, const std::vector<ContentEntry>& content, DispatchInfo& dispatch)
+    {
+        web.AddArguments({"--site", m_site.string()});
+        ASSERT_TRUE(web.Start()) << web.Error();
+        LocalSite site;
+        site.webPort = web.Port();
+        site.ircPort = 16667;
+        site.content = content;
+        std::string error;
+        ASSERT_TRUE(site.Write(m_site.string(), error)) << error;
+        ClientConfig overrides;
+        ASSERT_TRUE(DispatchFile::Read((m_site / LocalSite::cDispatchPath).c_str(), "QRM",
+                                       SrfVersionFromText("1.0.0"), overrides, dispatch));
+    }
     // The client's file and network layers, its files in program.
     void StartClientLayers(const fs::path& program)
     {
@@ -269,17 +284,9 @@ TEST_F(LocalContent, TheUpdateServiceFetchesTheMissingFilesFromQuorwebAndNothing
     std::string error;
     ASSERT_TRUE(publisher.Publish(m_content.string(), m_site.string(), error)) << error;
     QuorWebProcess web(QUORWEB_PATH, (m_folder / "accounts").string());
-    web.AddArguments({"--site", m_site.string()});
-    ASSERT_TRUE(web.Start()) << web.Error();
-    LocalSite site;
-    site.webPort = web.Port();
-    site.ircPort = 16667;
-    site.content = publisher.Entries();
-    ASSERT_TRUE(site.Write(m_site.string(), error)) << error;
-    ClientConfig overrides;
     DispatchInfo dispatch;
-    ASSERT_TRUE(DispatchFile::Read((m_site / LocalSite::cDispatchPath).c_str(), "QRM",
-                                   SrfVersionFromText("1.0.0"), overrides, dispatch));
+    ServeSite(web, publisher.Entries(), dispatch);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(dispatch.m_contentServers[0].m_port, web.Port());
 
     // Missing: a packed file and one served as it is.
@@ -359,20 +366,13 @@ TEST_F(LocalContent, ProgramsAreOfferedOnlySignedAndTakenOnlyUnderTheClientsOwnK
     EXPECT_NE(ReadFile(log).find("program files are offered signed"), std::string::npos);
 
     QuorWebProcess web(QUORWEB_PATH, (m_folder / "accounts").string());
-    web.AddArguments({"--site", m_site.string()});
-    ASSERT_TRUE(web.Start()) << web.Error();
-    LocalSite site;
-    site.webPort = web.Port();
-    site.ircPort = 16667;
-    site.content = publisher.Entries();
-    ASSERT_TRUE(site.Write(m_site.string(), error)) << error;
-    EXPECT_NE(site.ScriptText().find("Command=if this LessThan version then update\nClient Path=Quorumatic\n"
-                                     "Version=9.0.0.0\n"),
-              std::string::npos);
-    ClientConfig overrides;
     DispatchInfo dispatch;
-    ASSERT_TRUE(DispatchFile::Read((m_site / LocalSite::cDispatchPath).c_str(), "QRM",
-                                   SrfVersionFromText("1.0.0"), overrides, dispatch));
+    ServeSite(web, publisher.Entries(), dispatch);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(
+        ReadFile(m_site / LocalSite::cScriptPath)
+            .find("Command=if this LessThan version then update\nClient Path=Quorumatic\nVersion=9.0.0.0\n"),
+        std::string::npos);
 
     // A client with all its content and its own older programs.
     fs::path program = m_folder / "program";
