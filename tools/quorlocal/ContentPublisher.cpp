@@ -194,7 +194,8 @@ bool ContentPublisher::PublishPrograms(const fs::path& contentFolder, const fs::
     if (!GetFileVersion(program.c_str(), &major, &minor, &release, &build, nullptr, 0, nullptr, 0, nullptr,
                         0))
     {
-        Note(stateFolder, "program files are not offered: " + program.string() + " has no version record");
+        Note(stateFolder,
+             "program files are not offered: " + program.string() + " is missing or has no version record");
         return true;
     }
     std::string version = VersionNumber(major, minor, release, build).Format();
