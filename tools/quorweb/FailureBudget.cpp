@@ -40,8 +40,9 @@ size_t FailureBudget::Size()
 
 void FailureBudget::Prune(long nowMs)
 {
-    if (nowMs - m_prunedMs < cWindowMs && m_prunedMs)
+    if (m_pruned && nowMs - m_prunedMs < cWindowMs)
         return;
+    m_pruned = true;
     m_prunedMs = nowMs;
     for (auto it = m_entries.begin(); it != m_entries.end();)
     {

@@ -38,5 +38,6 @@ private:
 
     std::mutex m_lock;
     std::map<std::string, Entry> m_entries;
+    bool m_pruned = false;
     long m_prunedMs = 0;
 };
