@@ -1,6 +1,6 @@
 // quorweb as a real process: the account programs' results, stable IDs and new sessions, the stored
-// spelling, the word list, the accounts file (owner-only, no password, kept when a write fails), the
-// body limit, and its own form decoding.
+// spelling, the word list, the accounts file (owner-only, no password, kept when a write fails, shared by
+// two servers without a loss), the body limit, its own form decoding and its log's two files.
 #include "FormFields.h"
 #include "QuorWebProcess.h"
 #include <algorithm>
@@ -273,4 +273,23 @@ TEST_F(QuorWeb, TheLogKeepsTwoFilesUnderItsLimit)
     EXPECT_NE(text.find("quorweb: GET /missing 404\n"), std::string::npos);
     EXPECT_EQ(ReadFile(log + ".1").find("quorweb: GET /missing 404\n"), 0u) << "whole lines only";
     EXPECT_EQ(m_server->Log(), "") << "nothing on standard error";
+}
+
+TEST_F(QuorWeb, TwoServersOnOneAccountsFileKeepBothRegistrations)
+{
+    Start();
+    QuorWebProcess other(QUORWEB_PATH, m_accounts);
+    ASSERT_TRUE(other.Start()) << other.Error();
+    // Each registers on its own, after both have read the file.
+    ASSERT_EQ(Register("Alice", "secret", "a@x.org"), "Result=0");
+    ASSERT_EQ(other.Post("/accounts/register", "Email=b@x.org&Name=Bobby&Password=secret"), "Result=0");
+    ASSERT_EQ(other.Post("/accounts/register", "Email=c@x.org&Name=alice&Password=other"), "Result=4");
+    EXPECT_EQ(other.Post("/accounts/validate", "Name=alice&Password=secret").substr(0, 36),
+              "Result=0&PlayerNameOriginal=Alice&Pl");
+    EXPECT_EQ(Validate("bobby", "secret").substr(0, 53),
+              "Result=0&PlayerNameOriginal=Bobby&PlayerId=1000002&Se");
+    std::string file = ReadFile(m_accounts);
+    EXPECT_NE(file.find("1000001\tAlice\t"), std::string::npos) << file;
+    EXPECT_NE(file.find("1000002\tBobby\t"), std::string::npos) << file;
+    other.Stop();
 }
