@@ -4,6 +4,7 @@
 // process ids once no copy of the client has held its lock for 10 s, or on SIGINT or SIGTERM. With
 // --services-only the services run until SIGINT or SIGTERM and one that ends is started again. See --help.
 #include "ChildProcess.h"
+#include "FolderLock.h"
 #include "HostDefaults.h"
 #include "LocalServices.h"
 #include "XPlat/Linux/xInstanceLock.h"
@@ -202,7 +203,10 @@ int main(int argc, char** argv)
     sigprocmask(SIG_BLOCK, &stop, nullptr);
 
     std::string error;
-    if (!LocalServices::PrepareStateFolder(options.stateFolder, error))
+    // One run per state folder: a second would rewrite the first one's site, secrets and accounts.
+    FolderLock stateLock;
+    if (!LocalServices::PrepareStateFolder(options.stateFolder, error) ||
+        !stateLock.Take(options.stateFolder, error))
     {
         std::fprintf(stderr, "quorlocal: %s\n", error.c_str());
         return 1;
