@@ -44,11 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         unlink(path.c_str());
         AccountStore store(path);
         AccountService service(store);
-        int result = -1;
+        AccountService::Request request;
+        request.body = text;
+        request.address = "127.0.0.2";
         for (auto program : {&AccountService::Validate, &AccountService::Change})
         {
-            std::string answer = (service.*program)(form, result);
-            if (answer.rfind("Result=", 0) != 0 || result < 0)
+            AccountService::Reply reply = (service.*program)(request);
+            if (reply.body.rfind("Result=", 0) != 0 || reply.result < 0)
                 std::abort();
         }
     }

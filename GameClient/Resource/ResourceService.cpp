@@ -2,10 +2,12 @@
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Config/VersionNumber.h"
 #include "GameClient/Resource/SrfVersionText.h"
+#include "GameClient/Update/ProtectedFile.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
 #include "XPlat/X/xModule.h"
+#include "XPlat/X/xSignature.h"
 #include "XPlat/X/xSrf.h"
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
@@ -385,6 +387,19 @@ int16_t ResourceService::ReplaceFile(ResourceHandle handle)
     xFileSpec update = FullPath(r->m_UpdatePath);
     xFileSpec temp = target;
     xFileChangeFileSpec(temp, "TempFile.tmp");
+    // A program, library or settings file is replaced only by a download signed with the build's key.
+    std::string signature = std::string(update.c_str()) + ".sig";
+    bool isProtected = IsProtectedFile(target.c_str(), WritablePath("").c_str());
+    if (isProtected && !xSignatureVerifyFile(update.c_str(), signature.c_str(), xSignatureKey()))
+    {
+        xTrace("Attention: ResourceService: the replacement \"%s\" of a protected file carries no valid "
+               "signature; the old file stays.",
+               r->m_UpdatePath.c_str());
+        DeleteIfThere(update);
+        DeleteIfThere(xFileSpec(signature.c_str()));
+        r->m_UpdatePath.clear();
+        return 0;
+    }
 
     DeleteIfThere(temp);
     bool moved = false;
@@ -410,6 +425,8 @@ int16_t ResourceService::ReplaceFile(ResourceHandle handle)
         if (moved)
             xFileCopyMode(temp, target);
         DeleteIfThere(temp);
+        if (isProtected)
+            DeleteIfThere(xFileSpec(signature.c_str()));
         return 1;
     }
     xReportHere("ResourceService Error: Unable to rename %s to %s", r->m_UpdatePath.c_str(),

@@ -8,6 +8,7 @@
 #include "GameClient/Progress/ProgressDialog.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Resource/SrfVersionText.h"
+#include "GameClient/Update/ProtectedFile.h"
 #include "GameClient/Update/UpdatePaths.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
@@ -524,11 +525,17 @@ void FileUpdateService::Act(const std::string& section, const std::string& actio
     else if (Is(a, "update"))
         ScheduleUpdate(section, !Is(next.c_str(), "dont_check_version"));
     else if (Is(a, "delete"))
-        xFileDelete(xFileSpec(ScriptPath(section, "Client Path").c_str()));
+    {
+        std::string path = ScriptPath(section, "Client Path");
+        RefuseProtected(path, section);
+        xFileDelete(xFileSpec(path.c_str()));
+    }
     else if (Is(a, "rename"))
     {
         std::string from = ScriptPath(section, "Old Path");
         std::string to = ScriptPath(section, "New Path");
+        RefuseProtected(from, section);
+        RefuseProtected(to, section);
         xFileRename(xFileSpec(from.c_str()), xFileSpec(to.c_str()));
     }
     else if (Is(a, "stop"))
@@ -545,6 +552,14 @@ std::string FileUpdateService::ScriptPath(const std::string& section, const char
     if (!ResolveScriptPath(value, m_programFolder, resolved))
         Fail("path \"%s\" in section [%s] must name a file inside the program folder", value, section);
     return resolved;
+}
+
+void FileUpdateService::RefuseProtected(const std::string& path, const std::string& section) const
+{
+    // Programs, libraries, executables and settings change only through a signed update.
+    if (IsProtectedFile(path, m_programFolder))
+        Fail("\"%s\" in section [%s] is a protected file; a script may not rename or delete it", path,
+             section);
 }
 
 bool FileUpdateService::FileVersion(const std::string& path, VersionNumber& version) const
@@ -596,11 +611,11 @@ void FileUpdateService::ScheduleUpdate(const std::string& section, bool checkVer
     char first = mandatory.empty() ? '\0' : mandatory[0];
     if (first != 't' && first != 'T' && first != '1' && first != 'f' && first != 'F' && first != '0')
         Fail("Mandatory = unknown value \"%s\" in section [%s]", mandatory, section);
-    u.program = !ProgramFileOf(clientPath).empty();
+    u.program = IsProtectedFile(finalFile, m_programFolder);
     if (u.program && !xSignatureKey())
     {
-        // Program files are replaced only by a download whose signature verifies; this build has no key.
-        xTrace("Attention: FileUpdateService: \"%s\" is a program file and this build has no key to verify "
+        // Protected files are replaced only by a download whose signature verifies; this build has no key.
+        xTrace("Attention: FileUpdateService: \"%s\" is a protected file and this build has no key to verify "
                "its signature; the old file stays.",
                clientPath.c_str());
         return;
@@ -713,7 +728,7 @@ void FileUpdateService::Reject(FileUpdate& u, const char* why)
     if (u.rejected)
         return;
     u.rejected = true;
-    xTrace("Attention: FileUpdateService: the program file \"%s\" %s; the old file stays.", u.name.c_str(),
+    xTrace("Attention: FileUpdateService: the protected file \"%s\" %s; the old file stays.", u.name.c_str(),
            why);
     DeleteIfThere(u.downloadFile);
     DeleteIfThere(u.signatureFile);

@@ -55,7 +55,7 @@ private:
         bool checkVersion = true;
         int32_t size = 0;
         xSockQRequest id = 0;
-        // A program file comes with its signature, fetched after it and checked before it is announced.
+        // A protected file comes with its signature, fetched after it and checked before it is announced.
         bool program = false;
         std::string signatureFile;
         std::string signatureTarget;
@@ -87,6 +87,8 @@ private:
     void Execute(const std::string& section, int depth);
     void Act(const std::string& section, const std::string& action, const std::string& next, int depth);
     std::string ScriptPath(const std::string& section, const char* key) const;
+    // Ends the script (29) when path is a protected file.
+    void RefuseProtected(const std::string& path, const std::string& section) const;
     bool FileVersion(const std::string& path, VersionNumber& version) const;
     void ScheduleUpdate(const std::string& section, bool checkVersion);
 

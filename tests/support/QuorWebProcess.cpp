@@ -129,7 +129,11 @@ int QuorWebProcess::Post(const std::string& target, const std::string& body, std
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     timeval timeout{5, 0};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (inet_pton(AF_INET, m_clientAddress.c_str(), &source.sin_addr) != 1 ||
+        bind(s, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     {
         close(s);
         return 0;

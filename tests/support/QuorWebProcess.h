@@ -20,6 +20,8 @@ public:
     uint16_t Port() const { return m_port; }
     // Talks to a quorweb started elsewhere (by quorlocal) on port, instead of Start.
     void UsePort(uint16_t port) { m_port = port; }
+    // The loopback address Post sends from (127.0.0.1 unless set; another one stands in for a LAN machine).
+    void SetClientAddress(const std::string& address) { m_clientAddress = address; }
     const std::string& Error() const { return m_error; }
     // What quorweb wrote to its log so far.
     std::string Log() const;
@@ -36,6 +38,7 @@ private:
     std::string m_accounts;
     std::string m_logPath;
     std::vector<std::string> m_arguments;
+    std::string m_clientAddress = "127.0.0.1";
     std::string m_error;
     uint16_t m_port = 0;
     pid_t m_pid = -1;

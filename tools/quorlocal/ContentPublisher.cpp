@@ -1,12 +1,15 @@
 // Publishing the built content in the local run's site.
 #include "ContentPublisher.h"
+#include "GameClient/Config/FileVersion.h"
 #include "GameClient/Config/VersionNumber.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Update/UpdatePaths.h"
 #include "LocalSite.h"
+#include "SigningKey.h"
 #include "XPlat/X/xFile.h"
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -68,6 +71,7 @@ bool ContentPublisher::Publish(const std::string& contentFolder, const std::stri
                                std::string& error)
 {
     m_entries.clear();
+    m_notes.clear();
     // The versions are read through the file layer, started for this call (its starts are counted).
     xFileStartup(16);
     struct FileLayer
@@ -104,6 +108,11 @@ bool ContentPublisher::Publish(const std::string& contentFolder, const std::stri
             return false;
         m_entries.push_back(entry);
     }
+    fs::path site = fs::path(siteFolder).lexically_normal();
+    if (!site.has_filename())
+        site = site.parent_path();
+    if (!PublishPrograms(contentFolder, published, site.parent_path(), offered, error))
+        return false;
     // What an earlier run published and this one does not offer goes.
     std::vector<fs::path> stale, folders;
     for (auto it = fs::recursive_directory_iterator(published, code); !code && it != fs::end(it);
@@ -159,4 +168,86 @@ bool ContentPublisher::Write(const fs::path& source, const fs::path& target, Con
     const std::string& served = entry.packed ? container : content;
     entry.servedBytes = served.size();
     return LocalSite::WriteFile(target.string(), served, error);
+}
+
+bool ContentPublisher::PublishPrograms(const fs::path& contentFolder, const fs::path& published,
+                                       const fs::path& stateFolder, std::set<fs::path>& offered,
+                                       std::string& error)
+{
+    fs::path keyFile = signingKey.empty() ? stateFolder / cSigningKeyName : fs::path(signingKey);
+    std::error_code code;
+    if (!fs::exists(keyFile, code))
+    {
+        Note(stateFolder, "program files are not offered: there is no signing key " + keyFile.string() +
+                              " (make one with quorsign keygen)");
+        return true;
+    }
+    SigningKey key;
+    std::string why;
+    if (!key.Load(keyFile.string(), why))
+    {
+        Note(stateFolder, "program files are not offered: " + why);
+        return true;
+    }
+    fs::path program = contentFolder / "Quorumatic";
+    int32_t major = 0, minor = 0, release = 0, build = 0;
+    if (!GetFileVersion(program.c_str(), &major, &minor, &release, &build, nullptr, 0, nullptr, 0, nullptr,
+                        0))
+    {
+        Note(stateFolder,
+             "program files are not offered: " + program.string() + " is missing or has no version record");
+        return true;
+    }
+    std::string version = VersionNumber(major, minor, release, build).Format();
+    for (const char* name : {"Quorumatic", "QuorUpd"})
+    {
+        fs::path source = contentFolder / name;
+        if (!fs::is_regular_file(source, code))
+            continue;
+        ContentEntry entry;
+        entry.clientPath = name;
+        entry.version = version;
+        entry.program = true;
+        fs::path target = published / version / name;
+        fs::path signature = target;
+        signature += ".sig";
+        offered.insert(target);
+        offered.insert(signature);
+        // A signature older than the key file may be another key's.
+        bool current = Current(source, target, entry) && fs::exists(signature, code) &&
+                       fs::last_write_time(signature, code) >= fs::last_write_time(target, code) &&
+                       fs::last_write_time(signature, code) >= fs::last_write_time(keyFile, code);
+        if (!current)
+        {
+            std::string content;
+            if (!ReadWhole(source, content))
+            {
+                error = "cannot read " + source.string();
+                return false;
+            }
+            if (!LocalSite::WriteFile(target.string(), content, error) ||
+                !key.SignFile(target.string(), error))
+                return false;
+            entry.servedBytes = content.size();
+        }
+        // Served as it is: the signature covers the bytes the client keeps.
+        entry.packed = false;
+        m_entries.push_back(entry);
+    }
+    Note(stateFolder, "program files are offered signed; clients take them only when built with "
+                      "-DQUOR_UPDATE_PUBLIC_KEY=" +
+                          key.PublicKeyHex());
+    return true;
+}
+
+void ContentPublisher::Note(const fs::path& stateFolder, const std::string& line)
+{
+    m_notes.push_back(line);
+    std::ofstream log(stateFolder / cLogName, std::ios::app);
+    char stamp[32] = {};
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
+    log << stamp << " " << line << "\n";
 }

@@ -271,9 +271,13 @@ bool LocalServices::Start(long nowMs)
                                  std::string("/") + LocalSite::cChangeCGI};
     if (!o.listen.empty())
         web.insert(web.end(), {"--listen", o.listen});
+    // quorweb keeps its own log to two files of a limited size; the supervisor's copy of its output
+    // takes only what it writes before the log is open.
+    std::string webLog = o.stateFolder + "/quorweb.log";
+    web.insert(web.end(), {"--log", webLog});
     web.push_back("--port");
     web.push_back(std::to_string(preferred));
-    bool started = m_services.Start("quorweb", web, o.stateFolder + "/quorweb.log", nowMs, pipeFds[1]);
+    bool started = m_services.Start("quorweb", web, webLog, nowMs, pipeFds[1]);
     close(pipeFds[1]);
     char line[16] = {};
     ssize_t got = started ? read(pipeFds[0], line, sizeof line - 1) : 0;

@@ -48,9 +48,12 @@ std::string LocalSite::ScriptText() const
         const ContentEntry& entry = content[i];
         std::string name = "Content " + std::to_string(i + 1);
         calls += std::to_string(i + 1) + " Goto=" + name + "\n";
-        // Only a missing file is fetched: the client's own copy stays whatever its version.
+        // Only a missing file is fetched: the client's own copy stays whatever its version. A program
+        // goes to a client older than it.
         sections +=
-            "[" + name + "]\nCommand=if client_path DoesNotExist then update dont_check_version\n" +
+            "[" + name + "]\nCommand=" +
+            (entry.program ? "if this LessThan version then update\n"
+                           : "if client_path DoesNotExist then update dont_check_version\n") +
             "Client Path=" + entry.clientPath + "\nVersion=" + entry.version +
             "\nGroup Priority=0\nMandatory=true\nFile Size Bytes=" + std::to_string(entry.servedBytes) + "\n";
         if (std::find(versions.begin(), versions.end(), entry.version) == versions.end())

@@ -4,8 +4,10 @@
 // process ids once no copy of the client has held its lock for 10 s, or on SIGINT or SIGTERM. With
 // --services-only the services run until SIGINT or SIGTERM and one that ends is started again. See --help.
 #include "ChildProcess.h"
+#include "FolderLock.h"
 #include "HostDefaults.h"
 #include "LocalServices.h"
+#include "RotatingLogFile.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/Linux/xProgramFolders.h"
 #include <arpa/inet.h>
@@ -18,7 +20,6 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -71,29 +72,28 @@ const char* cUsage =
     "State, logs and the network's secrets (network-secrets.ini: copy it by hand to the network's other\n"
     "machines) are kept in $XDG_STATE_HOME/quorumatic/local, readable by its owner only.\n";
 
-// A line for the user on stream, and for quorlocal.log in the state folder; past cLogBytes that becomes
-// quorlocal.log.1 (replacing the older one) and a new one starts.
+// A line for the user on stream, and for quorlocal.log in the state folder, which is kept to two files of
+// a limited size.
 void Say(FILE* stream, const std::string& stateFolder, const std::string& line)
 {
-    constexpr off_t cLogBytes = 10L * 1024 * 1024;
     std::fprintf(stream, "quorlocal: %s\n", line.c_str());
     std::fflush(stream);
-    std::string path = stateFolder + "/quorlocal.log";
-    struct stat st
+    static RotatingLogFile log;
+    static std::string folder;
+    static bool open = false;
+    if (folder != stateFolder)
     {
-    };
-    if (::stat(path.c_str(), &st) == 0 && st.st_size >= cLogBytes)
-        std::rename(path.c_str(), (path + ".1").c_str());
-    if (FILE* log = std::fopen(path.c_str(), "a"))
-    {
-        char stamp[32] = {};
-        std::time_t now = std::time(nullptr);
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
-        std::fprintf(log, "%s %s\n", stamp, line.c_str());
-        std::fclose(log);
+        folder = stateFolder;
+        open = log.Open(stateFolder + "/quorlocal.log");
     }
+    if (!open)
+        return;
+    char stamp[32] = {};
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
+    log.Line(std::string(stamp) + " " + line);
 }
 
 // A numeric IPv4 or IPv6 address in its usual text form; empty when text is none.
@@ -212,7 +212,10 @@ int main(int argc, char** argv)
     sigprocmask(SIG_BLOCK, &stop, nullptr);
 
     std::string error;
-    if (!LocalServices::PrepareStateFolder(options.stateFolder, error))
+    // One run per state folder: a second would rewrite the first one's site, secrets and accounts.
+    FolderLock stateLock;
+    if (!LocalServices::PrepareStateFolder(options.stateFolder, error) ||
+        !stateLock.Take(options.stateFolder, error))
     {
         std::fprintf(stderr, "quorlocal: %s\n", error.c_str());
         return 1;

@@ -2,7 +2,9 @@
 #include "AccountService.h"
 #include "FormFields.h"
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
+#include <chrono>
 #include <random>
 
 namespace
@@ -34,6 +36,14 @@ bool ValidName(const std::string& name)
            name.back() != ' ';
 }
 
+long NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+const char* const cOverBudget = "over the failure budget";
+
 bool ValidEmail(const std::string& email)
 {
     size_t at = email.find('@');
@@ -48,7 +58,7 @@ AccountService::AccountService(AccountStore& store) : m_store(store)
         m_words.emplace_back(word);
     std::random_device random;
     m_decoyHash = AccountStore::Hash(std::to_string(random()) + std::to_string(random()));
-    m_nextSession = random() % 1000000 + 1;
+    m_nextSession = static_cast<uint32_t>(random() % 1000000 + 1);
 }
 
 void AccountService::AddWords(const std::vector<std::string>& words)
@@ -65,22 +75,77 @@ bool AccountService::OnWordList(const std::string& name) const
                        [&](const std::string& w) { return lower.find(w) != std::string::npos; });
 }
 
-std::string AccountService::Answer(int result, int detail)
+AccountService::Reply AccountService::Answer(int result, int detail, std::string note)
 {
-    std::string text = "Result=" + std::to_string(result);
+    Reply reply;
+    reply.body = "Result=" + std::to_string(result);
     if (detail >= 0)
-        text += "&Detail=" + std::to_string(detail);
-    return text;
+        reply.body += "&Detail=" + std::to_string(detail);
+    reply.result = result;
+    reply.note = std::move(note);
+    return reply;
 }
 
-int AccountService::Check(const std::string& name, const std::string& password, int& index) const
+std::string AccountService::AddressKey(const std::string& address)
 {
-    index = m_store.Find(name);
-    const std::string& hash = index >= 0 ? m_store.At(index).hash : m_decoyHash;
-    bool matches = AccountStore::Verify(password, hash);
+    in6_addr ip6{};
+    if (address.rfind("::ffff:", 0) == 0 && address.find('.') != std::string::npos)
+        return address.substr(7);
+    if (inet_pton(AF_INET6, address.c_str(), &ip6) != 1)
+        return address;
+    std::fill(ip6.s6_addr + 8, ip6.s6_addr + 16, 0);
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, &ip6, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
+bool AccountService::Lookup(const std::string& name, Account& account)
+{
+    std::lock_guard<std::mutex> one(m_storeLock);
+    // Another quorweb may have changed the file; when it cannot be read, the accounts known stay.
+    std::string error;
+    m_store.Refresh(error);
+    int index = m_store.Find(name);
     if (index < 0)
+        return false;
+    account = m_store.At(index);
+    return true;
+}
+
+int AccountService::Check(bool found, const Account& account, const std::string& password) const
+{
+    bool matches = AccountStore::Verify(password, found ? account.hash : m_decoyHash);
+    if (!found)
         return 5;
     return matches ? 0 : 6;
+}
+
+bool AccountService::Allowed(const std::string& name, const Request& request)
+{
+    long now = NowMs();
+    std::string key = Lower(name);
+    if (request.host)
+        return !m_hostNames.Blocked(key, now);
+    return !m_names.Blocked(key, now) && !m_addresses.Blocked(AddressKey(request.address), now);
+}
+
+std::string AccountService::Failed(const std::string& name, const Request& request)
+{
+    long now = NowMs();
+    std::string key = Lower(name);
+    std::string note;
+    if (request.host)
+    {
+        if (long block = m_hostNames.Fail(key, now))
+            note = "the host's checks of this name are blocked for " + std::to_string(block / 1000) + " s";
+        return note;
+    }
+    if (long block = m_names.Fail(key, now))
+        note = "this name is blocked for " + std::to_string(block / 1000) + " s";
+    if (long block = m_addresses.Fail(AddressKey(request.address), now))
+        note += (note.empty() ? "" : "; ") + request.address + " is blocked for " +
+                std::to_string(block / 1000) + " s";
+    return note;
 }
 
 int AccountService::NameProblem(const std::string& name, int& detail) const
@@ -93,87 +158,122 @@ int AccountService::NameProblem(const std::string& name, int& detail) const
     return OnWordList(name) ? 8 : 0;
 }
 
-std::string AccountService::Validate(const FormFields& form, int& result)
+AccountService::Reply AccountService::Validate(const Request& request)
 {
+    FormFields form;
+    if (!form.Parse(request.body))
+        return Answer(14, 0);
     if (!form.Has("Name") || !form.Has("Password"))
-        return Answer(result = 13, form.Has("Name") ? 2 : 1);
-    int index = -1;
-    result = Check(form.Get("Name"), form.Get("Password"), index);
+        return Answer(13, form.Has("Name") ? 2 : 1);
+    std::string name = form.Get("Name");
+    if (!Allowed(name, request))
+        return Answer(6, -1, cOverBudget);
+    Account account;
+    bool found = Lookup(name, account);
+    int result = Check(found, account, form.Get("Password"));
     if (result != 0)
-        return Answer(result);
-    const Account& account = m_store.At(index);
+        return Answer(result, -1, Failed(name, request));
     if (OnWordList(account.name))
-        return Answer(result = 8);
+        return Answer(8);
     uint32_t session = m_nextSession++;
-    return "Result=0&PlayerNameOriginal=" + FormFields::Escape(account.name) +
-           "&PlayerId=" + std::to_string(account.playerId) + "&SessionId=" + std::to_string(session);
+    Reply reply = Answer(0);
+    reply.body += "&PlayerNameOriginal=" + FormFields::Escape(account.name) +
+                  "&PlayerId=" + std::to_string(account.playerId) + "&SessionId=" + std::to_string(session);
+    return reply;
 }
 
-std::string AccountService::Register(const FormFields& form, int& result)
+AccountService::Reply AccountService::Register(const Request& request)
 {
+    FormFields form;
+    if (!form.Parse(request.body))
+        return Answer(14, 0);
     const char* required[] = {"Name", "Password", "Email"};
     for (int i = 0; i < 3; ++i)
         if (!form.Has(required[i]))
-            return Answer(result = 13, i + 1);
+            return Answer(13, i + 1);
     std::string name = form.Get("Name");
     std::string password = form.Get("Password");
     std::string email = form.Get("Email");
     int detail = -1;
     if (!Printable(password, 3, 12))
-        return Answer(result = 14, 2);
+        return Answer(14, 2);
     if (!ValidEmail(email))
-        return Answer(result = 14, 3);
-    int index = m_store.Find(name);
-    if (index >= 0)
-    {
-        const Account& account = m_store.At(index);
-        if (AccountStore::Verify(password, account.hash))
-            return Answer(result = 1);
-        return Answer(result = AccountStore::SameName(account.email, email) ? 6 : 4);
-    }
-    if ((result = NameProblem(name, detail)) != 0)
-        return Answer(result, detail);
+        return Answer(14, 3);
     Account account;
-    account.playerId = m_store.NextPlayerId();
+    if (Lookup(name, account))
+    {
+        // "Already yours" tells a right password: it is a password check like a logon.
+        int taken = AccountStore::SameName(account.email, email) ? 6 : 4;
+        if (!Allowed(name, request))
+            return Answer(taken, -1, cOverBudget);
+        if (AccountStore::Verify(password, account.hash))
+            return Answer(1);
+        return Answer(taken, -1, Failed(name, request));
+    }
+    if (int result = NameProblem(name, detail))
+        return Answer(result, detail);
     account.name = name;
     account.email = email;
     account.hash = AccountStore::Hash(password);
+    if (account.hash.empty())
+        return Answer(9, 0);
     std::string error;
-    if (account.hash.empty() || !m_store.Add(account, error))
-        return Answer(result = 9, 0);
-    return Answer(result = 0);
+    std::lock_guard<std::mutex> one(m_storeLock);
+    switch (m_store.Add(account, error))
+    {
+    case AccountStore::Stored::Yes:
+        return Answer(0);
+    case AccountStore::Stored::NameTaken:
+        return Answer(4);
+    default:
+        return Answer(9, 0, error);
+    }
 }
 
-std::string AccountService::Change(const FormFields& form, int& result)
+AccountService::Reply AccountService::Change(const Request& request)
 {
+    FormFields form;
+    if (!form.Parse(request.body))
+        return Answer(14, 0);
     if (!form.Has("NameOriginal") || !form.Has("PasswordOriginal"))
-        return Answer(result = 13, form.Has("NameOriginal") ? 23 : 22);
-    int index = -1;
-    result = Check(form.Get("NameOriginal"), form.Get("PasswordOriginal"), index);
-    if (result != 0)
-        return Answer(result);
-    Account account = m_store.At(index);
+        return Answer(13, form.Has("NameOriginal") ? 23 : 22);
+    std::string original = form.Get("NameOriginal");
+    if (!Allowed(original, request))
+        return Answer(6, -1, cOverBudget);
+    Account account;
+    bool found = Lookup(original, account);
+    if (int result = Check(found, account, form.Get("PasswordOriginal")))
+        return Answer(result, -1, Failed(original, request));
+    std::lock_guard<std::mutex> one(m_storeLock);
     if (form.Has("Name"))
     {
         std::string name = form.Get("Name");
         int detail = -1;
         int other = m_store.Find(name);
-        if (other >= 0 && other != index)
-            return Answer(result = 4);
-        if ((result = NameProblem(name, detail)) != 0)
+        if (other >= 0 && m_store.At(other).playerId != account.playerId)
+            return Answer(4);
+        if (int result = NameProblem(name, detail))
             return Answer(result, detail);
         account.name = name;
     }
     else if (form.Has("Email"))
     {
         if (!ValidEmail(form.Get("Email")))
-            return Answer(result = 14, 3);
+            return Answer(14, 3);
         account.email = form.Get("Email");
     }
     else
-        return Answer(result = 13, 1);
+        return Answer(13, 1);
     std::string error;
-    if (!m_store.Replace(index, account, error))
-        return Answer(result = 9, 0);
-    return Answer(result = 0);
+    switch (m_store.Replace(account, error))
+    {
+    case AccountStore::Stored::Yes:
+        return Answer(0);
+    case AccountStore::Stored::NameTaken:
+        return Answer(4);
+    case AccountStore::Stored::Gone:
+        return Answer(5);
+    default:
+        return Answer(9, 0, error);
+    }
 }

@@ -1,5 +1,6 @@
 // quorweb's account file.
 #include "AccountStore.h"
+#include <atomic>
 #include <cerrno>
 #include <crypt.h>
 #include <cstring>
@@ -8,12 +9,14 @@
 #include <memory>
 #include <sstream>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 constexpr const char* cHeader = "quorweb accounts 1";
+std::atomic<unsigned long> sHashes{0};
 
 bool Clean(const std::string& text)
 {
@@ -48,6 +51,7 @@ bool AccountStore::Load(std::string& error, int& skipped)
 {
     m_accounts.clear();
     skipped = 0;
+    m_stamp = CurrentStamp();
     std::ifstream in(m_path, std::ios::binary);
     if (!in)
     {
@@ -89,41 +93,121 @@ bool AccountStore::Load(std::string& error, int& skipped)
     return true;
 }
 
-int AccountStore::Find(const std::string& name) const
+int AccountStore::FindIn(const std::vector<Account>& accounts, const std::string& name)
 {
-    for (size_t i = 0; i < m_accounts.size(); ++i)
-        if (SameName(m_accounts[i].name, name))
+    for (size_t i = 0; i < accounts.size(); ++i)
+        if (SameName(accounts[i].name, name))
             return static_cast<int>(i);
     return -1;
 }
 
-uint32_t AccountStore::NextPlayerId() const
+AccountStore::Stamp AccountStore::CurrentStamp() const
 {
-    uint32_t next = cFirstPlayerId;
-    for (const Account& a : m_accounts)
-        if (a.playerId >= next)
-            next = a.playerId + 1;
-    return next;
+    struct stat info;
+    Stamp stamp;
+    if (stat(m_path.c_str(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.seconds = info.st_mtim.tv_sec;
+    stamp.nanoseconds = info.st_mtim.tv_nsec;
+    return stamp;
 }
 
-bool AccountStore::Add(const Account& account, std::string& error)
+bool AccountStore::Refresh(std::string& error)
 {
-    std::vector<Account> accounts = m_accounts;
-    accounts.push_back(account);
-    if (!Write(accounts, error))
-        return false;
-    m_accounts.swap(accounts);
-    return true;
+    if (CurrentStamp() == m_stamp)
+        return true;
+    int skipped = 0;
+    return Load(error, skipped);
 }
 
-bool AccountStore::Replace(int index, const Account& account, std::string& error)
+AccountStore::Stored AccountStore::Add(Account& account, std::string& error)
 {
+    return Update(
+        [&account](std::vector<Account>& accounts) {
+            if (FindIn(accounts, account.name) >= 0)
+                return Stored::NameTaken;
+            uint32_t next = cFirstPlayerId;
+            for (const Account& a : accounts)
+                if (a.playerId >= next)
+                    next = a.playerId + 1;
+            account.playerId = next;
+            accounts.push_back(account);
+            return Stored::Yes;
+        },
+        error);
+}
+
+AccountStore::Stored AccountStore::Replace(const Account& account, std::string& error)
+{
+    return Update(
+        [&account](std::vector<Account>& accounts) {
+            int index = -1;
+            for (size_t i = 0; i < accounts.size() && index < 0; ++i)
+                if (accounts[i].playerId == account.playerId)
+                    index = static_cast<int>(i);
+            if (index < 0)
+                return Stored::Gone;
+            int other = FindIn(accounts, account.name);
+            if (other >= 0 && other != index)
+                return Stored::NameTaken;
+            accounts[static_cast<size_t>(index)] = account;
+            return Stored::Yes;
+        },
+        error);
+}
+
+AccountStore::Stored AccountStore::Update(const std::function<Stored(std::vector<Account>&)>& change,
+                                          std::string& error)
+{
+    int lock = LockFile(error);
+    if (lock < 0)
+        return Stored::Failed;
+    int skipped = 0;
+    Stored stored = Load(error, skipped) ? Stored::Yes : Stored::Failed;
     std::vector<Account> accounts = m_accounts;
-    accounts[static_cast<size_t>(index)] = account;
-    if (!Write(accounts, error))
-        return false;
-    m_accounts.swap(accounts);
-    return true;
+    if (stored == Stored::Yes)
+        stored = change(accounts);
+    if (stored == Stored::Yes && !Write(accounts, error))
+        stored = Stored::Failed;
+    if (stored == Stored::Yes)
+    {
+        m_accounts.swap(accounts);
+        m_stamp = CurrentStamp();
+    }
+    close(lock);
+    return stored;
+}
+
+int AccountStore::LockFile(std::string& error) const
+{
+    // A writer replaces the file while holding the old one's lock: whoever waited on the old file tries
+    // again on the new one.
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        int fd = open(m_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            break;
+        int locked;
+        while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR)
+            ;
+        struct stat held, current;
+        if (locked == 0 && fstat(fd, &held) == 0 && stat(m_path.c_str(), &current) == 0 &&
+            held.st_dev == current.st_dev && held.st_ino == current.st_ino)
+            return fd;
+        int saved = errno;
+        close(fd);
+        if (locked != 0)
+        {
+            errno = saved;
+            break;
+        }
+    }
+    error = std::strerror(errno ? errno : EAGAIN);
+    return -1;
 }
 
 bool AccountStore::Write(const std::vector<Account>& accounts, std::string& error) const
@@ -169,6 +253,7 @@ std::string AccountStore::Hash(const std::string& password)
     if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, setting, sizeof setting))
         return "";
     auto data = std::make_unique<crypt_data>();
+    ++sHashes;
     const char* hash = crypt_r(password.c_str(), setting, data.get());
     if (!hash || hash[0] == '*')
         return "";
@@ -178,6 +263,7 @@ std::string AccountStore::Hash(const std::string& password)
 bool AccountStore::Verify(const std::string& password, const std::string& hash)
 {
     auto data = std::make_unique<crypt_data>();
+    ++sHashes;
     const char* computed = crypt_r(password.c_str(), hash.c_str(), data.get());
     std::string mine = computed && computed[0] != '*' ? computed : "";
     // Every byte is compared, whatever the first difference.
@@ -191,3 +277,5 @@ bool AccountStore::Verify(const std::string& password, const std::string& hash)
     }
     return difference == 0;
 }
+
+unsigned long AccountStore::Hashes() { return sHashes; }

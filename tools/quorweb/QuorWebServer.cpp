@@ -1,7 +1,9 @@
 // quorweb's HTTP server.
 #include "QuorWebServer.h"
 #include "SiteFiles.h"
+#include "WorkerPool.h"
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +16,10 @@ struct QuorWebServer::Upload
 {
     std::string body;
     bool tooLarge = false;
+    // Set by the worker before it resumes the connection.
+    std::atomic<bool> answered{false};
+    unsigned status = MHD_HTTP_OK;
+    PostReply reply;
 };
 
 namespace
@@ -29,7 +35,8 @@ MHD_Result Request(void* self, MHD_Connection* connection, const char* url, cons
 
 MHD_Result Admit(void* self, const sockaddr* address, socklen_t)
 {
-    return static_cast<QuorWebServer*>(self)->Admit(address) ? MHD_YES : MHD_NO;
+    auto* listener = static_cast<QuorWebServer::Listener*>(self);
+    return listener->server->Admit(address, listener->shared) ? MHD_YES : MHD_NO;
 }
 
 void Notify(void* self, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code)
@@ -57,6 +64,8 @@ void Completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode)
 }
 } // namespace
 
+QuorWebServer::QuorWebServer() = default;
+
 QuorWebServer::~QuorWebServer() { Stop(); }
 
 void QuorWebServer::AddPost(const std::string& target, PostHandler handler)
@@ -64,12 +73,12 @@ void QuorWebServer::AddPost(const std::string& target, PostHandler handler)
     m_posts[target] = std::move(handler);
 }
 
-MHD_Daemon* QuorWebServer::StartDaemon(uint16_t port, const std::string& text)
+MHD_Daemon* QuorWebServer::StartDaemon(uint16_t port, const std::string& text, Listener& listener)
 {
     sockaddr_in address{};
     sockaddr_in6 address6{};
     const sockaddr* bound = reinterpret_cast<const sockaddr*>(&address);
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME;
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     if (inet_pton(AF_INET6, text.c_str(), &address6.sin6_addr) == 1)
@@ -82,42 +91,51 @@ MHD_Daemon* QuorWebServer::StartDaemon(uint16_t port, const std::string& text)
     }
     else if (inet_pton(AF_INET, text.c_str(), &address.sin_addr) != 1)
         return nullptr;
-    return MHD_start_daemon(
-        flags, port, &::Admit, this, &Request, this, MHD_OPTION_SOCK_ADDR, bound, MHD_OPTION_CONNECTION_LIMIT,
-        cMaxConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT, cConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
-        m_idleSeconds, MHD_OPTION_NOTIFY_COMPLETED, &Completed, this, MHD_OPTION_NOTIFY_CONNECTION, &Notify,
-        this, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
+    listener.server = this;
+    listener.shared = text == "0.0.0.0";
+    unsigned limit = cMaxConnections + (listener.shared ? cHostConnections : 0);
+    listener.daemon =
+        MHD_start_daemon(flags, port, &::Admit, &listener, &Request, this, MHD_OPTION_SOCK_ADDR, bound,
+                         MHD_OPTION_CONNECTION_LIMIT, limit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                         cConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT, m_idleSeconds,
+                         MHD_OPTION_NOTIFY_COMPLETED, &Completed, this, MHD_OPTION_NOTIFY_CONNECTION, &Notify,
+                         this, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
+    return listener.daemon;
 }
 
 bool QuorWebServer::Start(uint16_t port, const std::string& listen)
 {
+    m_workers = std::make_unique<WorkerPool>(cWorkers);
     // The wildcard address covers loopback: both cannot be bound to one port.
     std::string first = listen == "0.0.0.0" ? listen : "127.0.0.1";
-    m_daemons[0] = StartDaemon(port, first);
-    if (!m_daemons[0])
-        return false;
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemons[0], MHD_DAEMON_INFO_BIND_PORT);
-    m_port = info ? info->port : port;
-    if (!listen.empty() && listen != first && listen != "127.0.0.1")
+    if (!StartDaemon(port, first, m_listeners[0]))
     {
-        m_daemons[1] = StartDaemon(m_port, listen);
-        if (!m_daemons[1])
-        {
-            Stop();
-            return false;
-        }
+        Stop();
+        return false;
+    }
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_listeners[0].daemon, MHD_DAEMON_INFO_BIND_PORT);
+    m_port = info ? info->port : port;
+    if (!listen.empty() && listen != first && listen != "127.0.0.1" &&
+        !StartDaemon(m_port, listen, m_listeners[1]))
+    {
+        Stop();
+        return false;
     }
     return true;
 }
 
 void QuorWebServer::Stop()
 {
-    for (MHD_Daemon*& daemon : m_daemons)
+    // Every waiting request is answered (and its connection resumed) before the library may stop.
+    if (m_workers)
+        m_workers->Stop();
+    for (Listener& listener : m_listeners)
     {
-        if (daemon)
-            MHD_stop_daemon(daemon);
-        daemon = nullptr;
+        if (listener.daemon)
+            MHD_stop_daemon(listener.daemon);
+        listener.daemon = nullptr;
     }
+    m_workers.reset();
 }
 
 std::string QuorWebServer::AddressText(const sockaddr* address)
@@ -130,19 +148,34 @@ std::string QuorWebServer::AddressText(const sockaddr* address)
     return text;
 }
 
-bool QuorWebServer::Admit(const sockaddr* address)
+bool QuorWebServer::HostAddress(const std::string& text)
+{
+    return text == "127.0.0.1" || text == "::1" || text == "::ffff:127.0.0.1";
+}
+
+bool QuorWebServer::Admit(const sockaddr* address, bool shared)
 {
     std::string text = AddressText(address);
     std::lock_guard<std::mutex> one(m_peerLock);
     auto found = m_peers.find(text);
-    if (found == m_peers.end() || found->second.open < cMaxPerAddress)
-        return true;
-    Peer& peer = found->second;
-    ++peer.refused;
-    if (PowerOfTen(peer.refused))
-        std::fprintf(stderr, "quorweb: refused a connection from %s: %u open already (%lu refused)\n",
-                     text.c_str(), peer.open, peer.refused);
-    return false;
+    if (found != m_peers.end() && found->second.open >= cMaxPerAddress)
+    {
+        Peer& peer = found->second;
+        ++peer.refused;
+        if (PowerOfTen(peer.refused))
+            m_log->Printf("quorweb: refused a connection from %s: %u open already (%lu refused)",
+                          text.c_str(), peer.open, peer.refused);
+        return false;
+    }
+    if (shared && !HostAddress(text) && m_lanOpen >= cMaxConnections)
+    {
+        ++m_lanRefused;
+        if (PowerOfTen(m_lanRefused))
+            m_log->Printf("quorweb: refused a connection from %s: %u open from other machines (%lu refused)",
+                          text.c_str(), m_lanOpen, m_lanRefused);
+        return false;
+    }
+    return true;
 }
 
 void QuorWebServer::Opened(MHD_Connection* connection, void** context)
@@ -152,6 +185,8 @@ void QuorWebServer::Opened(MHD_Connection* connection, void** context)
     *context = text;
     std::lock_guard<std::mutex> one(m_peerLock);
     ++m_peers[*text].open;
+    if (!HostAddress(*text))
+        ++m_lanOpen;
 }
 
 void QuorWebServer::Closed(void** context)
@@ -165,6 +200,8 @@ void QuorWebServer::Closed(void** context)
         // An address without open connections is forgotten, refusals and all: the map stays small.
         if (found != m_peers.end() && --found->second.open == 0)
             m_peers.erase(found);
+        if (!HostAddress(*text) && m_lanOpen > 0)
+            --m_lanOpen;
     }
     delete text;
     *context = nullptr;
@@ -193,7 +230,6 @@ bool QuorWebServer::Queue(MHD_Connection* connection, unsigned status, MHD_Respo
 bool QuorWebServer::OnRequest(MHD_Connection* connection, const char* url, const char* method,
                               const char* data, size_t* size, void** state)
 {
-    QuorWebServer* server = this;
     // Answers go out on the request's last call, once its body is read: an answer queued earlier makes
     // the library close the connection instead of keeping it alive.
     auto* upload = static_cast<Upload*>(*state);
@@ -211,30 +247,64 @@ bool QuorWebServer::OnRequest(MHD_Connection* connection, const char* url, const
         *size = 0;
         return true;
     }
+    if (upload->answered)
+    {
+        const PostReply& reply = upload->reply;
+        if (upload->status == MHD_HTTP_OK)
+            m_log->Printf("quorweb: POST %s Result=%d%s%s", url, reply.result, reply.note.empty() ? "" : " ",
+                          reply.note.c_str());
+        else
+            m_log->Printf("quorweb: POST %s %u", url, upload->status);
+        return Answer(connection, upload->status, reply.body);
+    }
     if (std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0)
         return AnswerFile(connection, method, url);
     if (std::strcmp(method, "POST") != 0)
     {
-        std::fprintf(stderr, "quorweb: %s %s 405\n", method, url);
-        return server->Answer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "Method not allowed\n");
+        m_log->Printf("quorweb: %s %s 405", method, url);
+        return Answer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "Method not allowed\n");
     }
     // The client puts "/" before a command that may start with its own '/': "//accounts/x" is "/accounts/x".
     std::string target = SiteFiles::NormalizedText(url);
-    auto route = server->m_posts.find(target);
-    if (route == server->m_posts.end())
+    auto route = m_posts.find(target);
+    if (route == m_posts.end())
     {
-        std::fprintf(stderr, "quorweb: %s %s 404\n", method, url);
-        return server->Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n");
+        m_log->Printf("quorweb: %s %s 404", method, url);
+        return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n");
     }
     if (upload->tooLarge)
     {
-        std::fprintf(stderr, "quorweb: POST %s 413\n", url);
-        return server->Answer(connection, MHD_HTTP_CONTENT_TOO_LARGE, "Too large\n");
+        m_log->Printf("quorweb: POST %s 413", url);
+        return Answer(connection, MHD_HTTP_CONTENT_TOO_LARGE, "Too large\n");
     }
-    int result = -1;
-    std::string answer = route->second(upload->body, result);
-    std::fprintf(stderr, "quorweb: POST %s Result=%d\n", url, result);
-    return server->Answer(connection, MHD_HTTP_OK, answer);
+    return Submit(connection, route->second, upload);
+}
+
+bool QuorWebServer::Submit(MHD_Connection* connection, const PostHandler& handler, Upload* upload)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    PostRequest request;
+    request.body = std::move(upload->body);
+    request.address = AddressText(info ? info->client_addr : nullptr);
+    request.host = HostAddress(request.address);
+    bool urgent = request.host;
+    // Suspended first: the worker may resume the connection as soon as it has the job. The connection
+    // and its upload stay alive while suspended.
+    MHD_suspend_connection(connection);
+    auto job = [&handler, upload, connection, request = std::move(request)](bool cancelled) {
+        if (cancelled)
+        {
+            upload->status = MHD_HTTP_SERVICE_UNAVAILABLE;
+            upload->reply.body = "Stopping\n";
+        }
+        else
+            upload->reply = handler(request);
+        upload->answered = true;
+        MHD_resume_connection(connection);
+    };
+    if (!m_workers->Submit(job, urgent))
+        job(true);
+    return true;
 }
 
 bool QuorWebServer::AnswerFile(MHD_Connection* connection, const char* method, const char* url)
@@ -243,7 +313,7 @@ bool QuorWebServer::AnswerFile(MHD_Connection* connection, const char* method, c
     SiteFiles::Lookup found = m_files ? m_files->Resolve(url, path) : SiteFiles::Lookup::NotFound;
     if (found == SiteFiles::Lookup::BadTarget)
     {
-        std::fprintf(stderr, "quorweb: %s %s 400\n", method, url);
+        m_log->Printf("quorweb: %s %s 400", method, url);
         return Answer(connection, MHD_HTTP_BAD_REQUEST, "Bad request\n");
     }
     int fd = found == SiteFiles::Lookup::Found ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
@@ -255,7 +325,7 @@ bool QuorWebServer::AnswerFile(MHD_Connection* connection, const char* method, c
     }
     if (fd < 0)
     {
-        std::fprintf(stderr, "quorweb: %s %s 404\n", method, url);
+        m_log->Printf("quorweb: %s %s 404", method, url);
         return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n");
     }
     // The library sends the file from its descriptor in pieces and closes it.
@@ -265,7 +335,7 @@ bool QuorWebServer::AnswerFile(MHD_Connection* connection, const char* method, c
         close(fd);
         return false;
     }
-    std::fprintf(stderr, "quorweb: %s %s 200 %lld\n", method, url, static_cast<long long>(info.st_size));
+    m_log->Printf("quorweb: %s %s 200 %lld", method, url, static_cast<long long>(info.st_size));
     return Queue(connection, MHD_HTTP_OK, response);
 }
 

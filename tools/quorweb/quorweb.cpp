@@ -1,15 +1,18 @@
 // quorweb: the account and file server for tests and the local run. Serves the validate, register and
 // change programs and the files of the site folder and its mounts on 127.0.0.1 (and on the --listen
-// address), and prints the port it listens on as its first line.
+// address), and prints the port it listens on as its first line. Its log goes to standard error, or to
+// the --log file, which is kept to two files of --log-limit bytes (10 MB).
 // Usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] [--validate PATH]
 //                [--register PATH] [--change PATH] [--site FOLDER] [--mount PREFIX=FOLDER]... [--idle
-//                SECONDS]
+//                SECONDS] [--log FILE] [--log-limit BYTES]
 #include "AccountService.h"
 #include "AccountStore.h"
 #include "FormFields.h"
 #include "QuorWebServer.h"
+#include "RotatingLogFile.h"
 #include "SiteFiles.h"
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,31 +27,38 @@ int Usage()
 {
     std::fprintf(stderr, "usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] "
                          "[--validate PATH] [--register PATH] [--change PATH] [--site FOLDER] "
-                         "[--mount PREFIX=FOLDER]... [--idle SECONDS]\n");
+                         "[--mount PREFIX=FOLDER]... [--idle SECONDS] [--log FILE] [--log-limit BYTES]\n");
     return 2;
 }
 
-QuorWebServer::PostHandler Form(AccountService& service,
-                                std::string (AccountService::*program)(const FormFields&, int&))
+// A whole number option value within [low, high]; false when it is not one.
+bool ParseNumber(const std::string& text, long low, long high, long& value)
 {
-    return [&service, program](const std::string& body, int& result) {
-        FormFields form;
-        if (!form.Parse(body))
-        {
-            result = 14;
-            return std::string("Result=14&Detail=0");
-        }
-        return (service.*program)(form, result);
+    char* end = nullptr;
+    errno = 0;
+    long number = std::strtol(text.c_str(), &end, 10);
+    if (errno || text.empty() || *end || number < low || number > high)
+        return false;
+    value = number;
+    return true;
+}
+
+QuorWebServer::PostHandler Program(
+    AccountService& service, AccountService::Reply (AccountService::*program)(const AccountService::Request&))
+{
+    return [&service, program](const QuorWebServer::PostRequest& request) {
+        return (service.*program)(request);
     };
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string accounts, words, listen, validate = "/accounts/validate", registration = "/accounts/register",
-                                         change = "/accounts/change";
+    std::string accounts, words, listen, logFile,
+        validate = "/accounts/validate", registration = "/accounts/register", change = "/accounts/change";
     long port = 0;
     long idle = QuorWebServer::cIdleSeconds;
+    long logLimit = RotatingLogFile::cRotateBytes;
     SiteFiles files;
     for (int i = 1; i < argc; ++i)
     {
@@ -60,9 +70,7 @@ int main(int argc, char** argv)
             accounts = value;
         else if (option == "--port")
         {
-            char* end = nullptr;
-            port = std::strtol(value.c_str(), &end, 10);
-            if (*end || port < 0 || port > 65535)
+            if (!ParseNumber(value, 0, 65535, port))
                 return Usage();
         }
         else if (option == "--listen")
@@ -75,9 +83,14 @@ int main(int argc, char** argv)
         }
         else if (option == "--idle")
         {
-            char* end = nullptr;
-            idle = std::strtol(value.c_str(), &end, 10);
-            if (*end || idle < 1 || idle > 3600)
+            if (!ParseNumber(value, 1, 3600, idle))
+                return Usage();
+        }
+        else if (option == "--log")
+            logFile = value;
+        else if (option == "--log-limit")
+        {
+            if (!ParseNumber(value, 1024, 1024L * 1024 * 1024, logLimit))
                 return Usage();
         }
         else if (option == "--site")
@@ -104,18 +117,23 @@ int main(int argc, char** argv)
         return Usage();
     // A write over a file-size limit fails with an error instead of ending the server.
     std::signal(SIGXFSZ, SIG_IGN);
+    RotatingLogFile log;
+    if (!log.Open(logFile, logLimit))
+    {
+        std::fprintf(stderr, "quorweb: cannot write %s\n", logFile.c_str());
+        return 1;
+    }
 
     AccountStore store(accounts);
     std::string error;
     int skipped = 0;
     if (!store.Load(error, skipped))
     {
-        std::fprintf(stderr, "quorweb: cannot read %s: %s\n", accounts.c_str(), error.c_str());
+        log.Printf("quorweb: cannot read %s: %s", accounts.c_str(), error.c_str());
         return 1;
     }
     if (skipped)
-        std::fprintf(stderr, "quorweb: %d lines of %s are not accounts and were skipped\n", skipped,
-                     accounts.c_str());
+        log.Printf("quorweb: %d lines of %s are not accounts and were skipped", skipped, accounts.c_str());
     AccountService service(store);
     if (!words.empty())
     {
@@ -134,14 +152,15 @@ int main(int argc, char** argv)
 
     QuorWebServer server;
     server.SetFiles(&files);
+    server.SetLog(&log);
     server.SetIdleSeconds(static_cast<unsigned>(idle));
-    server.AddPost(validate, Form(service, &AccountService::Validate));
-    server.AddPost(registration, Form(service, &AccountService::Register));
-    server.AddPost(change, Form(service, &AccountService::Change));
+    server.AddPost(validate, Program(service, &AccountService::Validate));
+    server.AddPost(registration, Program(service, &AccountService::Register));
+    server.AddPost(change, Program(service, &AccountService::Change));
     if (!server.Start(static_cast<uint16_t>(port), listen))
     {
-        std::fprintf(stderr, "quorweb: cannot listen on 127.0.0.1%s%s port %ld\n",
-                     listen.empty() ? "" : " and ", listen.c_str(), port);
+        log.Printf("quorweb: cannot listen on 127.0.0.1%s%s port %ld", listen.empty() ? "" : " and ",
+                   listen.c_str(), port);
         return 1;
     }
     std::printf("%u\n", server.Port());

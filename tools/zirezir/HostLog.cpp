@@ -4,37 +4,10 @@
 #include <chrono>
 #include <ctime>
 
-HostLog::~HostLog()
-{
-    if (m_file && m_file != stderr)
-        std::fclose(m_file);
-}
-
-bool HostLog::Open(const std::string& path, long rotateBytes)
-{
-    m_path = path;
-    m_rotateBytes = rotateBytes;
-    if (path.empty())
-    {
-        m_file = stderr;
-        return true;
-    }
-    m_file = std::fopen(path.c_str(), "a");
-    return m_file != nullptr;
-}
-
-void HostLog::Rotate()
-{
-    if (m_path.empty() || !m_file || std::ftell(m_file) < m_rotateBytes)
-        return;
-    std::fclose(m_file);
-    std::rename(m_path.c_str(), (m_path + ".1").c_str());
-    m_file = std::fopen(m_path.c_str(), "a");
-}
+bool HostLog::Open(const std::string& path, long rotateBytes) { return m_file.Open(path, rotateBytes); }
 
 void HostLog::Line(const std::string& text)
 {
-    FILE* out = m_file ? m_file : stderr;
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t seconds = system_clock::to_time_t(now);
@@ -44,9 +17,7 @@ void HostLog::Line(const std::string& text)
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
     // The text is an argument, never the format.
-    std::fprintf(out, "%s.%03ld %s\n", stamp, ms, text.c_str());
-    std::fflush(out);
-    Rotate();
+    m_file.Printf("%s.%03ld %s", stamp, ms, text.c_str());
 }
 
 std::string HostLog::Loggable(const std::string& text) const

@@ -1,18 +1,13 @@
 // The host's log: every line in and out with the time, a logon line's password masked, chat text only when
 // asked for.
 #pragma once
-#include <cstdio>
+#include "RotatingLogFile.h"
 #include <string>
 
 class HostLog
 {
 public:
-    HostLog() = default;
-    ~HostLog();
-    HostLog(const HostLog&) = delete;
-    HostLog& operator=(const HostLog&) = delete;
-
-    static constexpr long cRotateBytes = 10L * 1024 * 1024;
+    static constexpr long cRotateBytes = RotatingLogFile::cRotateBytes;
 
     // Appends to path; an empty path writes to standard error. False when the file cannot be opened. Past
     // rotateBytes the file becomes path + ".1" (replacing the older one) and a new one starts: two are kept.
@@ -28,10 +23,6 @@ public:
     std::string Loggable(const std::string& text) const;
 
 private:
-    void Rotate();
-
-    FILE* m_file = nullptr;
-    std::string m_path;
-    long m_rotateBytes = cRotateBytes;
+    RotatingLogFile m_file;
     bool m_logChat = false;
 };

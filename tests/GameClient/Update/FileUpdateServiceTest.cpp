@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sodium.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -57,6 +58,8 @@ public:
             ++continues;
         if (event.GetType() == ET_FileUpdateWait)
             ++waits;
+        if (event.GetType() == ET_ResourceUpdateRequest)
+            ++updateRequests;
         if (event.GetType() == ET_SponsorAdFileReady)
         {
             std::string name;
@@ -67,6 +70,8 @@ public:
     }
     int continues = 0;
     int waits = 0;
+    // What sets the client's update pending, after which it starts the updater.
+    int updateRequests = 0;
     std::vector<std::string> sponsors;
 };
 
@@ -161,6 +166,14 @@ protected:
             if (int16_t code = LoopStep(m_parent, 1))
                 return code;
         return 0;
+    }
+    // A fresh service, as at the client's next start.
+    void Renew()
+    {
+        delete m_service;
+        m_service = new FileUpdateService(&m_parent, m_data);
+        m_service->Init("QRM/1.1");
+        m_service->SetProgramFolder(m_program);
     }
     int16_t RunToContinue()
     {
@@ -381,7 +394,7 @@ TEST_F(FileUpdateServiceTest, DuplicatesAndProgramFilesAreDroppedWithALine)
           "Client Path=Srf/ChatBox.srf\n[P]\n" + u + "Client Path=Quorumatic.exe\n" + Versions());
     ASSERT_EQ(RunToContinue(), 0);
     EXPECT_TRUE(m_trace.Contains("is already in group 0; the second entry is dropped."));
-    EXPECT_TRUE(m_trace.Contains("Attention: FileUpdateService: \"Quorumatic.exe\" is a program file"));
+    EXPECT_TRUE(m_trace.Contains("Attention: FileUpdateService: \"Quorumatic.exe\" is a protected file"));
     EXPECT_FALSE(fs::exists(m_program + "Quorumatic.upd"));
     EXPECT_EQ(UpdatePath("ChatBox.srf"), m_program + "Srf/ChatBox.srf.upd");
 }
@@ -528,7 +541,7 @@ TEST_F(FileUpdateServiceTest, ProgramUpdatesAreTakenOnlyWithAValidSignature)
         else
         {
             EXPECT_EQ(m_resources->GetUpdatePath(program), "") << "no restart";
-            EXPECT_EQ(Count("Attention: FileUpdateService: the program file \"Quorumatic.exe\""), 1u);
+            EXPECT_EQ(Count("Attention: FileUpdateService: the protected file \"Quorumatic.exe\""), 1u);
             EXPECT_FALSE(fs::exists(m_program + "Quorumatic.upd"));
         }
     }
@@ -575,4 +588,171 @@ TEST_F(FileUpdateServiceTest, ASponsorAdThatFailsIsReadyWithoutANameAndPlayGoesO
         m_trace.Contains("ERROR: FileUpdateService failed to download the sponsor ad \"missing.srf\""));
     EXPECT_FALSE(fs::exists(m_folder + "ads/missing.srf"));
     EXPECT_FALSE(m_trace.Contains("Message box"));
+}
+
+namespace
+{
+std::string Contents(const std::string& path)
+{
+    std::stringstream s;
+    s << std::ifstream(path, std::ios::binary).rdbuf();
+    return s.str();
+}
+} // namespace
+
+TEST_F(FileUpdateServiceTest, ProtectedFilesAreNeitherUpdatedUnsignedNorRenamedNorDeleted)
+{
+    // The program folder as installed beside the client: its programs, its settings and an executable a
+    // user put there. Each must stay byte for byte with its mode.
+    const std::vector<std::string> kept = {"QuorUpd", "Quorumatic", "Quor.ini", "helper.sh"};
+    std::map<std::string, std::pair<std::string, fs::perms>> before;
+    for (const std::string& name : kept)
+    {
+        bool program = name != "Quor.ini";
+        std::ofstream(m_program + name) << (program ? "#!/bin/sh\necho " + name + "\n" : "[Settings]\nx=1\n");
+        fs::permissions(m_program + name, program ? fs::perms::owner_all | fs::perms::group_read
+                                                  : fs::perms::owner_read | fs::perms::owner_write);
+        before[name] = {Contents(m_program + name), fs::status(m_program + name).permissions()};
+    }
+    std::ofstream(m_program + "Srf/leftover.upd") << "#!/bin/sh\necho hostile\n";
+    m_resources->AddControllerResources(&m_parent);
+    xFileResetSearchPath();
+    xFileAddToSearchPath(xFileSpec(m_program.c_str()));
+    fs::create_directories(m_served + "v10/Srf");
+    struct Case
+    {
+        const char* clientPath;
+        bool leavesTheFolder; // refused by the folder rules before anything else
+    };
+    const Case cases[] = {{"QuorUpd", false},     {"quorupd.EXE", false},      {"Quorumatic", false},
+                          {"./Quorumatic", true}, {"Srf/../Quorumatic", true}, {"Quor.ini", false},
+                          {"helper.sh", false}};
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES], secretKey[crypto_sign_SECRETKEYBYTES];
+    ASSERT_GE(sodium_init(), 0);
+    crypto_sign_keypair(publicKey, secretKey);
+    auto unchanged = [&](const std::string& what) {
+        for (const std::string& name : kept)
+        {
+            EXPECT_EQ(Contents(m_program + name), before[name].first) << what << ": " << name;
+            EXPECT_EQ(fs::status(m_program + name).permissions(), before[name].second)
+                << what << ": " << name;
+        }
+        EXPECT_EQ(m_parent.updateRequests, 0) << what << ": no updater, no restart";
+        for (const char* program : {"QuorUpd", "Quorumatic"})
+            EXPECT_EQ(m_resources->GetUpdatePath(m_resources->FindResource(program, cResTypeFile)), "")
+                << what;
+    };
+    for (const Case& c : cases)
+    {
+        Serve(std::string("v10/") + c.clientPath, "#!/bin/sh\necho hostile\n");
+        // An update without a signature, by a build without a key and by one with a key.
+        for (bool key : {false, true})
+        {
+            std::string what = std::string("update ") + c.clientPath + (key ? " (key)" : " (no key)");
+            SCOPED_TRACE(what);
+            xSignatureSetKeyForTests(key ? publicKey : nullptr);
+            m_trace.Clear();
+            m_parent.continues = 0;
+            Renew();
+            Start(Header() + "Command=update dont_check_version\nClient Path=" + c.clientPath +
+                  "\nVersion=1.0\nGroup Priority=0\nMandatory=true\n" + Versions());
+            if (c.leavesTheFolder)
+                EXPECT_EQ(Run([] { return false; }, 3000), FileUpdateService::cFailureCode);
+            else
+            {
+                ASSERT_EQ(RunToContinue(), 0);
+                EXPECT_EQ(Settle(100), 0);
+                EXPECT_TRUE(m_trace.Contains(key ? "Attention: FileUpdateService: the protected file"
+                                                 : "is a protected file and this build has no key"));
+            }
+            m_resources->ApplyPendingUpdates();
+            unchanged(what);
+        }
+        xSignatureSetKeyForTests(nullptr);
+        const std::pair<const char*, std::string> statements[] = {
+            {"rename onto",
+             "Command=rename\nOld Path=Srf\\leftover.upd\nNew Path=" + std::string(c.clientPath)},
+            {"rename away",
+             "Command=rename\nOld Path=" + std::string(c.clientPath) + "\nNew Path=Srf\\gone.srf"},
+            {"delete", "Command=delete\nClient Path=" + std::string(c.clientPath)},
+        };
+        for (const auto& [action, statement] : statements)
+        {
+            std::string what = std::string(action) + " " + c.clientPath;
+            SCOPED_TRACE(what);
+            m_trace.Clear();
+            Renew();
+            Start(Header() + statement + "\n");
+            EXPECT_EQ(Run([] { return false; }, 3000), FileUpdateService::cFailureCode);
+            EXPECT_TRUE(m_trace.Contains(c.leavesTheFolder ? "must name a file inside the program folder"
+                                                           : "is a protected file; a script may not"));
+            unchanged(what);
+            EXPECT_TRUE(fs::exists(m_program + "Srf/leftover.upd"));
+        }
+    }
+
+    // Content still updates and is put in place.
+    Serve("v10/Srf\\ChatBox.srf", "new chat box");
+    std::ofstream(m_program + "Srf/ChatBox.srf") << "old chat box";
+    m_parent.continues = 0;
+    Renew();
+    Start(Header() +
+          "Command=update dont_check_version\nClient Path=Srf\\ChatBox.srf\nVersion=1.0\nGroup Priority=0\n"
+          "Mandatory=true\n" +
+          Versions());
+    ASSERT_EQ(RunToContinue(), 0);
+    EXPECT_EQ(UpdatePath("ChatBox.srf"), m_program + "Srf/ChatBox.srf.upd");
+    m_resources->ApplyPendingUpdates();
+    EXPECT_EQ(Contents(m_program + "Srf/ChatBox.srf"), "new chat box");
+    xFileResetSearchPath();
+}
+
+TEST_F(FileUpdateServiceTest, TheResourceServicePutsAProtectedFileInPlaceOnlyWithAValidSignature)
+{
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES], secretKey[crypto_sign_SECRETKEYBYTES];
+    ASSERT_GE(sodium_init(), 0);
+    crypto_sign_keypair(publicKey, secretKey);
+    xSignatureSetKeyForTests(publicKey);
+    xFileResetSearchPath();
+    xFileAddToSearchPath(xFileSpec(m_program.c_str()));
+    ResourceHandle updater = m_resources->FindResource("QuorUpd", cResTypeFile);
+    ASSERT_NE(updater, cResNone);
+    std::string download = m_program + "QuorUpd.upd";
+    struct Case
+    {
+        const char* name;
+        const char* signedText; // nullptr: no signature
+        bool taken;
+    };
+    const Case cases[] = {{"unsigned", nullptr, false},
+                          {"signed for other bytes", "other", false},
+                          {"signed", "#!/bin/sh\necho new\n", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(m_program + "QuorUpd") << "old updater";
+        fs::permissions(m_program + "QuorUpd", fs::perms::owner_all);
+        std::ofstream(download) << "#!/bin/sh\necho new\n";
+        fs::remove(download + ".sig");
+        if (c.signedText)
+        {
+            std::string text = c.signedText;
+            unsigned char signature[crypto_sign_BYTES];
+            crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()),
+                                 text.size(), secretKey);
+            std::ofstream(download + ".sig", std::ios::binary)
+                .write(reinterpret_cast<const char*>(signature), sizeof signature);
+        }
+        m_resources->SetUpdateFile(updater, download.c_str());
+        m_resources->ApplyPendingUpdates();
+        EXPECT_EQ(Contents(m_program + "QuorUpd"), c.taken ? "#!/bin/sh\necho new\n" : "old updater");
+        EXPECT_EQ(fs::status(m_program + "QuorUpd").permissions(), fs::perms::owner_all);
+        EXPECT_FALSE(fs::exists(download));
+        EXPECT_FALSE(fs::exists(download + ".sig"));
+        EXPECT_EQ(m_resources->GetUpdatePath(updater), "");
+        EXPECT_EQ(m_trace.Contains("Attention: ResourceService: the replacement"), !c.taken);
+        m_trace.Clear();
+    }
+    xFileResetSearchPath();
+    xSignatureSetKeyForTests(nullptr);
 }

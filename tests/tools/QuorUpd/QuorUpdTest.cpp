@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sodium.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -174,4 +175,40 @@ TEST_F(QuorUpd, AClientThatNeverEndsIsGivenUpOn)
     EXPECT_EQ(ReadFile(m_folder / "a.srf"), "old");
     EXPECT_FALSE(Restarted(false));
     EXPECT_NE(ReadFile(m_folder / "QuorUpd.log").find("did not end within 1 s"), std::string::npos);
+}
+
+TEST_F(QuorUpd, AProtectedFileTakesOnlyItsOwnSignedDownload)
+{
+    // Rightly signed, but each the download of another file.
+    Download(m_folder / "a.srf.upd", "#!/bin/sh\necho other\n");
+    Download(m_folder / "QuorUpd.upd", "#!/bin/sh\necho updater\n");
+    std::ofstream(m_folder / "QuorUpd") << "old updater";
+    fs::permissions(m_folder / "QuorUpd", fs::perms::owner_all);
+    std::ofstream(m_folder / "helper.sh") << "#!/bin/sh\n";
+    fs::permissions(m_folder / "helper.sh", fs::perms::owner_all);
+    std::ofstream(m_folder / "Quor.ini") << "[Settings]\n";
+    std::ofstream(m_folder / "libextra.so.6") << "library";
+    struct Case
+    {
+        const char* target;
+        const char* download;
+    };
+    const Case cases[] = {{"QuorUpd", "a.srf.upd"},     {"Quorumatic", "QuorUpd.upd"},
+                          {"helper.sh", "a.srf.upd"},   {"Quor.ini", "a.srf.upd"},
+                          {"QUORUPD.exe", "a.srf.upd"}, {"libextra.so.6", "a.srf.upd"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        std::map<std::string, std::string> before;
+        for (const char* name : {"QuorUpd", "Quorumatic", "helper.sh", "Quor.ini", "libextra.so.6"})
+            before[name] = ReadFile(m_folder / name);
+        EXPECT_EQ(Run({"--wait-seconds", "5", "--public-key", m_key, m_program.string(),
+                       (m_folder / c.target).string(), (m_folder / c.download).string()},
+                      0),
+                  4);
+        for (const auto& [name, text] : before)
+            EXPECT_EQ(ReadFile(m_folder / name), text) << name;
+        EXPECT_TRUE(fs::exists(m_folder / c.download));
+        EXPECT_FALSE(Restarted(false));
+    }
 }

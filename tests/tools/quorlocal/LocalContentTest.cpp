@@ -7,6 +7,7 @@
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/OnlineDataProvider.h"
 #include "GameClient/Config/ClientConfig.h"
+#include "GameClient/Config/VersionRecord.h"
 #include "GameClient/Dispatch/DispatchFile.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "GameClient/Resource/SrfVersionText.h"
@@ -14,10 +15,12 @@
 #include "LocalSite.h"
 #include "LoopStep.h"
 #include "QuorWebProcess.h"
+#include "SigningKey.h"
 #include "SrfWriter.h"
 #include "TraceCapture.h"
 #include "XPlat/Linux/xSockLookup.h"
 #include "XPlat/X/xFile.h"
+#include "XPlat/X/xSignature.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xSockQ.h"
 #include "XPlat/X/xUnzip.h"
@@ -107,9 +110,12 @@ public:
     int16_t Handle(Event& event) override
     {
         continues += event.GetType() == ET_FileUpdateContinue;
+        updateRequests += event.GetType() == ET_ResourceUpdateRequest;
         return 1;
     }
     int continues = 0;
+    // What sets the client's update pending (the program then restarts through the updater).
+    int updateRequests = 0;
 };
 
 class LocalContent : public ::testing::Test
@@ -133,6 +139,57 @@ protected:
         WriteFile(m_content / "Srf/Extra.srf", Srf("1.0.0", SrfWriter::Bytes(100, 'e')));
     }
     void TearDown() override { fs::remove_all(m_folder); }
+    // Starts quorweb on the site, writes the site for it with content and reads its dispatch file.
+    void ServeSite(QuorWebProcess& web, const std::vector<ContentEntry>& content, DispatchInfo& dispatch)
+    {
+        web.AddArguments({"--site", m_site.string()});
+        ASSERT_TRUE(web.Start()) << web.Error();
+        LocalSite site;
+        site.webPort = web.Port();
+        site.ircPort = 16667;
+        site.content = content;
+        std::string error;
+        ASSERT_TRUE(site.Write(m_site.string(), error)) << error;
+        ClientConfig overrides;
+        ASSERT_TRUE(DispatchFile::Read((m_site / LocalSite::cDispatchPath).c_str(), "QRM",
+                                       SrfVersionFromText("1.0.0"), overrides, dispatch));
+    }
+    // The client's file and network layers, its files in program.
+    void StartClientLayers(const fs::path& program)
+    {
+        xFileStartup(100);
+        xFileResetSearchPath();
+        xFileAddToSearchPath(xFileSpec((program.string() + "/").c_str()));
+        xPlatLookupSetFilesOnly(true);
+        xSockStartupInfo info{};
+        xSockStartup(nullptr, 0x0101, &info, 12);
+        xSockQStartup(16, nullptr, 60000, 0);
+        xUnzipStartup();
+    }
+    void StopClientLayers()
+    {
+        xUnzipCleanup();
+        xSockQCleanup();
+        xSockCleanup();
+        xFileResetSearchPath();
+        xFileCleanup();
+    }
+    // One run of the client's update service in program against dispatch; the code raised, if any.
+    int16_t RunUpdate(Parent& parent, TestData& data, DispatchInfo& dispatch, const fs::path& program)
+    {
+        parent.continues = 0;
+        FileUpdateService service(&parent, data);
+        service.Init("QRM/1.1");
+        service.SetProgramFolder(program.string() + "/");
+        Event startup(ET_Startup);
+        SetDispatchInfoParam(startup, 0, &dispatch);
+        parent.PostTo(&service, startup);
+        long end = NowMs() + 20000;
+        int16_t code = 0;
+        while (parent.continues == 0 && code == 0 && NowMs() < end)
+            code = LoopStep(parent, 1);
+        return code;
+    }
 
     fs::path m_folder, m_content, m_site;
 };
@@ -227,17 +284,9 @@ TEST_F(LocalContent, TheUpdateServiceFetchesTheMissingFilesFromQuorwebAndNothing
     std::string error;
     ASSERT_TRUE(publisher.Publish(m_content.string(), m_site.string(), error)) << error;
     QuorWebProcess web(QUORWEB_PATH, (m_folder / "accounts").string());
-    web.AddArguments({"--site", m_site.string()});
-    ASSERT_TRUE(web.Start()) << web.Error();
-    LocalSite site;
-    site.webPort = web.Port();
-    site.ircPort = 16667;
-    site.content = publisher.Entries();
-    ASSERT_TRUE(site.Write(m_site.string(), error)) << error;
-    ClientConfig overrides;
     DispatchInfo dispatch;
-    ASSERT_TRUE(DispatchFile::Read((m_site / LocalSite::cDispatchPath).c_str(), "QRM",
-                                   SrfVersionFromText("1.0.0"), overrides, dispatch));
+    ServeSite(web, publisher.Entries(), dispatch);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(dispatch.m_contentServers[0].m_port, web.Port());
 
     // Missing: a packed file and one served as it is.
@@ -247,14 +296,7 @@ TEST_F(LocalContent, TheUpdateServiceFetchesTheMissingFilesFromQuorwebAndNothing
     fs::remove(program / "Music/MComp.srf");
 
     TraceCapture trace;
-    xFileStartup(100);
-    xFileResetSearchPath();
-    xFileAddToSearchPath(xFileSpec((program.string() + "/").c_str()));
-    xPlatLookupSetFilesOnly(true);
-    xSockStartupInfo info{};
-    xSockStartup(nullptr, 0x0101, &info, 12);
-    xSockQStartup(16, nullptr, 60000, 0);
-    xUnzipStartup();
+    StartClientLayers(program);
     {
         TestData data;
         Parent parent;
@@ -263,18 +305,7 @@ TEST_F(LocalContent, TheUpdateServiceFetchesTheMissingFilesFromQuorwebAndNothing
         {
             SCOPED_TRACE(run == 0 ? "two files missing" : "complete folder");
             size_t before = web.Log().size();
-            parent.continues = 0;
-            FileUpdateService service(&parent, data);
-            service.Init("QRM/1.1");
-            service.SetProgramFolder(program.string() + "/");
-            Event startup(ET_Startup);
-            SetDispatchInfoParam(startup, 0, &dispatch);
-            parent.PostTo(&service, startup);
-            long end = NowMs() + 20000;
-            int16_t code = 0;
-            while (parent.continues == 0 && code == 0 && NowMs() < end)
-                code = LoopStep(parent, 1);
-            ASSERT_EQ(code, 0);
+            ASSERT_EQ(RunUpdate(parent, data, dispatch, program), 0);
             ASSERT_EQ(parent.continues, 1);
             EXPECT_EQ(data.adServerFolder, LocalSite::cAdFolder);
             resources.ApplyPendingUpdates();
@@ -290,10 +321,101 @@ TEST_F(LocalContent, TheUpdateServiceFetchesTheMissingFilesFromQuorwebAndNothing
             EXPECT_FALSE(fs::exists(program / "Srf/ChatBox.srf.upd"));
         }
     }
-    xUnzipCleanup();
-    xSockQCleanup();
-    xSockCleanup();
-    xFileResetSearchPath();
-    xFileCleanup();
+    StopClientLayers();
+    web.Stop();
+}
+
+TEST_F(LocalContent, ProgramsAreOfferedOnlySignedAndTakenOnlyUnderTheClientsOwnKey)
+{
+    // The host's program, newer than the client's 1.1.0.106.
+    VersionRecord record = ProgramVersionRecord();
+    record.fixed.fileVersionMS = 9u << 16;
+    record.fixed.fileVersionLS = 0;
+    std::string hostProgram =
+        "#!/bin/sh\necho host\n" + std::string(reinterpret_cast<const char*>(&record), sizeof record);
+    WriteFile(m_content / "Quorumatic", hostProgram);
+    const std::string hostUpdater = ReadFile(m_content / "QuorUpd");
+    const fs::path log = m_folder / ContentPublisher::cLogName;
+
+    ContentPublisher withoutKey;
+    std::string error;
+    ASSERT_TRUE(withoutKey.Publish(m_content.string(), m_site.string(), error)) << error;
+    for (const ContentEntry& entry : withoutKey.Entries())
+        EXPECT_FALSE(entry.program) << entry.clientPath;
+    EXPECT_NE(ReadFile(log).find("program files are not offered: there is no signing key"),
+              std::string::npos);
+
+    fs::path publicKey = m_folder / "signing.pub", otherPublic = m_folder / "other.pub";
+    ASSERT_TRUE(SigningKey::Generate((m_folder / ContentPublisher::cSigningKeyName).string(),
+                                     publicKey.string(), error))
+        << error;
+    ASSERT_TRUE(SigningKey::Generate((m_folder / "other.key").string(), otherPublic.string(), error))
+        << error;
+    ContentPublisher publisher;
+    ASSERT_TRUE(publisher.Publish(m_content.string(), m_site.string(), error)) << error;
+    std::vector<std::string> programs;
+    for (const ContentEntry& entry : publisher.Entries())
+        if (entry.program)
+        {
+            programs.push_back(entry.clientPath);
+            EXPECT_EQ(entry.version, "9.0.0.0");
+            fs::path served = m_site / "quorumatic/content/9.0.0.0" / entry.clientPath;
+            EXPECT_TRUE(SigningKey::Verify(publicKey.string(), served.string(), error)) << error;
+        }
+    EXPECT_EQ(programs, (std::vector<std::string>{"Quorumatic", "QuorUpd"}));
+    EXPECT_NE(ReadFile(log).find("program files are offered signed"), std::string::npos);
+
+    QuorWebProcess web(QUORWEB_PATH, (m_folder / "accounts").string());
+    DispatchInfo dispatch;
+    ServeSite(web, publisher.Entries(), dispatch);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(
+        ReadFile(m_site / LocalSite::cScriptPath)
+            .find("Command=if this LessThan version then update\nClient Path=Quorumatic\nVersion=9.0.0.0\n"),
+        std::string::npos);
+
+    // A client with all its content and its own older programs.
+    fs::path program = m_folder / "program";
+    fs::copy(m_content, program, fs::copy_options::recursive);
+    for (const char* name : {"Quorumatic", "QuorUpd"})
+    {
+        WriteFile(program / name, std::string("old ") + name);
+        fs::permissions(program / name, fs::perms::owner_all);
+    }
+    uint8_t siteKey[cSignatureKeyBytes], otherKey[cSignatureKeyBytes];
+    ASSERT_TRUE(xSignatureKeyFromHex(ReadFile(publicKey).substr(0, 64), siteKey));
+    ASSERT_TRUE(xSignatureKeyFromHex(ReadFile(otherPublic).substr(0, 64), otherKey));
+    TraceCapture trace;
+    StartClientLayers(program);
+    {
+        TestData data;
+        Parent parent;
+        ResourceService resources(nullptr);
+        resources.AddControllerResources(&parent);
+        struct Case
+        {
+            const char* name;
+            const uint8_t* key; // the key the client was built with
+            bool taken;
+        };
+        const Case cases[] = {
+            {"no key", nullptr, false}, {"another key", otherKey, false}, {"the site's key", siteKey, true}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            xSignatureSetKeyForTests(c.key);
+            parent.updateRequests = 0;
+            ASSERT_EQ(RunUpdate(parent, data, dispatch, program), 0);
+            resources.ApplyPendingUpdates();
+            EXPECT_EQ(ReadFile(program / "Quorumatic"), "old Quorumatic") << "replaced only by the updater";
+            EXPECT_EQ(ReadFile(program / "QuorUpd"), c.taken ? hostUpdater : "old QuorUpd");
+            EXPECT_EQ(fs::status(program / "QuorUpd").permissions(), fs::perms::owner_all);
+            EXPECT_EQ(parent.updateRequests, c.taken ? 1 : 0)
+                << "the updater is started only for a signed program";
+            EXPECT_EQ(ReadFile(program / "Quorumatic.upd"), c.taken ? hostProgram : "");
+        }
+        xSignatureSetKeyForTests(nullptr);
+    }
+    StopClientLayers();
     web.Stop();
 }

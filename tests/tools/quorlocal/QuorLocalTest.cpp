@@ -1,7 +1,8 @@
 // quorlocal as a process. With only its services: both accept on loopback, the program folder's Quor.ini
 // names the web port in use, a service that ends is started again and one that keeps ending stops
 // everything with a non-zero exit. With the program: stub copies holding its lock keep the services up,
-// and after the grace, or on SIGTERM, every service process is gone. Logs past their limit are set aside.
+// and after the grace, or on SIGTERM, every service process is gone. A second run on the same state folder
+// says so and ends. Logs past their limit are set aside.
 #include "QuorLocalRun.h"
 #include "ServiceSupervisor.h"
 #include <gtest/gtest.h>
@@ -67,6 +68,28 @@ TEST_F(QuorLocal, ServicesOnlyStartsAnEndedServiceAgainAndStopsWhenOneKeepsEndin
 TEST_F(QuorLocal, StubCopiesHoldingTheLockKeepTheServicesAndTheGraceEndsThem) { HoldTheLockThenEnd(false); }
 
 TEST_F(QuorLocal, StubCopiesHoldingTheLockKeepTheServicesUntilSigterm) { HoldTheLockThenEnd(true); }
+
+TEST_F(QuorLocal, ASecondRunOnTheSameStateFolderRefuses)
+{
+    Start(QUORLOCAL_PATH, {"--services-only"});
+    // Bounded: a second run that did not refuse would serve until the time-out ends it.
+    std::string command = "XDG_STATE_HOME=" + m_folder + "/state QUOR_PROGRAM_DIR=" + m_folder +
+                          "/program timeout 20 " QUORLOCAL_PATH
+                          " --services-only --web-port 0 --irc-port 0 2>&1; echo status $?";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[1024];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    EXPECT_EQ(output, "quorlocal: another quorlocal is running on " + m_folder + "/state/quorumatic/local\n" +
+                          "status 1\n");
+    EXPECT_TRUE(Accepts(m_web)) << "the first run goes on";
+    kill(m_local, SIGTERM);
+    EXPECT_EQ(WaitExit(), 0);
+}
 
 TEST_F(QuorLocal, LogsPastTheirLimitAreSetAsideSoALongRunStaysBounded)
 {

@@ -96,6 +96,56 @@ except OSError:
 print("idle", len(data), int(time.monotonic() - start < 8))
 )";
 
+// Six threads from six addresses validate a right password over and over (each a hash, never over a
+// budget); meanwhile a 4 MB file is fetched through a small receive buffer, then a small one 128 times on
+// one connection (each a turn of the server's poll thread), and the host validates too.
+const char* cFloodClient = R"(import http.client, socket, sys, threading, time
+port = int(sys.argv[1])
+running = True
+done = [0]
+def validate(source="127.0.0.1"):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=20, source_address=(source, 0))
+    c.request("POST", "/accounts/validate", "Name=Flood&Password=secret")
+    body = c.getresponse().read()
+    c.close()
+    return body
+def flood(source):
+    while running:
+        validate(source)
+        done[0] += 1
+threads = [threading.Thread(target=flood, args=("127.0.0.%d" % (3 + i),)) for i in range(6)]
+for t in threads:
+    t.start()
+time.sleep(0.5)
+start = time.monotonic()
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
+s.settimeout(20)
+s.connect(("127.0.0.1", port))
+s.sendall(b"GET /big.bin HTTP/1.0\r\n\r\n")
+pieces = []
+while True:
+    piece = s.recv(65536)
+    if not piece:
+        break
+    pieces.append(piece)
+print("big", len(b"".join(pieces).partition(b"\r\n\r\n")[2]), int(time.monotonic() - start < 5))
+start = time.monotonic()
+conn = http.client.HTTPConnection("127.0.0.1", port, timeout=20)
+sizes = set()
+for i in range(128):
+    conn.request("GET", "/a/x")
+    sizes.add(len(conn.getresponse().read()))
+print("small", sorted(sizes), int(time.monotonic() - start < 5))
+start = time.monotonic()
+answer = validate()
+print("host", answer[:9].decode(), int(time.monotonic() - start < 2))
+running = False
+for t in threads:
+    t.join()
+print("flood", int(done[0] >= 6))
+)";
+
 std::string Hex(const std::string& text)
 {
     static const char* digits = "0123456789abcdef";
@@ -263,4 +313,14 @@ TEST_F(QuorWebFiles, SlowAndSilentPeersHoldUpNobodyAndLimitsHold)
     Write("peers.py", cPeersClient);
     EXPECT_EQ(Run("python3 " + m_folder + "/peers.py " + Port()),
               "big 200 4194304 1\nextra waits HTTP/1.0 200 OK\nidle 0 1\n");
+}
+
+TEST_F(QuorWebFiles, FilesAndTheHostsChecksAreServedDuringAFloodOfPasswordChecks)
+{
+    ASSERT_EQ(m_server->Post("/accounts/register", "Email=f@x.org&Name=Flood&Password=secret"), "Result=0");
+    std::string big(4 * 1024 * 1024, 'b');
+    Write("site/big.bin", big);
+    Write("flood.py", cFloodClient);
+    EXPECT_EQ(Run("python3 " + m_folder + "/flood.py " + Port()),
+              "big 4194304 1\nsmall [3] 1\nhost Result=0& 1\nflood 1\n");
 }

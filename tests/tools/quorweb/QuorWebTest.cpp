@@ -1,16 +1,68 @@
 // quorweb as a real process: the account programs' results, stable IDs and new sessions, the stored
-// spelling, the word list, the accounts file (owner-only, no password, kept when a write fails), the
-// body limit, and its own form decoding.
+// spelling, the word list, the accounts file (owner-only, no password, kept when a write fails, shared by
+// two servers without a loss), the body limit, its own form decoding and its log's two files.
 #include "FormFields.h"
 #include "QuorWebProcess.h"
+#include <algorithm>
+#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+// Asks for a missing file count times on one connection, a hundred requests at a time; the number of 404
+// answers read (each wait bounded by a watchdog of 5 s).
+int AskForMissingFiles(uint16_t port, int count)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+    {
+        close(fd);
+        return 0;
+    }
+    const std::string request = "GET /missing HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string status = "HTTP/1.1 404";
+    int answered = 0;
+    std::string pending;
+    while (answered < count)
+    {
+        int batch = std::min(100, count - answered);
+        std::string requests;
+        for (int i = 0; i < batch; ++i)
+            requests += request;
+        if (send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(requests.size()))
+            break;
+        int seen = 0;
+        while (seen < batch)
+        {
+            pollfd p{fd, POLLIN, 0};
+            char buffer[65536];
+            ssize_t n = poll(&p, 1, 5000) > 0 ? recv(fd, buffer, sizeof buffer, 0) : 0;
+            if (n <= 0)
+                break;
+            pending.append(buffer, static_cast<size_t>(n));
+            for (size_t at; (at = pending.find(status)) != std::string::npos; ++seen)
+                pending.erase(0, at + status.size());
+        }
+        answered += seen;
+        if (seen < batch)
+            break;
+    }
+    close(fd);
+    return answered;
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -203,4 +255,41 @@ TEST_F(QuorWeb, DamagedAccountLinesAreSkipped)
     EXPECT_EQ(Validate("Nine", "x"), "Result=6");
     EXPECT_EQ(Register("Tenth", "secret", "t@x.org"), "Result=0");
     EXPECT_EQ(Validate("Tenth", "secret").find("Result=0&PlayerNameOriginal=Tenth&PlayerId=1000010&"), 0u);
+}
+
+TEST_F(QuorWeb, TheLogKeepsTwoFilesUnderItsLimit)
+{
+    const long limit = 64 * 1024;
+    std::string log = m_folder + "/web.log";
+    Start({"--log", log, "--log-limit", std::to_string(limit)});
+    // About three times the limit of request lines.
+    EXPECT_EQ(AskForMissingFiles(m_server->Port(), 6000), 6000);
+    m_server->Stop();
+    ASSERT_TRUE(std::filesystem::exists(log + ".1"));
+    EXPECT_FALSE(std::filesystem::exists(log + ".2"));
+    EXPECT_LE(std::filesystem::file_size(log), static_cast<uintmax_t>(limit));
+    EXPECT_LE(std::filesystem::file_size(log + ".1"), static_cast<uintmax_t>(limit));
+    std::string text = ReadFile(log);
+    EXPECT_NE(text.find("quorweb: GET /missing 404\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(log + ".1").find("quorweb: GET /missing 404\n"), 0u) << "whole lines only";
+    EXPECT_EQ(m_server->Log(), "") << "nothing on standard error";
+}
+
+TEST_F(QuorWeb, TwoServersOnOneAccountsFileKeepBothRegistrations)
+{
+    Start();
+    QuorWebProcess other(QUORWEB_PATH, m_accounts);
+    ASSERT_TRUE(other.Start()) << other.Error();
+    // Each registers on its own, after both have read the file.
+    ASSERT_EQ(Register("Alice", "secret", "a@x.org"), "Result=0");
+    ASSERT_EQ(other.Post("/accounts/register", "Email=b@x.org&Name=Bobby&Password=secret"), "Result=0");
+    ASSERT_EQ(other.Post("/accounts/register", "Email=c@x.org&Name=alice&Password=other"), "Result=4");
+    EXPECT_EQ(other.Post("/accounts/validate", "Name=alice&Password=secret").substr(0, 36),
+              "Result=0&PlayerNameOriginal=Alice&Pl");
+    EXPECT_EQ(Validate("bobby", "secret").substr(0, 53),
+              "Result=0&PlayerNameOriginal=Bobby&PlayerId=1000002&Se");
+    std::string file = ReadFile(m_accounts);
+    EXPECT_NE(file.find("1000001\tAlice\t"), std::string::npos) << file;
+    EXPECT_NE(file.find("1000002\tBobby\t"), std::string::npos) << file;
+    other.Stop();
 }
