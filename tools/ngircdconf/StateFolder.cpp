@@ -1,0 +1,51 @@
+// The state folder.
+#include "StateFolder.h"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// A variable's value when it is an absolute path; relative ones are ignored, as for the other XDG folders.
+std::string AbsoluteVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? value : "";
+}
+} // namespace
+
+bool StateFolder::Locate(const std::string& name, std::string& folder, std::string& error)
+{
+    std::string base = AbsoluteVariable("XDG_STATE_HOME");
+    if (base.empty())
+    {
+        std::string home = AbsoluteVariable("HOME");
+        if (home.empty())
+            return error = "no state folder: neither XDG_STATE_HOME nor HOME is set to an absolute path",
+                   false;
+        base = home + "/.local/state";
+    }
+    folder = base + "/quorumatic/" + name;
+    return true;
+}
+
+bool StateFolder::Prepare(const std::string& folder, std::string& error)
+{
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (code)
+        return error = "cannot create " + folder + ": " + code.message(), false;
+    struct stat st
+    {
+    };
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return error = folder + " is not a folder", false;
+    if (st.st_uid != ::getuid())
+        return error = folder + " belongs to another user: refused as a state folder", false;
+    if (::chmod(folder.c_str(), 0700) != 0)
+        return error = "cannot make " + folder + " its owner's only: " + std::strerror(errno), false;
+    return true;
+}
