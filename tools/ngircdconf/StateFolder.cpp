@@ -1,34 +1,19 @@
 // The state folder.
 #include "StateFolder.h"
+#include "XPlat/Linux/xProgramFolders.h"
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
-// A variable's value when it is an absolute path; relative ones are ignored, as for the other XDG folders.
-std::string AbsoluteVariable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && value[0] == '/' ? value : "";
-}
-} // namespace
-
 bool StateFolder::Locate(const std::string& name, std::string& folder, std::string& error)
 {
-    std::string base = AbsoluteVariable("XDG_STATE_HOME");
+    // The program's own rule: absolute XDG_STATE_HOME, else absolute HOME, else none.
+    std::string base = xProgramFolders::UserStateFolder(xProgramFolders::Environment::FromProcess());
     if (base.empty())
-    {
-        std::string home = AbsoluteVariable("HOME");
-        if (home.empty())
-            return error = "no state folder: neither XDG_STATE_HOME nor HOME is set to an absolute path",
-                   false;
-        base = home + "/.local/state";
-    }
-    folder = base + "/quorumatic/" + name;
+        return error = "no state folder: neither XDG_STATE_HOME nor HOME is set to an absolute path", false;
+    folder = base + name;
     return true;
 }
 
