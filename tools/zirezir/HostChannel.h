@@ -49,8 +49,8 @@ public:
     HostChannel(std::string channel, std::string botNick, size_t capacity, uint32_t seed);
     virtual ~HostChannel() = default;
 
-    // IRC events. Messages are private ones to the bot; channel texts are not commands. A nickname change
-    // is a leave: a check in progress for the old nickname is cancelled.
+    // IRC events. Messages are private ones to the bot; channel texts are not commands. PART, QUIT, KICK and
+    // a nickname change are each a Leave, which ends that join's password check.
     void Join(const std::string& nick, long now, const std::string& host = "");
     void Leave(const std::string& nick, long now);
     void Message(const std::string& nick, const std::string& text, long now);
