@@ -373,7 +373,7 @@ void HostProgram::HandleHostsChannel(Bot& bot, const IrcConnection::Message& m)
         for (Bot& b : m_bots)
             b.announce = b.room >= 0;
     }
-    // The bot that made the channel holds its operator status: only members may speak, and the key holds.
+    // The bot that made the channel is its operator and closes it: members only (+n), with the key (+k).
     if (m.command == "353")
     {
         HostWords names(m.Text());
