@@ -1,5 +1,6 @@
 // The network's secrets file.
 #include "NetworkSecrets.h"
+#include "PrivateFile.h"
 #include "XPlat/X/xTrim.h"
 #include <cerrno>
 #include <cstring>
@@ -59,31 +60,9 @@ std::string NetworkSecrets::Text() const
 
 bool NetworkSecrets::Load(const std::string& path, std::string& error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return error = "cannot read " + path + ": " + std::strerror(errno), false;
-    struct stat st
-    {
-    };
     std::string text;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && ((st.st_mode & 077) || st.st_uid != getuid()))
-    {
-        ::close(fd);
-        return error = path + " may be read by others: it must be its owner's only (chmod 600)", false;
-    }
-    char buffer[512];
-    for (ssize_t n; ok && (n = ::read(fd, buffer, sizeof buffer)) != 0;)
-    {
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0 && text.size() + static_cast<size_t>(n) <= cMaxFile;
-        if (ok)
-            text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (!ok)
-        return error = "cannot read " + path, false;
+    if (PrivateFile::Read(path, text, error, cMaxFile) != PrivateFile::eRead)
+        return false;
     linkPassword.clear();
     hostsKey.clear();
     operatorPassword.clear();

@@ -6,6 +6,7 @@
 #include "LocalSite.h"
 #include "NetworkSecrets.h"
 #include "NgircdConfig.h"
+#include "StateFolder.h"
 #include "XPlat/X/xProfile.h"
 #include <arpa/inet.h>
 #include <cerrno>
@@ -154,11 +155,7 @@ std::string LocalServices::SecretsPath(const std::string& stateFolder)
 
 bool LocalServices::PrepareStateFolder(const std::string& stateFolder, std::string& error)
 {
-    std::error_code code;
-    fs::create_directories(stateFolder, code);
-    if (code || ::chmod(stateFolder.c_str(), 0700) != 0)
-        return error = "cannot create " + stateFolder + " for its owner only", false;
-    return true;
+    return StateFolder::Prepare(stateFolder, error);
 }
 
 std::string LocalServices::PublicAddress(const std::string& listen)

@@ -1,8 +1,8 @@
 // The local run's site.
 #include "LocalSite.h"
+#include "PrivateFile.h"
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -70,24 +70,7 @@ bool LocalSite::WriteFile(const std::string& file, const std::string& text, std:
     std::filesystem::path path(file);
     std::error_code code;
     std::filesystem::create_directories(path.parent_path(), code);
-    std::filesystem::path temporary = path;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush())
-        {
-            error = "cannot write " + temporary.string();
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, code);
-    if (code)
-    {
-        error = "cannot write " + path.string() + ": " + code.message();
-        return false;
-    }
-    return true;
+    return PrivateFile::Write(path.string(), text, 0644, error);
 }
 
 bool LocalSite::Write(const std::string& folder, std::string& error) const

@@ -8,6 +8,7 @@
 #include "HostDefaults.h"
 #include "LocalServices.h"
 #include "RotatingLogFile.h"
+#include "StateFolder.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/Linux/xProgramFolders.h"
 #include <arpa/inet.h>
@@ -42,15 +43,6 @@ bool ParseNumber(const char* text, long low, long high, long& value)
         return false;
     value = number;
     return true;
-}
-
-std::string StateFolder()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::string base =
-        state && *state ? state
-                        : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.local/state";
-    return base + "/quorumatic/local";
 }
 
 const char* cUsage =
@@ -184,7 +176,12 @@ int main(int argc, char** argv)
     if (options.listBot.empty())
         options.listBot = HostDefaults::cListBot;
     options.quorweb = Beside("quorweb");
-    options.stateFolder = StateFolder();
+    std::string error;
+    if (!StateFolder::Locate("local", options.stateFolder, error))
+    {
+        std::fprintf(stderr, "quorlocal: %s\n", error.c_str());
+        return 1;
+    }
     // The program's own folder choice: an installed program's content is packaged and its Quor.ini is the
     // user's copy, made here (as the program's first start would) before the ports go into it.
     xProgramFolders folders = xProgramFolders::Choose(clientFolder, options.programFolder,
@@ -211,7 +208,6 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGTERM);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
 
-    std::string error;
     // One run per state folder: a second would rewrite the first one's site, secrets and accounts.
     FolderLock stateLock;
     if (!LocalServices::PrepareStateFolder(options.stateFolder, error) ||

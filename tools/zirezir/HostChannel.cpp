@@ -13,6 +13,8 @@ std::string Lower(std::string s)
     return s;
 }
 
+const char* cTryLater = "The account server did not answer. Please try again later.";
+
 bool GoodUserName(const std::string& name)
 {
     if (name.empty() || name.size() > HostChannel::cMaxUserName)
@@ -79,12 +81,14 @@ std::vector<std::string> HostChannel::UserNames() const
     return out;
 }
 
-void HostChannel::Join(const std::string& nick, long)
+void HostChannel::Join(const std::string& nick, long, const std::string& host)
 {
     if (HostWords::SameIgnoringCase(nick, m_botNick) || FindMember(nick) || !HostWords::PlainWord(nick, 64))
         return;
     Member m;
     m.nick = nick;
+    m.host = host.substr(0, 128);
+    m.token = ++sm_nextToken;
     m.code = LogonChallenge::NewCode(m_random);
     m_members.push_back(m);
     Say(nick, "logon_now " + std::to_string(m.code) + " \"Welcome to Quorumatic\"");
@@ -146,24 +150,34 @@ void HostChannel::Logon(Member& m, const HostWords& words, long now)
             (other.stage == eChecking || other.stage == eLoggedOn || other.stage == ePlaying) &&
             HostWords::SameIgnoringCase(other.user, user))
             return Reject(m, "User " + user + " is already logged on.", now);
-    if (TooManyFailures(user, now))
+    if (TooManyFailures(user, m.host, now))
         return Reject(m, "Bad logon.", now);
     m.user = user;
     if (!checkPassword)
         return Accept(m, now);
     m.stage = eChecking;
     m.checkDeadline = now + cPasswordWatchdogMs;
-    checkPassword(m.nick, user, words.Word(2));
+    checkPassword(m.token, m.nick, user, words.Word(2));
 }
 
-void HostChannel::PasswordResult(const std::string& nick, bool accepted, long now)
+bool HostChannel::CheckPending(uint64_t token) const
 {
-    Member* m = FindMember(nick);
-    if (!m || m->stage != eChecking)
+    return std::any_of(m_members.begin(), m_members.end(),
+                       [&](const Member& m) { return m.token == token && m.stage == eChecking; });
+}
+
+void HostChannel::PasswordResult(uint64_t token, int result, long now)
+{
+    auto m = std::find_if(m_members.begin(), m_members.end(),
+                          [&](const Member& member) { return member.token == token; });
+    if (m == m_members.end() || m->stage != eChecking)
         return;
-    if (accepted)
+    if (result == 0)
         return Accept(*m, now);
-    RecordFailure(m->user, now);
+    // No answer says nothing about the password: it must not lock the name out.
+    if (result < 0)
+        return Reject(*m, cTryLater, now);
+    RecordFailure(*m, now);
     Reject(*m, "Bad logon.", now);
 }
 
@@ -171,10 +185,7 @@ void HostChannel::Tick(long now)
 {
     for (Member& m : m_members)
         if (m.stage == eChecking && now - m.checkDeadline >= 0)
-        {
-            RecordFailure(m.user, now);
-            Reject(m, "Bad logon.", now);
-        }
+            Reject(m, cTryLater, now);
 }
 
 void HostChannel::Reject(Member& m, const std::string& why, long)
@@ -192,11 +203,32 @@ void HostChannel::Accept(Member& m, long now)
     Accepted(m, now);
 }
 
-void HostChannel::RecordFailure(const std::string& user, long now) { m_failures[Lower(user)].push_back(now); }
-
-bool HostChannel::TooManyFailures(const std::string& user, long now)
+void HostChannel::RecordFailure(const Member& m, long now)
 {
-    auto it = m_failures.find(Lower(user));
+    PruneFailures(now);
+    std::deque<long>& times = m_failures[{Lower(m.user), m.host}];
+    times.push_back(now);
+    if (times.size() > static_cast<size_t>(cFailureLimit))
+        times.pop_front();
+}
+
+void HostChannel::PruneFailures(long now)
+{
+    if (now - m_prunedAt < cFailureWindowMs && m_failures.size() < cMaxFailureKeys)
+        return;
+    m_prunedAt = now;
+    for (auto it = m_failures.begin(); it != m_failures.end();)
+        it = now - it->second.back() >= cFailureWindowMs ? m_failures.erase(it) : std::next(it);
+    // Still full within one window: the pair that failed longest ago goes.
+    while (m_failures.size() >= cMaxFailureKeys)
+        m_failures.erase(
+            std::min_element(m_failures.begin(), m_failures.end(),
+                             [](const auto& a, const auto& b) { return a.second.back() < b.second.back(); }));
+}
+
+bool HostChannel::TooManyFailures(const std::string& user, const std::string& host, long now)
+{
+    auto it = m_failures.find({Lower(user), host});
     if (it == m_failures.end())
         return false;
     std::deque<long>& times = it->second;

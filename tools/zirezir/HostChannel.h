@@ -18,6 +18,8 @@ public:
     static constexpr long cPasswordWatchdogMs = 10000;
     static constexpr int cFailureLimit = 5;
     static constexpr long cFailureWindowMs = 60000;
+    // Distinct (user name, address) pairs with recent failures kept at most.
+    static constexpr size_t cMaxFailureKeys = 10000;
     static constexpr size_t cMaxUserName = 32;
     static constexpr const char* cVersion = "1.0.0";
 
@@ -32,7 +34,11 @@ public:
     struct Member
     {
         std::string nick;
+        // The connection's host as the IRC server reports it; failed logons are counted per name and host.
+        std::string host;
         std::string user;
+        // Unique per join in this process: a password check's answer is for this joined connection only.
+        uint64_t token = 0;
         Stage stage = eChallenged;
         uint32_t code = 0;
         long checkDeadline = 0;
@@ -43,16 +49,21 @@ public:
     HostChannel(std::string channel, std::string botNick, size_t capacity, uint32_t seed);
     virtual ~HostChannel() = default;
 
-    // IRC events. Messages are private ones to the bot; channel texts are not commands.
-    void Join(const std::string& nick, long now);
+    // IRC events. Messages are private ones to the bot; channel texts are not commands. PART, QUIT, KICK and
+    // a nickname change are each a Leave, which ends that join's password check.
+    void Join(const std::string& nick, long now, const std::string& host = "");
     void Leave(const std::string& nick, long now);
     void Message(const std::string& nick, const std::string& text, long now);
     virtual void Tick(long now);
-    // The account server's answer for a pending check; late or unknown answers are ignored.
-    void PasswordResult(const std::string& nick, bool accepted, long now);
+    // The account server's answer for the check of the join with token: 0 accepted, above 0 refused (a
+    // failure), below 0 no answer (try again later, not a failure). Late or unknown answers are ignored.
+    void PasswordResult(uint64_t token, int result, long now);
+    // Whether the check of the join with token still waits for its answer.
+    bool CheckPending(uint64_t token) const;
 
     // Asked for each logon whose response and name are right; without it every password is taken.
-    std::function<void(const std::string& nick, const std::string& user, const std::string& password)>
+    std::function<void(uint64_t token, const std::string& nick, const std::string& user,
+                       const std::string& password)>
         checkPassword;
 
     std::vector<HostLine> TakeLines();
@@ -61,6 +72,8 @@ public:
     size_t LoggedOnCount() const;
     std::vector<std::string> UserNames() const;
     const Member* Find(const std::string& nick) const;
+    // (User name, host) pairs with failures still remembered.
+    size_t FailureRecords() const { return m_failures.size(); }
     // Whether something the game list shows changed since the last call.
     bool TakeChanged();
 
@@ -82,8 +95,9 @@ private:
     void Logon(Member& member, const HostWords& words, long now);
     void Reject(Member& member, const std::string& why, long now);
     void Accept(Member& member, long now);
-    void RecordFailure(const std::string& user, long now);
-    bool TooManyFailures(const std::string& user, long now);
+    void RecordFailure(const Member& member, long now);
+    bool TooManyFailures(const std::string& user, const std::string& host, long now);
+    void PruneFailures(long now);
     void Remove(const std::string& nick, bool byLogoff, long now);
 
     std::string m_channel;
@@ -92,6 +106,9 @@ private:
     std::mt19937 m_random;
     std::vector<Member> m_members;
     std::vector<HostLine> m_lines;
-    std::map<std::string, std::deque<long>> m_failures;
+    // Failure times per (lower-case user name, host).
+    std::map<std::pair<std::string, std::string>, std::deque<long>> m_failures;
+    long m_prunedAt = 0;
     bool m_changed = true;
+    static inline uint64_t sm_nextToken = 0;
 };

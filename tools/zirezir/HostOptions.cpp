@@ -38,7 +38,7 @@ const char* HostOptions::Help()
            "  --no-list              no game list bot\n"
            "  --hosts-channel NAME   the network's hosts channel: rooms announce themselves there and the\n"
            "                         list bot lists the rooms of every host\n"
-           "  --hosts-key-file FILE  the file holding that channel's key\n"
+           "  --hosts-key-file FILE  the file holding that channel's key (its owner's only, mode 600)\n"
            "  --secrets-file FILE    the network's secrets: bots and computer players OPER with its\n"
            "                         password and set mode +F; the hosts channel's key when no key file\n"
            "  --ads FILE             ads.txt: one ad a line, \"file,name,duration-ms\"\n"
@@ -49,6 +49,7 @@ const char* HostOptions::Help()
            "  --log FILE             log file (standard error)\n"
            "  --log-chat             log chat text too\n"
            "  --state-dir DIR        where computer players keep their accounts\n"
+           "                         ($XDG_STATE_HOME/quorumatic/zirezir, else under $HOME/.local/state)\n"
            "  --config FILE          read options from FILE, one \"name = value\" a line\n"
            "  --help                 this text\n";
 }

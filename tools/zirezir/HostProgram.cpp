@@ -2,17 +2,16 @@
 #include "HostProgram.h"
 #include "AdFile.h"
 #include "NetworkSecrets.h"
+#include "PrivateFile.h"
+#include "RoomAnnouncement.h"
+#include "StateFolder.h"
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -38,17 +37,19 @@ std::string LoopbackSource(const std::string& server, size_t index)
     return "127.1." + std::to_string(index / 250 % 256) + "." + std::to_string(index % 250 + 1);
 }
 
-std::string DefaultStateFolder()
+std::vector<std::string> RoomNames(const std::vector<RoomOption>& rooms)
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::string base =
-        state && *state ? state
-                        : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.local/state";
-    return base + "/quorumatic/zirezir";
+    std::vector<std::string> names;
+    for (const RoomOption& room : rooms)
+        names.push_back(room.name);
+    return names;
 }
 } // namespace
 
-HostProgram::HostProgram(HostOptions options, HostLog& log) : m_options(std::move(options)), m_log(log) {}
+HostProgram::HostProgram(HostOptions options, HostLog& log)
+    : m_options(std::move(options)), m_log(log), m_remote(RoomNames(m_options.rooms))
+{
+}
 
 HostProgram::~HostProgram() = default;
 
@@ -75,9 +76,9 @@ void HostProgram::MakeRoom(size_t index)
     auto room = std::make_unique<RoomGame>(s);
     int roomIndex = static_cast<int>(index);
     if (m_options.webPort)
-        room->checkPassword = [this, roomIndex](const std::string& nick, const std::string& user,
-                                                const std::string& password) {
-            StartCheck(roomIndex, nick, user, password);
+        room->checkPassword = [this, roomIndex](uint64_t token, const std::string& nick,
+                                                const std::string& user, const std::string& password) {
+            StartCheck(roomIndex, token, nick, user, password);
         };
     if (index < m_rooms.size())
         m_rooms[index] = std::move(room);
@@ -89,20 +90,25 @@ void HostProgram::MakeList()
 {
     m_list = std::make_unique<GameList>(m_options.listChannel, m_options.listBot, m_seed ^ 0x5bd1e995u);
     if (m_options.webPort)
-        m_list->checkPassword = [this](const std::string& nick, const std::string& user,
-                                       const std::string& password) { StartCheck(-1, nick, user, password); };
+        m_list->checkPassword = [this](uint64_t token, const std::string& nick, const std::string& user,
+                                       const std::string& password) {
+            StartCheck(-1, token, nick, user, password);
+        };
 }
 
 bool HostProgram::LoadAccounts(std::string& error)
 {
     if (m_computers.empty() || !m_options.webPort)
         return true;
-    std::string folder = m_options.stateFolder.empty() ? DefaultStateFolder() : m_options.stateFolder;
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    ::chmod(folder.c_str(), 0700);
+    std::string folder = m_options.stateFolder;
+    if ((folder.empty() && !StateFolder::Locate("zirezir", folder, error)) ||
+        !StateFolder::Prepare(folder, error))
+        return false;
     std::string path = folder + "/computer-players.txt";
-    std::ifstream in(path);
+    std::string saved;
+    if (PrivateFile::Read(path, saved, error) == PrivateFile::eRefused)
+        return false;
+    std::istringstream in(saved);
     std::string user, password;
     std::vector<std::pair<std::string, std::string>> known;
     while (in >> user >> password && known.size() < 1000)
@@ -124,17 +130,11 @@ bool HostProgram::LoadAccounts(std::string& error)
     }
     if (added)
     {
-        std::string temporary = path + ".new";
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return error = "cannot write " + temporary, false;
         std::string text;
         for (const auto& [u, p] : known)
             text += u + " " + p + "\n";
-        bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::close(fd);
-        if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0)
-            return error = "cannot write " + path, false;
+        if (!PrivateFile::Write(path, text, 0600, error))
+            return false;
     }
     return true;
 }
@@ -156,8 +156,10 @@ bool HostProgram::Start(std::string& error)
     }
     if (!m_options.hostsChannel.empty() && !m_options.hostsKeyFile.empty())
     {
-        std::ifstream keyFile(m_options.hostsKeyFile);
-        std::getline(keyFile, m_hostsKey);
+        std::string text;
+        if (PrivateFile::Read(m_options.hostsKeyFile, text, error, 1024) != PrivateFile::eRead)
+            return false;
+        m_hostsKey = text.substr(0, text.find('\n'));
         while (!m_hostsKey.empty() && (m_hostsKey.back() == '\r' || m_hostsKey.back() == ' '))
             m_hostsKey.pop_back();
     }
@@ -255,12 +257,13 @@ void HostProgram::OpenBot(Bot& bot, long now)
     }
 }
 
-void HostProgram::StartCheck(int room, const std::string& nick, const std::string& user,
+void HostProgram::StartCheck(int room, uint64_t token, const std::string& nick, const std::string& user,
                              const std::string& password)
 {
     Check check;
     check.request = std::make_unique<AccountRequest>();
     check.room = room;
+    check.token = token;
     check.nick = nick;
     check.deadline = NowMs() + HostChannel::cPasswordWatchdogMs;
     if (!check.request->Start(m_options.webPort, m_options.validatePath,
@@ -276,24 +279,25 @@ void HostProgram::FinishChecks(long now)
 {
     for (auto it = m_checks.begin(); it != m_checks.end();)
     {
+        HostChannel* channel = it->room >= 0
+                                   ? static_cast<HostChannel*>(m_rooms[static_cast<size_t>(it->room)].get())
+                                   : m_list.get();
+        // The member left (PART, QUIT, KICK, NICK) or its channel started afresh: nobody waits any more.
+        if (!channel || !channel->CheckPending(it->token))
+        {
+            it = m_checks.erase(it);
+            continue;
+        }
         bool done = it->request->Done() || now - it->deadline >= 0;
         if (!done)
         {
             ++it;
             continue;
         }
-        if (it->orphan)
-        {
-            it = m_checks.erase(it);
-            continue;
-        }
         int result = it->request->Done() ? it->request->Result() : -1;
-        HostChannel* channel = it->room >= 0
-                                   ? static_cast<HostChannel*>(m_rooms[static_cast<size_t>(it->room)].get())
-                                   : m_list.get();
         m_log.Line("#" + channel->Channel() + ": password check of " + it->nick + ": result " +
                    std::to_string(result));
-        channel->PasswordResult(it->nick, result == 0, now);
+        channel->PasswordResult(it->token, result, now);
         it = m_checks.erase(it);
     }
 }
@@ -306,11 +310,13 @@ void HostProgram::HandleBot(Bot& bot, long now)
     for (const IrcConnection::Message& m : bot.irc->TakeMessages())
     {
         const std::string& own = bot.irc->Nick();
+        // QUIT and NICK name no channel: the hosts channel and the bot's own both hear them.
         if (!m_options.hostsChannel.empty() &&
-            (HostWords::SameIgnoringCase(m.Param(0), hosts) || m.command == "QUIT"))
+            (HostWords::SameIgnoringCase(m.Param(0), hosts) || m.command == "QUIT" || m.command == "NICK" ||
+             (m.command == "353" && HostWords::SameIgnoringCase(m.Param(2), hosts))))
         {
             HandleHostsChannel(bot, m);
-            if (m.command != "QUIT")
+            if (m.command != "QUIT" && m.command != "NICK")
                 continue;
         }
         if (m.command == "001")
@@ -339,7 +345,7 @@ void HostProgram::HandleBot(Bot& bot, long now)
             else
             {
                 m_log.Line(where + ": " + m.from + " joined");
-                channel->Join(m.from, now);
+                channel->Join(m.from, now, m.host);
             }
         }
         else if ((m.command == "PART" && HostWords::SameIgnoringCase(m.Param(0), where)) ||
@@ -368,7 +374,11 @@ void HostProgram::HandleBot(Bot& bot, long now)
         }
         else if (m.command == "PRIVMSG" && HostWords::SameIgnoringCase(m.Param(0), own))
         {
-            m_log.In(where, m.from, m.Text());
+            // Anyone on the network may write to a bot: only its channel's members get a line each.
+            if (channel->Find(m.from))
+                m_log.In(where, m.from, m.Text());
+            else
+                m_strangers.Count(now);
             channel->Message(m.from, m.Text(), now);
         }
         else if (m.command == "PRIVMSG")
@@ -395,48 +405,44 @@ void HostProgram::HandleBot(Bot& bot, long now)
 void HostProgram::HandleHostsChannel(Bot& bot, const IrcConnection::Message& m)
 {
     const std::string& own = bot.irc->Nick();
+    const std::string hosts = "#" + m_options.hostsChannel;
     if (m.command == "JOIN")
     {
         if (HostWords::SameIgnoringCase(m.from, own))
         {
             bot.hostsJoined = true;
-            m_log.Line("#" + m_options.hostsChannel + ": " + own + " joined");
+            m_log.Line(hosts + ": " + own + " joined");
         }
         // A newcomer (a list bot, say) hears every room again.
         for (Bot& b : m_bots)
             b.announce = b.room >= 0;
-        return;
     }
-    // Only the list bot reads the channel; everyone in it knew the key.
-    if (bot.room >= 0)
-        return;
-    if (m.command == "PRIVMSG")
+    // The bot that made the channel is its operator and closes it: members only (+n), with the key (+k).
+    if (m.command == "353")
     {
-        GameList::Room room;
-        std::vector<std::string> users;
-        bool replace = false;
-        RoomAnnouncement::Kind kind = RoomAnnouncement::Read(m.Text(), room, users, replace);
-        if (kind == RoomAnnouncement::eNone)
-            return;
-        auto it = std::find_if(m_remote.begin(), m_remote.end(),
-                               [&](const auto& r) { return r.second.name == room.name; });
-        if (kind == RoomAnnouncement::eRoom)
-        {
-            if (it == m_remote.end())
-                it = m_remote.insert(m_remote.end(), {m.from, room});
-            room.users = it->second.users;
-            *it = {m.from, room};
-        }
-        else if (it != m_remote.end())
-        {
-            if (replace)
-                it->second.users.clear();
-            for (const std::string& user : users)
-                if (it->second.users.size() < 14)
-                    it->second.users.push_back(user);
-        }
-        if (it != m_remote.end() && m_list)
-            m_list->UpdateRoom(it->second);
+        HostWords names(m.Text());
+        for (size_t i = 0; i < names.Count(); ++i)
+            if (HostWords::SameIgnoringCase(names.Word(i), "@" + own))
+                bot.irc->Send("MODE " + hosts + " +nk " + m_hostsKey);
+    }
+    // Only the list bot reads the channel.
+    if (bot.room < 0)
+        ReadHostsChannel(m);
+}
+
+void HostProgram::ReadHostsChannel(const IrcConnection::Message& m)
+{
+    if (m.command == "JOIN")
+        m_remote.Joined(m.from);
+    else if (m.command == "353")
+        m_remote.Named(m.Text());
+    else if (m.command == "NICK")
+        m_remote.Renamed(m.from, m.Param(0));
+    else if (m.command == "PRIVMSG")
+    {
+        const GameList::Room* room = m_remote.Message(m.from, m.Text());
+        if (room && m_list)
+            m_list->UpdateRoom(*room);
     }
     else if (m.command == "PART" || m.command == "QUIT")
         HostGone(m.from);
@@ -446,16 +452,12 @@ void HostProgram::HandleHostsChannel(Bot& bot, const IrcConnection::Message& m)
 
 void HostProgram::HostGone(const std::string& nick)
 {
-    for (auto& [host, room] : m_remote)
-        if (HostWords::SameIgnoringCase(host, nick) && room.status != "DEAD")
-        {
-            m_log.Line("#" + m_options.hostsChannel + ": " + nick + " left; " + room.name + " is DEAD");
-            room.status = "DEAD";
-            room.players = 0;
-            room.users.clear();
-            if (m_list)
-                m_list->UpdateRoom(room);
-        }
+    for (const GameList::Room& room : m_remote.Left(nick))
+    {
+        m_log.Line("#" + m_options.hostsChannel + ": " + nick + " left; " + room.name + " is DEAD");
+        if (m_list)
+            m_list->UpdateRoom(room);
+    }
 }
 
 void HostProgram::BecomeOperator(IrcConnection& irc)
@@ -624,6 +626,8 @@ void HostProgram::Step(int maxWaitMs)
             SendLines(bot);
     UpdateList();
     DropLostBots(now);
+    if (std::string summary = m_strangers.TakeSummary(now); !summary.empty())
+        m_log.Line("zirezir: " + summary);
 }
 
 void HostProgram::DropLostBots(long now)
@@ -643,11 +647,8 @@ void HostProgram::DropLostBots(long now)
             MakeRoom(static_cast<size_t>(bot.room));
         else
         {
-            // Checks of the old list's members have nobody to answer.
-            for (Check& check : m_checks)
-                check.orphan = check.orphan || check.room < 0;
             MakeList();
-            m_remote.clear();
+            m_remote.Clear();
         }
     }
 }
@@ -676,5 +677,7 @@ void HostProgram::Stop()
             break;
         ::usleep(10000);
     }
+    if (std::string summary = m_strangers.TakeSummary(NowMs(), true); !summary.empty())
+        m_log.Line("zirezir: " + summary);
     m_log.Line("zirezir: stopped");
 }

@@ -10,7 +10,8 @@
 #include "HostLog.h"
 #include "HostOptions.h"
 #include "IrcConnection.h"
-#include "RoomAnnouncement.h"
+#include "MessageTally.h"
+#include "RemoteRooms.h"
 #include "RoomGame.h"
 #include <memory>
 #include <string>
@@ -66,9 +67,10 @@ private:
     {
         std::unique_ptr<AccountRequest> request;
         int room;
+        // The join it is for; the check ends once that join no longer waits for it.
+        uint64_t token;
         std::string nick;
         long deadline;
-        bool orphan = false;
     };
 
     HostChannel* ChannelOf(const Bot& bot);
@@ -79,12 +81,15 @@ private:
     void HandleBot(Bot& bot, long now);
     void SendLines(Bot& bot);
     void HandleComputer(Computer& c, long now);
-    void StartCheck(int room, const std::string& nick, const std::string& user, const std::string& password);
+    void StartCheck(int room, uint64_t token, const std::string& nick, const std::string& user,
+                    const std::string& password);
     void FinishChecks(long now);
     void UpdateList();
     // Logs each bot whose connection was lost this pass, starts its room or list afresh and sets its retry.
     void DropLostBots(long now);
     void HandleHostsChannel(Bot& bot, const IrcConnection::Message& m);
+    // What only the list bot reads there: the members and their rooms.
+    void ReadHostsChannel(const IrcConnection::Message& m);
     // A host left the hosts channel: its rooms are gone from the network.
     void HostGone(const std::string& nick);
     bool LoadAccounts(std::string& error);
@@ -103,6 +108,7 @@ private:
     uint32_t m_seed = 1;
     std::string m_hostsKey;
     std::string m_operatorPassword;
-    // Rooms other processes announced: the announcing bot's nickname and the room.
-    std::vector<std::pair<std::string, GameList::Room>> m_remote;
+    // Rooms other processes announced on the hosts channel.
+    RemoteRooms m_remote;
+    MessageTally m_strangers{"private messages from non-members"};
 };

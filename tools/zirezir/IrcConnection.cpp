@@ -281,6 +281,8 @@ bool IrcConnection::Parse(const std::string& raw, Message& out)
             return false;
         std::string prefix = line.substr(1, space - 1);
         out.from = prefix.substr(0, prefix.find('!'));
+        if (size_t at = prefix.find('@'); at != std::string::npos)
+            out.host = prefix.substr(at + 1);
         i = space + 1;
     }
     while (i < line.size() && line[i] == ' ')

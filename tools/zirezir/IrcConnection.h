@@ -24,6 +24,7 @@ public:
     struct Message
     {
         std::string from; // the prefix's nickname (or server name)
+        std::string host; // the prefix's host part, empty when it has none
         std::string command;
         std::vector<std::string> params; // the trailing parameter last
         bool trailing = false;

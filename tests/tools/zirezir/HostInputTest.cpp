@@ -165,27 +165,50 @@ TEST(HostInput, AdsFile)
     std::remove(path);
 }
 
-TEST(HostInput, SecretsFileGivesTheHostsKeyAndIsRefusedWhenOthersMayReadIt)
+TEST(HostInput, SecretsAndKeyFilesAreRefusedWhenOthersMayReadThemOrTheyAreAnotherUsers)
 {
     char pattern[] = "/tmp/quor-zirezir-secrets-XXXXXX";
     std::string folder = mkdtemp(pattern);
     std::string secrets = folder + "/network-secrets.ini";
     std::ofstream(secrets) << "link-password = aaaaaaaaaaaaaaaaaaaa\nhosts-key = bbbbbbbbbbbbbbbbbbbb\n"
                               "operator-password = cccccccccccccccccccc\n";
+    std::string key = folder + "/hosts.key";
+    std::ofstream(key) << "cccccccccccccccc\n";
+    const uid_t me = getuid(), other = me == 0 ? 65534 : 0;
     struct Case
     {
         std::vector<std::string> args;
+        const std::string& file; // given mode and owner
         mode_t mode;
+        uid_t owner;
         const char* error; // nullptr: the host starts
     } cases[] = {
-        {{"--hosts-channel", "quorhosts"}, 0600, "needs --hosts-key-file or --secrets-file"},
-        {{"--hosts-channel", "quorhosts", "--secrets-file", secrets}, 0600, nullptr},
-        {{"--secrets-file", secrets}, 0644, "may be read by others"},
-        {{"--secrets-file", folder + "/missing"}, 0600, "cannot read"},
+        {{"--hosts-channel", "quorhosts"}, secrets, 0600, me, "needs --hosts-key-file or --secrets-file"},
+        {{"--hosts-channel", "quorhosts", "--secrets-file", secrets}, secrets, 0600, me, nullptr},
+        {{"--secrets-file", secrets}, secrets, 0644, me, "may be read by others"},
+        {{"--secrets-file", folder + "/missing"}, secrets, 0600, me, "cannot read"},
+        {{"--hosts-channel", "quorhosts", "--hosts-key-file", key}, key, 0600, me, nullptr},
+        {{"--hosts-channel", "quorhosts", "--hosts-key-file", key}, key, 0640, me, "may be read by others"},
+        {{"--hosts-channel", "quorhosts", "--hosts-key-file", key}, key, 0602, me, "may be read by others"},
     };
-    for (const Case& c : cases)
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Only root can give a file away; as another user root's own files stand for someone else's.
+    if (me == 0)
     {
-        ASSERT_EQ(chmod(secrets.c_str(), c.mode), 0);
+        all.push_back({{"--secrets-file", secrets}, secrets, 0600, other, "belongs to another user"});
+        all.push_back({{"--hosts-channel", "quorhosts", "--hosts-key-file", key},
+                       key,
+                       0600,
+                       other,
+                       "belongs to another user"});
+    }
+    for (const Case& c : all)
+    {
+        for (const std::string& file : {secrets, key})
+        {
+            ASSERT_EQ(chmod(file.c_str(), file == c.file ? c.mode : 0600), 0);
+            ASSERT_EQ(chown(file.c_str(), file == c.file ? c.owner : me, static_cast<gid_t>(-1)), 0);
+        }
         HostOptions options;
         std::string error;
         std::vector<std::string> args{"--irc-port", "1", "--no-list", "--log", folder + "/host.log"};
@@ -194,7 +217,7 @@ TEST(HostInput, SecretsFileGivesTheHostsKeyAndIsRefusedWhenOthersMayReadIt)
         HostLog log;
         ASSERT_TRUE(log.Open(options.logFile));
         HostProgram host(options, log);
-        EXPECT_EQ(host.Start(error), c.error == nullptr) << c.args.back();
+        EXPECT_EQ(host.Start(error), c.error == nullptr) << c.args.back() << " " << std::oct << c.mode;
         if (c.error)
         {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -202,5 +225,45 @@ TEST(HostInput, SecretsFileGivesTheHostsKeyAndIsRefusedWhenOthersMayReadIt)
         EXPECT_EQ(error.find("cccccccc"), std::string::npos) << error;
         host.Stop();
     }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(HostInput, ComputerPlayersFileIsWrittenWithoutFollowingAPlantedLink)
+{
+    char pattern[] = "/tmp/quor-zirezir-state-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string state = folder + "/state", target = folder + "/victim";
+    std::filesystem::create_directories(state);
+    std::ofstream(target) << "untouched\n";
+    // Links planted under the names a writer might use beside the file.
+    std::filesystem::create_symlink(target, state + "/computer-players.txt.new");
+    std::filesystem::create_symlink(target, state + "/computer-players.txt.tmp");
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(options.Parse({"--irc-port", "1", "--web-port", "1", "--no-list", "--room",
+                               "R,r1,ZZR,clean,2", "--state-dir", state, "--log", folder + "/host.log"},
+                              error))
+        << error;
+    HostLog log;
+    ASSERT_TRUE(log.Open(options.logFile));
+    HostProgram host(options, log);
+    EXPECT_TRUE(host.Start(error)) << error;
+    host.Stop();
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "untouched\n");
+    struct stat st
+    {
+    };
+    ASSERT_EQ(lstat((state + "/computer-players.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A link in place of the file itself is refused rather than read.
+    std::filesystem::remove(state + "/computer-players.txt");
+    std::filesystem::create_symlink(target, state + "/computer-players.txt");
+    HostProgram again(options, log);
+    EXPECT_FALSE(again.Start(error));
+    EXPECT_NE(error.find("computer-players.txt"), std::string::npos) << error;
+    again.Stop();
     std::filesystem::remove_all(folder);
 }

@@ -233,8 +233,7 @@ TEST_F(HostOverIrc, BotsComeBackAfterTheServerRestarts)
     const size_t before = Log().size();
     ASSERT_TRUE(m_irc.Restart()) << m_irc.Error();
     // Within 10 s each bot has reported its loss and joined again, and the list shows the room waiting.
-    auto lostThenJoined = [](const std::string& log, size_t from, const std::string& channel)
-    {
+    auto lostThenJoined = [](const std::string& log, size_t from, const std::string& channel) {
         size_t lost = log.find("ERROR: " + channel + ": ", from);
         return lost != std::string::npos && log.find(channel + ": joined", lost) != std::string::npos;
     };
@@ -256,4 +255,30 @@ TEST_F(HostOverIrc, BotsComeBackAfterTheServerRestarts)
                                                          " \"\" room1 \"\" ZZ1 1 \"Wait for players\" 0 0 0");
     // Nobody from before the restart is still addressed.
     EXPECT_EQ(Log().find("401 No such nick", before), std::string::npos) << Log();
+}
+
+TEST_F(HostOverIrc, PrivateMessagesFromOutsideTheChannelsAreCountedNotLogged)
+{
+    ZireZirPeer& stranger = Peer("ip401");
+    const size_t before = Log().size();
+    const int count = 2000;
+    const std::string text = "chat \"" + std::string(300, 'z') + "\"";
+    for (int i = 0; i < count; ++i)
+    {
+        stranger.Say(i % 2 ? "ZZ1" : "QuorList", text);
+        if (i % 100 == 0)
+            stranger.Pump();
+    }
+    // The bot hears the stranger's JOIN after every line it sent before.
+    ASSERT_TRUE(stranger.Join("room1"));
+    ASSERT_FALSE(WaitPrivate(stranger, "logon_now ").empty());
+    std::string log = Log();
+    EXPECT_LT(log.size() - before, 2000u) << log.substr(before, 2000);
+    EXPECT_EQ(log.find(std::string(300, 'z')), std::string::npos);
+    // The count is told once a minute, and when the host stops.
+    StopChildProcess(m_host);
+    m_host = -1;
+    EXPECT_NE(Log().find("zirezir: " + std::to_string(count) + " private messages from non-members"),
+              std::string::npos)
+        << Log().substr(before);
 }

@@ -20,10 +20,11 @@ public:
         for (const HostLine& l : m_host.TakeLines())
             lines.push_back(l.target + ": " + l.text);
     }
-    // Joins and returns the challenge code read from the logon_now line (0 when there was none).
-    uint32_t Join(const std::string& nick)
+    // Joins (from host, as the server names the connection's host) and returns the challenge code read from
+    // the logon_now line (0 when there was none).
+    uint32_t Join(const std::string& nick, const std::string& host = "")
     {
-        m_host.Join(nick, now);
+        m_host.Join(nick, now, host);
         Take();
         for (auto it = lines.rbegin(); it != lines.rend(); ++it)
             if (it->rfind(nick + ": logon_now ", 0) == 0)
@@ -45,10 +46,16 @@ public:
         return "logon \"" + user + "\" \"secret\" " + std::to_string(LogonResponse::Compute(code) + delta) +
                " 1 0 25 25 7 9";
     }
-    void LogOn(const std::string& nick, const std::string& user)
+    void LogOn(const std::string& nick, const std::string& user, const std::string& host = "")
     {
-        uint32_t code = Join(nick);
+        uint32_t code = Join(nick, host);
         Say(nick, LogonLine(user, code));
+    }
+    // The token of nick's join, for answering its password check.
+    uint64_t Token(const std::string& nick) const
+    {
+        const HostChannel::Member* m = m_host.Find(nick);
+        return m ? m->token : 0;
     }
     void Advance(long ms)
     {

@@ -94,7 +94,8 @@ TEST(HostLogon, PasswordCheckDecidesAndTimesOut)
 {
     RoomGame room(Room());
     std::vector<std::string> asked;
-    room.checkPassword = [&](const std::string& nick, const std::string& user, const std::string& password) {
+    room.checkPassword = [&](uint64_t, const std::string& nick, const std::string& user,
+                             const std::string& password) {
         asked.push_back(nick + "/" + user + "/" + password);
     };
     HostTable t(room);
@@ -102,19 +103,21 @@ TEST(HostLogon, PasswordCheckDecidesAndTimesOut)
     t.LogOn("ip102", "Bob");
     t.LogOn("ip103", "Cat");
     EXPECT_EQ(asked, (std::vector<std::string>{"ip101/Amy/secret", "ip102/Bob/secret", "ip103/Cat/secret"}));
-    room.PasswordResult("ip101", true, t.now);
-    room.PasswordResult("ip102", false, t.now);
+    room.PasswordResult(t.Token("ip101"), 0, t.now);
+    room.PasswordResult(t.Token("ip102"), 6, t.now);
     t.Take();
     EXPECT_EQ(t.To("ip101")[1], "logon_accepted 1.0.0 \"Welcome, Amy\"");
     EXPECT_EQ(t.To("ip102").back(), "command leave_game_room \"Bad logon.\"");
-    // No answer within 10 s is a bad logon; a late answer changes nothing.
+    // No answer within 10 s: try again later; a late answer changes nothing.
+    const std::string later =
+        "command leave_game_room \"The account server did not answer. Please try again later.\"";
     t.Advance(HostChannel::cPasswordWatchdogMs - 1);
     EXPECT_EQ(t.To("ip103").size(), 1u);
     t.Advance(1);
-    EXPECT_EQ(t.To("ip103").back(), "command leave_game_room \"Bad logon.\"");
-    room.PasswordResult("ip103", true, t.now);
+    EXPECT_EQ(t.To("ip103").back(), later);
+    room.PasswordResult(t.Token("ip103"), 0, t.now);
     t.Take();
-    EXPECT_EQ(t.To("ip103").back(), "command leave_game_room \"Bad logon.\"");
+    EXPECT_EQ(t.To("ip103").back(), later);
 
     // A second connection naming a logged-on player with a wrong password leaves the first in the room.
     t.LogOn("ip104", "Amy");
@@ -127,13 +130,15 @@ TEST(HostLogon, FiveFailuresInAMinuteRefuseWithoutACheck)
 {
     RoomGame room(Room());
     int checks = 0;
-    room.checkPassword = [&](const std::string&, const std::string&, const std::string&) { ++checks; };
+    room.checkPassword = [&](uint64_t, const std::string&, const std::string&, const std::string&) {
+        ++checks;
+    };
     HostTable t(room);
     for (int i = 0; i < 5; ++i)
     {
         std::string nick = "ip" + std::to_string(400 + i);
         t.LogOn(nick, "Amy");
-        room.PasswordResult(nick, false, t.now);
+        room.PasswordResult(t.Token(nick), 6, t.now);
         t.Advance(1000);
     }
     EXPECT_EQ(checks, 5);
@@ -144,4 +149,108 @@ TEST(HostLogon, FiveFailuresInAMinuteRefuseWithoutACheck)
     t.Advance(HostChannel::cFailureWindowMs);
     t.LogOn("ip501", "Amy");
     EXPECT_EQ(checks, 6);
+}
+
+TEST(HostLogon, AnAnswerIsForTheJoinThatAskedNotForTheNickname)
+{
+    // The first connection leaves while its check runs (PART, QUIT, KICK or a NICK change all leave the
+    // room); a second connection takes the nickname, joins and logs on as another user.
+    struct Case
+    {
+        const char* how;
+        bool anotherJoinsBetween;
+    } cases[] = {{"leaves and the name joins again", false},
+                 {"renames away and another connection takes the name", true}};
+    for (const Case& c : cases)
+    {
+        RoomGame room(Room());
+        std::vector<uint64_t> tokens;
+        room.checkPassword = [&](uint64_t token, const std::string&, const std::string&, const std::string&) {
+            tokens.push_back(token);
+        };
+        HostTable t(room);
+        t.LogOn("N", "Own");
+        ASSERT_EQ(tokens.size(), 1u) << c.how;
+        room.Leave("N", t.now);
+        EXPECT_FALSE(room.CheckPending(tokens[0])) << c.how;
+        if (c.anotherJoinsBetween)
+        {
+            t.Join("M");
+            room.Leave("M", t.now);
+        }
+        t.LogOn("N", "alice");
+        ASSERT_EQ(tokens.size(), 2u) << c.how;
+        room.PasswordResult(tokens[0], 0, t.now);
+        t.Take();
+        for (const std::string& line : t.To("N"))
+            EXPECT_EQ(line.rfind("logon_accepted", 0), std::string::npos) << c.how << ": " << line;
+        EXPECT_EQ(room.Find("N")->stage, HostChannel::eChecking) << c.how;
+        // alice's own answer still decides.
+        room.PasswordResult(tokens[1], 6, t.now);
+        t.Take();
+        EXPECT_EQ(t.To("N").back(), "command leave_game_room \"Bad logon.\"") << c.how;
+    }
+}
+
+TEST(HostLogon, FailuresCountPerNameAndHostAndOnlyRealRefusals)
+{
+    RoomGame room(Room());
+    int checks = 0;
+    room.checkPassword = [&](uint64_t, const std::string&, const std::string&, const std::string&) {
+        ++checks;
+    };
+    HostTable t(room);
+    for (int i = 0; i < HostChannel::cFailureLimit; ++i)
+    {
+        std::string nick = "ip" + std::to_string(600 + i);
+        t.LogOn(nick, "alice", "guesser.lan");
+        room.PasswordResult(t.Token(nick), 6, t.now);
+    }
+    t.LogOn("ip610", "alice", "guesser.lan");
+    EXPECT_EQ(checks, HostChannel::cFailureLimit);
+    // The guesser's failures do not refuse alice from her own machine.
+    t.LogOn("ip611", "alice", "alice.lan");
+    EXPECT_EQ(checks, HostChannel::cFailureLimit + 1);
+    room.PasswordResult(t.Token("ip611"), 0, t.now);
+    t.Take();
+    ASSERT_GE(t.To("ip611").size(), 2u);
+    EXPECT_EQ(t.To("ip611")[1], "logon_accepted 1.0.0 \"Welcome, alice\"");
+
+    // No answer, by the watchdog or from the request, records nothing.
+    const std::string later =
+        "command leave_game_room \"The account server did not answer. Please try again later.\"";
+    struct Case
+    {
+        const char* how;
+        bool watchdog;
+    } cases[] = {{"time-out", true}, {"no answer", false}};
+    for (const Case& c : cases)
+    {
+        RoomGame quiet(Room());
+        int asked = 0;
+        quiet.checkPassword = [&](uint64_t, const std::string&, const std::string&, const std::string&) {
+            ++asked;
+        };
+        HostTable q(quiet);
+        for (int i = 0; i <= HostChannel::cFailureLimit; ++i)
+        {
+            std::string nick = "ip" + std::to_string(700 + i);
+            q.LogOn(nick, "bob", "bob.lan");
+            if (c.watchdog)
+                q.Advance(HostChannel::cPasswordWatchdogMs);
+            else
+                quiet.PasswordResult(q.Token(nick), -1, q.now);
+            q.Take();
+            EXPECT_EQ(q.To(nick).back(), later) << c.how;
+        }
+        EXPECT_EQ(asked, HostChannel::cFailureLimit + 1) << c.how;
+        EXPECT_EQ(quiet.FailureRecords(), 0u) << c.how;
+    }
+
+    // Old failures are pruned once a window has passed.
+    EXPECT_EQ(room.FailureRecords(), 1u);
+    t.Advance(HostChannel::cFailureWindowMs);
+    t.LogOn("ip620", "carl", "carl.lan");
+    room.PasswordResult(t.Token("ip620"), 6, t.now);
+    EXPECT_EQ(room.FailureRecords(), 1u);
 }

@@ -1,0 +1,25 @@
+// Files kept for their owner only: read after a check of owner, type and mode, and written through a new
+// file made beside the old one (mkstemp) that then replaces it, so a link planted at either name is never
+// followed.
+#pragma once
+#include <string>
+#include <sys/types.h>
+
+class PrivateFile
+{
+public:
+    static constexpr size_t cMaxRead = 64 * 1024;
+
+    enum ReadResult
+    {
+        eRead,
+        eMissing,
+        eRefused, // a link, not a regular file, another user's, open to others, too long or unreadable
+    };
+
+    // Reads at most maxBytes of path into text; error says why when the result is not eRead.
+    static ReadResult Read(const std::string& path, std::string& text, std::string& error,
+                           size_t maxBytes = cMaxRead);
+    // Writes text to path with mode; false with error when any step fails (nothing half written is left).
+    static bool Write(const std::string& path, const std::string& text, mode_t mode, std::string& error);
+};
