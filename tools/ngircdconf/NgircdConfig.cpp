@@ -1,5 +1,6 @@
 // ngircd's configuration.
 #include "NgircdConfig.h"
+#include "PrivateFile.h"
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -105,11 +106,7 @@ bool NgircdConfig::Write(const std::string& path) const
     std::string text = Text();
     if (text.empty())
         return false;
-    // Owner-only: passwords may be in it.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok =
-        ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return ::close(fd) == 0 && ok;
+    // Owner-only: passwords may be in it; a link planted at its name is replaced, never followed.
+    std::string error;
+    return PrivateFile::Write(path, text, 0600, error);
 }

@@ -62,7 +62,8 @@ const char* cUsage =
     "  --restart-ms N         the first wait before a service is started again (1000)\n"
     "  --help                 this text\n"
     "State, logs and the network's secrets (network-secrets.ini: copy it by hand to the network's other\n"
-    "machines) are kept in $XDG_STATE_HOME/quorumatic/local, readable by its owner only.\n";
+    "machines) are kept in $XDG_STATE_HOME/quorumatic/local, readable by its owner only. The site offers\n"
+    "the program files only signed, with update-signing.key there (made by quorsign keygen).\n";
 
 // A line for the user on stream, and for quorlocal.log in the state folder, which is kept to two files of
 // a limited size.

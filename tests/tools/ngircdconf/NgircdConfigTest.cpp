@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -265,5 +266,23 @@ TEST(NgircdConfigListen, AnOperatorFromLoopbackGetsModeFAndAWrongPasswordIsRefus
     player.Close();
     other.Close();
     StopChildProcess(server);
+    fs::remove_all(folder);
+}
+
+TEST(NgircdConfigListen, ALinkPlantedAtTheFilesNameIsReplacedNotFollowed)
+{
+    char pattern[] = "/tmp/quor-ngircd-link-XXXXXX";
+    fs::path folder = mkdtemp(pattern);
+    fs::path victim = folder / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, folder / "ngircd.conf");
+    NgircdConfig config;
+    config.port = FreePort();
+    config.folder = folder.string();
+    ASSERT_TRUE(config.Write((folder / "ngircd.conf").string()));
+    std::ifstream in(victim);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep me");
+    EXPECT_FALSE(fs::is_symlink(folder / "ngircd.conf"));
     fs::remove_all(folder);
 }
