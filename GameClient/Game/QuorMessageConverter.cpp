@@ -10,6 +10,7 @@
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xTrace.h"
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -44,6 +45,23 @@ uint16_t UShort(int32_t v) { return static_cast<uint16_t>(v); }
 bool ListKindReadWhileNotPlaying(int32_t kind)
 {
     return kind == eListTypePlayer || kind == eListTypeBot || kind == eListTypeDownloadAd;
+}
+
+// Chat is data, not vocabulary: the text after the keyword and its space, as it was sent, less the quotes
+// that wrap it (a line cut short has lost its closing one).
+std::string ChatText(const char* message)
+{
+    std::string text(message, strnlen(message, MAX_STRING_LENGTH));
+    size_t start = text.find_first_not_of(' ');
+    start = start == std::string::npos ? text.size() : text.find(' ', start);
+    text.erase(0, start == std::string::npos ? text.size() : start + 1);
+    if (!text.empty() && text.front() == '"')
+    {
+        text.erase(0, 1);
+        if (!text.empty() && text.back() == '"')
+            text.pop_back();
+    }
+    return text;
 }
 
 void TraceNotPlaying(const char* text, const char* sender)
@@ -335,7 +353,7 @@ bool QuorMessageConverter::ConvertPlaying(const QuorWords& words, const char* te
         out.SetParam(0, int32_t{isPrivate ? 1 : 0});
         out.SetParam(1, m_hooks.OwnNickname());
         out.SetParam(2, sender);
-        out.SetParam(3, words.Text(1));
+        out.SetParam(3, ChatText(text));
         return true;
     }
     if (!QuorWords::SameText(sender, m_state.room.GetText(GameRoomInfo::cBotNickname)))
