@@ -358,29 +358,28 @@ struct QuorMessageConverter::PlayingMessage
     bool (QuorMessageConverter::*extra)(const QuorWords&, Event&);
 };
 
+using Converter = QuorMessageConverter;
+
 const QuorMessageConverter::PlayingMessage QuorMessageConverter::cPlayingMessages[] = {
-    {"start_game", ET_QuorStartGame, 12, 1, 0, 0, "", &QuorMessageConverter::StartGame},
-    {"start_comp_round", ET_QuorStartComposition, 13, 1, 2, 3, "1u2u3w4t5t",
-     &QuorMessageConverter::StartComposition},
+    {"start_game", ET_QuorStartGame, 12, 1, 0, 0, "", &Converter::StartGame},
+    {"start_comp_round", ET_QuorStartComposition, 13, 1, 2, 3, "1u2u3w4t5t", &Converter::StartComposition},
     {"start_voting_round", ET_QuorStartVoting, 14, 1, 2, 3, "1u2u3w", nullptr},
     {"start_categories", ET_QuorStartCategories, 16, 1, 2, 3, "1u2u3w4t", nullptr},
     {"start_scores", ET_QuorStartScores, 15, 1, 0, 0, "1u2t3w4t5w", nullptr},
     {"start_ad", ET_QuorStartAds, 17, 1, 0, 0, "1u", nullptr},
-    {"start_faceoff", ET_QuorStartFaceoffSegue, 18, 2, 0, 0, "2u", &QuorMessageConverter::StartFaceoff},
-    {"start_rules", 0, 0, 2, 0, 0, "2u", &QuorMessageConverter::StartRules},
-    {"start_faceoff_comp_round", ET_QuorStartFaceoffComp, 21, 1, 2, 3, "1u2u3w4t",
-     &QuorMessageConverter::FaceoffComposition},
-    {"start_faceoff_voting_round", ET_QuorStartFaceoffVote, 22, 1, 2, 3, "1u2u3w4t",
-     &QuorMessageConverter::FaceoffVoting},
+    {"start_faceoff", ET_QuorStartFaceoffSegue, 18, 2, 0, 0, "2u", &Converter::StartFaceoff},
+    {"start_rules", 0, 0, 2, 0, 0, "2u", &Converter::StartRules},
+    {"start_faceoff_comp_round", ET_QuorStartFaceoffComp, 21, 1, 2, 3, "1u2u3w4t", &Converter::FaceoffComp},
+    {"start_faceoff_voting_round", ET_QuorStartFaceoffVote, 22, 1, 2, 3, "1u2u3w4t", &Converter::FaceoffVote},
     {"start_face_scores", ET_QuorStartFaceoffScores, 23, 1, 0, 0, "1u2t", nullptr},
     {"start_final_scores", ET_QuorStartFinalScores, 24, 1, 0, 0, "1u2t", nullptr},
     {"start_faceoff_summary", ET_QuorStartFaceoffSummary, 0, 0, 0, 0, "1i2t3t", nullptr},
     {"answer_received", ET_QuorAnswerReceived, 0, 0, 0, 0, "1w", nullptr},
-    {"start_list", 0, 0, 0, 0, 0, "", &QuorMessageConverter::List},
-    {"end_list", 0, 0, 0, 0, 0, "", &QuorMessageConverter::List},
-    {"list_item", 0, 0, 0, 0, 0, "", &QuorMessageConverter::List},
-    {"player", 0, 0, 0, 0, 0, "", &QuorMessageConverter::Player},
-    {"command", 0, 0, 0, 0, 0, "", &QuorMessageConverter::Command},
+    {"start_list", 0, 0, 0, 0, 0, "", &Converter::List},
+    {"end_list", 0, 0, 0, 0, 0, "", &Converter::List},
+    {"list_item", 0, 0, 0, 0, 0, "", &Converter::List},
+    {"player", 0, 0, 0, 0, 0, "", &Converter::Player},
+    {"command", 0, 0, 0, 0, 0, "", &Converter::Command},
 };
 
 bool QuorMessageConverter::ConvertPlaying(const QuorWords& words, const char* text, const char* sender,
@@ -494,14 +493,14 @@ bool QuorMessageConverter::StartRules(const QuorWords& words, Event& out)
     return true;
 }
 
-bool QuorMessageConverter::FaceoffComposition(const QuorWords& words, Event& out)
+bool QuorMessageConverter::FaceoffComp(const QuorWords& words, Event& out)
 {
-    FaceoffVoting(words, out);
+    FaceoffVote(words, out);
     m_state.SetCategory("General Quorumatic");
     return true;
 }
 
-bool QuorMessageConverter::FaceoffVoting(const QuorWords& words, Event&)
+bool QuorMessageConverter::FaceoffVote(const QuorWords& words, Event&)
 {
     // The face-off acronym is the one the answers are checked against.
     m_state.SetAcronym(words.Text(4));

@@ -43,8 +43,8 @@ private:
     bool StartComposition(const QuorWords& words, Event& out);
     bool StartFaceoff(const QuorWords& words, Event& out);
     bool StartRules(const QuorWords& words, Event& out);
-    bool FaceoffComposition(const QuorWords& words, Event& out);
-    bool FaceoffVoting(const QuorWords& words, Event& out);
+    bool FaceoffComp(const QuorWords& words, Event& out);
+    bool FaceoffVote(const QuorWords& words, Event& out);
     bool List(const QuorWords& words, Event& out);
     bool Player(const QuorWords& words, Event& out);
     bool Command(const QuorWords& words, Event& out);
