@@ -535,7 +535,7 @@ int16_t GameClient::Handle(Event& event)
     case ET_ChooseGameRoomDone:
         m_flags.chooserClosed = 1;
         SendTo(this, ET_LogOntoGameRoom);
-        if (!m_flags.introductionDone)
+        if (!m_flags.introductionDone && !m_flags.exitRequested)
             PostToChild(m_pUIManager, ET_PlayInstructions, "UI manager");
         return 0;
     case ET_LogOntoGameRoom:
@@ -720,6 +720,12 @@ void GameClient::LogOntoGameRoom()
 {
     if (!m_flags.roomChosen || !m_flags.chooserClosed)
         return;
+    // The game service is going down: a room chosen after Exit would log on to it.
+    if (m_flags.exitRequested)
+    {
+        xTrace("GameClient: Room chosen after Exit is dropped.");
+        return;
+    }
     xTrace("**** GameClient: Logging Onto Game room. ****");
     m_state = eClientLoggingOn;
     // A logon to an earlier room does not count for this one.

@@ -3,7 +3,9 @@
 #include "GameClient/Config/ClientConfig.h"
 #include "GameClient/Resource/SrfVersionText.h"
 #include "XPlat/X/xProfile.h"
+#include "XPlat/X/xSockQ.h"
 #include "XPlat/X/xTrace.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,29 +22,48 @@ std::string NumberedSection(const std::string& base, int number)
 }
 } // namespace
 
-std::string DispatchFile::Text(const char* section, const char* key, size_t maxLength) const
+bool DispatchFile::Raw(const char* section, const char* key, std::string& value) const
 {
-    char value[cValueBytes];
-    xProfileGetString(section, key, cMissing, value, sizeof value, m_path);
-    if (std::strcmp(value, cMissing) == 0 || std::strlen(value) > maxLength)
+    char buffer[cValueBytes];
+    size_t length = xProfileGetString(section, key, cMissing, buffer, sizeof buffer, m_path);
+    value.assign(buffer, length);
+    return value != cMissing;
+}
+
+void DispatchFile::Check(const char* key, const std::string& value, ValueKind kind) const
+{
+    bool control = std::any_of(value.begin(), value.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+    });
+    if (!control && (kind == eFreeText || xSockQIsRequestWord(value.c_str())))
+        return;
+    xTrace("ERROR: Dispatch.ini value of \"%s\" holds a control byte, space or non-ASCII character.", key);
+    m_refused = true;
+}
+
+std::string DispatchFile::Text(const char* section, const char* key, size_t maxLength, ValueKind kind) const
+{
+    std::string value;
+    if (!Raw(section, key, value) || value.size() > maxLength)
     {
         xTrace("ERROR: Can't read Dispatch.ini");
         return cMissing;
     }
+    Check(key, value, kind);
     return value;
 }
 
-std::string DispatchFile::Optional(const char* section, const char* key, size_t maxLength) const
+std::string DispatchFile::OptionalHost(const char* section, const char* key, size_t maxLength) const
 {
-    char value[cValueBytes];
-    xProfileGetString(section, key, cMissing, value, sizeof value, m_path);
-    if (std::strcmp(value, cMissing) == 0)
+    std::string value;
+    if (!Raw(section, key, value))
         return "";
-    if (std::strlen(value) > maxLength)
+    if (value.size() > maxLength)
     {
         xTrace("ERROR: Can't read Dispatch.ini");
         return "";
     }
+    Check(key, value, eWord);
     return value;
 }
 
@@ -63,7 +84,7 @@ void DispatchFile::ReadHttpServers(const std::string& base, DispatchHttpServer* 
     for (int number = 1; number <= DispatchInfo::cMaxServers; ++number)
     {
         std::string section = NumberedSection(base, number);
-        std::string host = Optional(section.c_str(), "HTTP Server Name", cMaxHostLength);
+        std::string host = OptionalHost(section.c_str(), "HTTP Server Name", cMaxHostLength);
         if (host.empty())
             break;
         servers[count].m_hostName = host;
@@ -79,7 +100,7 @@ void DispatchFile::ReadGameListServers(const std::string& base, DispatchInfo& in
     {
         std::string section = NumberedSection(base, number);
         const char* s = section.c_str();
-        std::string host = Optional(s, "IRC Server Name", cMaxHostLength);
+        std::string host = OptionalHost(s, "IRC Server Name", cMaxHostLength);
         if (host.empty())
             break;
         DispatchGameListServer& server = info.m_gameListServers[info.m_gameListServerCount++];
@@ -116,13 +137,13 @@ bool DispatchFile::Read(const char* path, const char* expectedShowID, const Vers
         xTrace("ERROR: This is not an Quorumatic Vidcast dispatch file \"%s\".", path);
         return false;
     }
-    info.m_updateScriptPath = file.Text(cHeader, "Update Script Server Path");
-    info.m_registerCGI = file.Text(cHeader, "Register CGI Name");
-    info.m_validateCGI = file.Text(cHeader, "Validate CGI Name");
-    info.m_changeCGI = file.Text(cHeader, "Change CGI Name");
-    info.m_webServerName = file.Text(cWebServer, "HTTP Server Name", cMaxHostLength);
+    info.m_updateScriptPath = file.Word(cHeader, "Update Script Server Path");
+    info.m_registerCGI = file.Word(cHeader, "Register CGI Name");
+    info.m_validateCGI = file.Word(cHeader, "Validate CGI Name");
+    info.m_changeCGI = file.Word(cHeader, "Change CGI Name");
+    info.m_webServerName = file.Word(cWebServer, "HTTP Server Name", cMaxHostLength);
     info.m_webServerPort = file.Port(cWebServer, "HTTP Server Port");
-    info.m_successPage = file.Text(cWebServer, "Success Page");
+    info.m_successPage = file.Word(cWebServer, "Success Page");
     std::string registration = file.Text(cHeader, "Registration Server Section");
     std::string content = file.Text(cHeader, "Content Server Section");
     std::string gameList = file.Text(cHeader, "Game List Server Section");
@@ -144,7 +165,7 @@ bool DispatchFile::Read(const char* path, const char* expectedShowID, const Vers
     if (!overrides.m_listZireZirNickname.empty())
         first.m_botNickname = overrides.m_listZireZirNickname;
 
-    return info.m_registrationServerCount > 0 && info.m_contentServerCount > 0 &&
+    return !file.m_refused && info.m_registrationServerCount > 0 && info.m_contentServerCount > 0 &&
            info.m_gameListServerCount > 0;
 }
 

@@ -1,7 +1,9 @@
 // Reads a downloaded Dispatch.ini into the dispatch record: checks that it is the required version of this
 // show's file, reads the servers (at most 10 of each kind) and applies the configuration's IRC overrides to
 // the first game list server. Values too long for their fields, or ports outside 0-65535, count as
-// missing. Every report goes to the trace log.
+// missing. A file whose host names or request targets are not plain words (a control byte, space or
+// non-ASCII character), or whose other texts hold a control byte, is refused: those values end up in HTTP
+// and IRC lines. Every report goes to the trace log.
 #pragma once
 #include "GameClient/Client/DispatchInfo.h"
 
@@ -25,16 +27,32 @@ public:
     static void Trace(const char* path, const DispatchInfo& info);
 
 private:
+    // Host names and request targets must be plain words; the other texts only free of control bytes.
+    enum ValueKind
+    {
+        eFreeText,
+        eWord,
+    };
     explicit DispatchFile(const char* path) : m_path(path) {}
     // A text key: missing or longer than maxLength is reported and gives cMissing.
-    std::string Text(const char* section, const char* key, size_t maxLength = cMaxTextLength) const;
-    // An optional text key (the first key of a numbered section): empty when missing or too long; a
+    std::string Text(const char* section, const char* key, size_t maxLength = cMaxTextLength,
+                     ValueKind kind = eFreeText) const;
+    std::string Word(const char* section, const char* key, size_t maxLength = cMaxTextLength) const
+    {
+        return Text(section, key, maxLength, eWord);
+    }
+    // An optional host name (the first key of a numbered section): empty when missing or too long; a
     // too-long value is reported.
-    std::string Optional(const char* section, const char* key, size_t maxLength) const;
+    std::string OptionalHost(const char* section, const char* key, size_t maxLength) const;
+    // The value as read (length counted past any NUL in it), or false when the key is missing.
+    bool Raw(const char* section, const char* key, std::string& value) const;
+    // Reports a value of the wrong kind and marks the file refused.
+    void Check(const char* key, const std::string& value, ValueKind kind) const;
     // A port: 0 when missing; outside 0-65535 reported and 0.
     int32_t Port(const char* section, const char* key) const;
     void ReadHttpServers(const std::string& base, DispatchHttpServer* servers, int& count) const;
     void ReadGameListServers(const std::string& base, DispatchInfo& info) const;
 
     const char* m_path;
+    mutable bool m_refused = false;
 };

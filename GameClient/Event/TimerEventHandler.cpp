@@ -61,16 +61,17 @@ void TimerEventHandler::HandleEvents()
     timer.SetParam(0, int32_t{0});
     timer.SetParam(1, m_interval);
     PostTo(m_pParent, timer);
-    // The next due time counts from the previous one, not from now.
-    if (m_repeat == -1)
-        m_due += m_interval;
-    else if (m_repeat > 0)
+    if (m_repeat == 0)
     {
-        --m_repeat;
-        m_due += m_interval;
-    }
-    else
         m_running = 0;
+        return;
+    }
+    if (m_repeat > 0)
+        --m_repeat;
+    // The next due time keeps to the timer's own grid (counted from the previous one, not from now); the
+    // periods missed while the loop stalled fire no more than once.
+    if (m_interval > 0)
+        m_due += ((xTickCount() - m_due) / m_interval + 1) * m_interval;
 }
 
 bool TimerEventHandler::HasOwnPendingWork(uint32_t now) const

@@ -1,6 +1,6 @@
 // A child handler with one timer: when it is due, ET_Timer is posted to the parent (parameter 0 the timer
 // index, parameter 1 the interval). Checked once per delivery pass, so it never fires while the parent is
-// inactive; a timer that fell behind fires once per pass until it has caught up.
+// inactive; a timer that fell behind (a stall, an inactive parent) fires once and then keeps to its grid.
 #pragma once
 #include "GameClient/Event/EventHandler.h"
 

@@ -17,6 +17,19 @@ const char* Safe(const char* text)
 {
     return text ? text : "";
 }
+
+// The words before the quoted text are short and bounded, so they always leave it room. Chat is read back as
+// data up to the line's last quote, so its own quotes may stay; every other text is read as a word.
+std::string EndingInQuotedText(const std::string& head, const char* text, bool replaceQuotes = true)
+{
+    std::string quoted = replaceQuotes
+                             ? QuorCommandFormatter::ReplaceQuotes(text)
+                             : std::string(Safe(text), strnlen(Safe(text), QuorCommandFormatter::cMaxLine));
+    size_t room = QuorCommandFormatter::cMaxQuotedCommand - 1 - head.size();
+    if (quoted.size() > room)
+        quoted.resize(room);
+    return head + quoted + "\"";
+}
 } // namespace
 
 void QuorCommandFormatter::ReplaceQuotes(const char* text, char* out, size_t size)
@@ -78,14 +91,10 @@ std::string QuorCommandFormatter::ListSyncAcknowledge()
 std::string QuorCommandFormatter::Answer(uint32_t milliseconds, const char* ownNickname, int round,
                                          const char* text)
 {
-    // Nicknames are at most 63 characters, so the words before the phrase always leave room for it.
+    // Nicknames are at most 63 characters.
     std::string head = Bounded("%s %s %d %.63s %d \"", "response", "answer", static_cast<int>(milliseconds),
                                Safe(ownNickname), round);
-    std::string answer = ReplaceQuotes(text);
-    size_t room = cMaxAnswerCommand - 1 - head.size();
-    if (answer.size() > room)
-        answer.resize(room);
-    return head + answer + "\"";
+    return EndingInQuotedText(head, text);
 }
 
 std::string QuorCommandFormatter::Vote(const char* authorNickname, int round)
@@ -100,18 +109,15 @@ std::string QuorCommandFormatter::Category(int categoryNumber, int round)
 
 std::string QuorCommandFormatter::FindPlayer(const char* name)
 {
-    std::string replaced = ReplaceQuotes(name);
-    return Bounded("%s %s \"%s\"", "command", "find_player", replaced.c_str());
+    return EndingInQuotedText("command find_player \"", name);
 }
 
 std::string QuorCommandFormatter::LogString(const char* record)
 {
-    std::string replaced = ReplaceQuotes(record);
-    return Bounded("%s %s \"%s\"", "command", "log_string", replaced.c_str());
+    return EndingInQuotedText("command log_string \"", record);
 }
 
 std::string QuorCommandFormatter::Chat(const char* text)
 {
-    std::string replaced = ReplaceQuotes(text);
-    return Bounded("%s \"%s\"", "chat", replaced.c_str());
+    return EndingInQuotedText("chat \"", text, false);
 }

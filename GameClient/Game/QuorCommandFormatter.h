@@ -1,5 +1,5 @@
-// The client's commands to the ZireZir, formatted word for word. Every quoted text is passed through the
-// quote replacement first, so a double quote in it cannot end the word early.
+// The client's commands to the ZireZir, formatted word for word. Every quoted text but chat is passed
+// through the quote replacement first, so a double quote in it cannot end the word early.
 #pragma once
 #include "GameClient/Config/VersionNumber.h"
 #include <cstddef>
@@ -11,9 +11,10 @@ class QuorCommandFormatter
 public:
     // Longest command line the ZireZir reads.
     static constexpr size_t cMaxLine = 512;
-    // Longest answer command: the IRC line around it ("PRIVMSG <bot> :") and the prefix the server adds
-    // when it relays the line to the ZireZir must still fit one IRC line of 512 characters.
-    static constexpr size_t cMaxAnswerCommand = 400;
+    // Longest command that ends with a quoted text (answer, chat, find_player, log_string): the IRC line
+    // around it ("PRIVMSG <bot> :") and the prefix the server adds when it relays the line must still fit
+    // one IRC line of 512 characters, or the closing quote would be lost.
+    static constexpr size_t cMaxQuotedCommand = 400;
 
     // Copies at most size - 1 characters; each double quote becomes two apostrophes (stopping when fewer
     // than three places remain); always terminates.
@@ -25,12 +26,13 @@ public:
     static std::string StartPlay();
     static std::string Logoff(const char* ownNickname);
     static std::string ListSyncAcknowledge();
-    // The answer phrase is cut so that the whole command fits cMaxAnswerCommand and still ends with its
-    // closing quote.
+    // The quoted text that ends a command is cut so that the whole command fits cMaxQuotedCommand and
+    // still ends with its closing quote.
     static std::string Answer(uint32_t milliseconds, const char* ownNickname, int round, const char* text);
     static std::string Vote(const char* authorNickname, int round);
     static std::string Category(int categoryNumber, int round);
     static std::string FindPlayer(const char* name);
     static std::string LogString(const char* record);
+    // The chat text keeps its double quotes: the receiver reads chat as data, not as words.
     static std::string Chat(const char* text);
 };

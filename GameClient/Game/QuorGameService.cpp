@@ -64,6 +64,11 @@ const char* CopyOut(const char* text, char* buffer, size_t size)
     return text;
 }
 
+// A part not set up yet (null) is nobody: an event without a source must not pass for it.
+bool ComesFrom(const Event& event, const EventHandler* pPart)
+{
+    return pPart && event.GetSource() == pPart;
+}
 } // namespace
 
 QuorGameService::QuorGameService(EventHandler* pParent, bool bMaster)
@@ -394,11 +399,11 @@ int16_t QuorGameService::Handle(Event& event)
                         pSlave->PostTo(pUser, event);
         return 1;
     case ET_IRCMessage:
-        if (event.GetSource() == m_pIRC)
+        if (ComesFrom(event, m_pIRC))
             OnIRCMessage(event);
         return 1;
     case ET_Timer:
-        if (event.GetSource() == m_pTimer)
+        if (ComesFrom(event, m_pTimer))
             OnTimer();
         return 1;
     default:
@@ -424,7 +429,7 @@ void QuorGameService::OnStartup()
 void QuorGameService::OnStartupDone(const Event& event)
 {
     // The player database answers too; only the IRC client's answer completes the start.
-    if (event.GetSource() != m_pIRC)
+    if (!ComesFrom(event, m_pIRC))
         return;
     if (sState.state != eStartingUp)
         return Fail("ERROR: QuorGameService unexpectedly got an ET_StartupDone event.");
@@ -450,7 +455,7 @@ void QuorGameService::OnShutdown()
 
 void QuorGameService::OnShutdownDone(const Event& event)
 {
-    if (event.GetSource() != m_pIRC)
+    if (!ComesFrom(event, m_pIRC))
         return;
     if (sState.state != eShuttingDown)
         return Fail("ERROR: QuorGameService unexpectedly got an ET_ShutdownDone event.");

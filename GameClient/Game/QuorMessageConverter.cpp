@@ -10,6 +10,7 @@
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xTrace.h"
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -44,6 +45,23 @@ uint16_t UShort(int32_t v) { return static_cast<uint16_t>(v); }
 bool ListKindReadWhileNotPlaying(int32_t kind)
 {
     return kind == eListTypePlayer || kind == eListTypeBot || kind == eListTypeDownloadAd;
+}
+
+// Chat is data, not vocabulary: the text after the keyword and its space, as it was sent, less the quotes
+// that wrap it (a line cut short has lost its closing one).
+std::string ChatText(const char* message)
+{
+    std::string text(message, strnlen(message, MAX_STRING_LENGTH));
+    size_t start = text.find_first_not_of(' ');
+    start = start == std::string::npos ? text.size() : text.find(' ', start);
+    text.erase(0, start == std::string::npos ? text.size() : start + 1);
+    if (!text.empty() && text.front() == '"')
+    {
+        text.erase(0, 1);
+        if (!text.empty() && text.back() == '"')
+            text.pop_back();
+    }
+    return text;
 }
 
 void TraceNotPlaying(const char* text, const char* sender)
@@ -326,6 +344,44 @@ bool QuorMessageConverter::ListMessage(const QuorWords& words, int32_t kind, Eve
     return true;
 }
 
+struct QuorMessageConverter::PlayingMessage
+{
+    const char* keyword;
+    uint32_t type;      // 0: the extra step sets it
+    int32_t state;      // the session state entered; 0: unchanged
+    int phaseWord;      // word of the phase's length; 0: no phase
+    int answerWord;     // word of the answering time within the phase; 0: none
+    int roundWord;      // word of the round number kept; 0: none
+    const char* shapes; // the event's parameters in order, a word number and a type letter each:
+                        // u unsigned 32-bit, w unsigned 16-bit, t text, i int
+    // Runs before the row's own steps: it may refuse the message, set the type and further state.
+    bool (QuorMessageConverter::*extra)(const QuorWords&, Event&);
+};
+
+using Converter = QuorMessageConverter;
+
+const QuorMessageConverter::PlayingMessage QuorMessageConverter::cPlayingMessages[] = {
+    {"start_game", ET_QuorStartGame, 12, 1, 0, 0, "", &Converter::StartGame},
+    {"start_comp_round", ET_QuorStartComposition, 13, 1, 2, 3, "1u2u3w4t5t", &Converter::StartComposition},
+    {"start_voting_round", ET_QuorStartVoting, 14, 1, 2, 3, "1u2u3w", nullptr},
+    {"start_categories", ET_QuorStartCategories, 16, 1, 2, 3, "1u2u3w4t", nullptr},
+    {"start_scores", ET_QuorStartScores, 15, 1, 0, 0, "1u2t3w4t5w", nullptr},
+    {"start_ad", ET_QuorStartAds, 17, 1, 0, 0, "1u", nullptr},
+    {"start_faceoff", ET_QuorStartFaceoffSegue, 18, 2, 0, 0, "2u", &Converter::StartFaceoff},
+    {"start_rules", 0, 0, 2, 0, 0, "2u", &Converter::StartRules},
+    {"start_faceoff_comp_round", ET_QuorStartFaceoffComp, 21, 1, 2, 3, "1u2u3w4t", &Converter::FaceoffComp},
+    {"start_faceoff_voting_round", ET_QuorStartFaceoffVote, 22, 1, 2, 3, "1u2u3w4t", &Converter::FaceoffVote},
+    {"start_face_scores", ET_QuorStartFaceoffScores, 23, 1, 0, 0, "1u2t", nullptr},
+    {"start_final_scores", ET_QuorStartFinalScores, 24, 1, 0, 0, "1u2t", nullptr},
+    {"start_faceoff_summary", ET_QuorStartFaceoffSummary, 0, 0, 0, 0, "1i2t3t", nullptr},
+    {"answer_received", ET_QuorAnswerReceived, 0, 0, 0, 0, "1w", nullptr},
+    {"start_list", 0, 0, 0, 0, 0, "", &Converter::List},
+    {"end_list", 0, 0, 0, 0, 0, "", &Converter::List},
+    {"list_item", 0, 0, 0, 0, 0, "", &Converter::List},
+    {"player", 0, 0, 0, 0, 0, "", &Converter::Player},
+    {"command", 0, 0, 0, 0, 0, "", &Converter::Command},
+};
+
 bool QuorMessageConverter::ConvertPlaying(const QuorWords& words, const char* text, const char* sender,
                                           bool isPrivate, Event& out)
 {
@@ -335,7 +391,7 @@ bool QuorMessageConverter::ConvertPlaying(const QuorWords& words, const char* te
         out.SetParam(0, int32_t{isPrivate ? 1 : 0});
         out.SetParam(1, m_hooks.OwnNickname());
         out.SetParam(2, sender);
-        out.SetParam(3, words.Text(1));
+        out.SetParam(3, ChatText(text));
         return true;
     }
     if (!QuorWords::SameText(sender, m_state.room.GetText(GameRoomInfo::cBotNickname)))
@@ -344,201 +400,165 @@ bool QuorMessageConverter::ConvertPlaying(const QuorWords& words, const char* te
         xTrace("QuorGameService: Ignoring message \"%s\" from nickname %s.", text, sender);
         return false;
     }
-    if (words.Is(0, "start_game"))
+    for (const PlayingMessage& m : cPlayingMessages)
     {
-        uint32_t d = words.ULong(1);
-        int32_t serial = static_cast<int32_t>(words.ULong(2));
-        if (m_state.gameInProgress)
-            m_hooks.SendLogRecord(10, UsageLogRecord::Join({m_state.gameSerial, 1}));
-        m_state.gameSerial = serial;
-        m_state.gameInProgress = 1;
-        m_state.faceoffPlayer = 0;
-        m_hooks.SendLogRecord(4, UsageLogRecord::Join({serial, m_hooks.LogRecord4Number(), 1}));
-        m_state.state = 12;
-        SetPhase(d, 0);
-        out.SetType(ET_QuorStartGame);
-        out.SetParam(0, d);
-        out.SetParam(1, serial);
-        out.SetParam(2, Short(words.Long(3)));
-        return true;
-    }
-    if (words.Is(0, "start_comp_round"))
-    {
-        SetPhase(words.ULong(1), words.ULong(2));
-        m_state.state = 13;
-        StoreRound(words.Long(3));
-        m_state.SetAcronym(words.Text(4));
-        m_state.SetCategory(words.Text(5));
-        m_state.answeredThisRound = 1;
-        m_hooks.SendLogRecord(5, UsageLogRecord::Join({m_state.gameSerial}));
-        out.SetType(ET_QuorStartComposition);
-        out.SetParam(0, words.ULong(1));
-        out.SetParam(1, words.ULong(2));
-        out.SetParam(2, UShort(words.Long(3)));
-        out.SetParam(3, words.Text(4));
-        out.SetParam(4, words.Text(5));
-        return true;
-    }
-    if (words.Is(0, "start_voting_round") || words.Is(0, "start_categories"))
-    {
-        bool voting = words.Is(0, "start_voting_round");
-        SetPhase(words.ULong(1), words.ULong(2));
-        m_state.state = voting ? 14 : 16;
-        StoreRound(words.Long(3));
-        out.SetType(voting ? ET_QuorStartVoting : ET_QuorStartCategories);
-        out.SetParam(0, words.ULong(1));
-        out.SetParam(1, words.ULong(2));
-        out.SetParam(2, UShort(words.Long(3)));
-        if (!voting)
-            out.SetParam(3, words.Text(4));
-        return true;
-    }
-    if (words.Is(0, "start_scores"))
-    {
-        SetPhase(words.ULong(1), 0);
-        m_state.state = 15;
-        out.SetType(ET_QuorStartScores);
-        out.SetParam(0, words.ULong(1));
-        out.SetParam(1, words.Text(2));
-        out.SetParam(2, UShort(words.Long(3)));
-        out.SetParam(3, words.Text(4));
-        out.SetParam(4, UShort(words.Long(5)));
-        return true;
-    }
-    if (words.Is(0, "start_ad"))
-    {
-        SetPhase(words.ULong(1), 0);
-        m_state.state = 17;
-        out.SetType(ET_QuorStartAds);
-        out.SetParam(0, words.ULong(1));
-        return true;
-    }
-    if (words.Is(0, "start_faceoff"))
-    {
-        SetPhase(words.ULong(2), 0);
-        m_state.state = 18;
-        m_state.faceoffPlayer = words.Is(1, "faceoff_player") ? 1 : 0;
-        m_state.faceoffNumber = UShort(words.Long(3));
-        for (int i = 0; i < 2; ++i)
+        if (!words.Is(0, m.keyword))
+            continue;
+        if (m.type)
+            out.SetType(m.type);
+        if (m.extra && !(this->*m.extra)(words, out))
         {
-            char name[QuorSessionState::cTextSize] = "";
-            m_hooks.LookupPlayerName(words.Text(4 + i), name, sizeof name);
-            m_state.SetFaceoffName(i, name);
-        }
-        out.SetType(ET_QuorStartFaceoffSegue);
-        out.SetParam(0, words.ULong(2));
-        return true;
-    }
-    if (words.Is(0, "start_rules"))
-    {
-        bool player = words.Is(1, "faceoff_player");
-        if (!player && !words.Is(1, "faceoff_voter"))
-        {
-            CannotConvert(words);
+            out.Reset();
             return false;
         }
-        SetPhase(words.ULong(2), 0);
-        m_state.state = player ? 19 : 20;
-        out.SetType(player ? ET_QuorStartFaceoffCompRules : ET_QuorStartFaceoffVoteRules);
-        out.SetParam(0, words.ULong(2));
-        return true;
-    }
-    if (words.Is(0, "start_faceoff_comp_round") || words.Is(0, "start_faceoff_voting_round"))
-    {
-        bool comp = words.Is(0, "start_faceoff_comp_round");
-        SetPhase(words.ULong(1), words.ULong(2));
-        m_state.state = comp ? 21 : 22;
-        StoreRound(words.Long(3));
-        // The face-off acronym is the one the answers are checked against.
-        m_state.SetAcronym(words.Text(4));
-        if (comp)
-            m_state.SetCategory("General Quorumatic");
-        out.SetType(comp ? ET_QuorStartFaceoffComp : ET_QuorStartFaceoffVote);
-        out.SetParam(0, words.ULong(1));
-        out.SetParam(1, words.ULong(2));
-        out.SetParam(2, UShort(words.Long(3)));
-        out.SetParam(3, words.Text(4));
-        return true;
-    }
-    if (words.Is(0, "start_face_scores") || words.Is(0, "start_final_scores"))
-    {
-        bool face = words.Is(0, "start_face_scores");
-        SetPhase(words.ULong(1), 0);
-        m_state.state = face ? 23 : 24;
-        out.SetType(face ? ET_QuorStartFaceoffScores : ET_QuorStartFinalScores);
-        out.SetParam(0, words.ULong(1));
-        out.SetParam(1, words.Text(2));
-        return true;
-    }
-    if (words.Is(0, "start_faceoff_summary"))
-    {
-        out.SetType(ET_QuorStartFaceoffSummary);
-        out.SetParam(0, ParamInt{words.Long(1)});
-        out.SetParam(1, words.Text(2));
-        out.SetParam(2, words.Text(3));
-        return true;
-    }
-    if (words.Is(0, "answer_received"))
-    {
-        out.SetType(ET_QuorAnswerReceived);
-        out.SetParam(0, UShort(words.Long(1)));
-        return true;
-    }
-    if (words.Is(0, "start_list") || words.Is(0, "end_list") || words.Is(0, "list_item"))
-    {
-        int32_t kind = QuorListKindFromWord(words.Text(1));
-        // The room list is read only while choosing a room.
-        if (kind == eListTypeUnknown || (kind == eListTypeBot && words.Is(0, "list_item")))
+        if (m.state)
+            m_state.state = m.state;
+        if (m.phaseWord)
+            SetPhase(words.ULong(m.phaseWord), m.answerWord ? words.ULong(m.answerWord) : 0);
+        if (m.roundWord)
+            StoreRound(words.Long(m.roundWord));
+        int16_t index = 0;
+        for (const char* shape = m.shapes; shape[0] && shape[1]; shape += 2, ++index)
         {
-            CannotConvert(words);
-            return false;
+            int word = shape[0] - '0';
+            switch (shape[1])
+            {
+            case 'u':
+                out.SetParam(index, words.ULong(word));
+                break;
+            case 'w':
+                out.SetParam(index, UShort(words.Long(word)));
+                break;
+            case 'i':
+                out.SetParam(index, ParamInt{words.Long(word)});
+                break;
+            default:
+                out.SetParam(index, words.Text(word));
+                break;
+            }
         }
-        return ListMessage(words, kind, out);
-    }
-    if (words.Is(0, "player"))
-    {
-        if (words.Is(1, "add"))
-        {
-            out.SetType(ET_QuorAddPlayer);
-            out.SetParam(0, words.Text(2));
-            out.SetParam(1, Short(words.Long(3)));
-            out.SetParam(2, words.Text(4));
-            return true;
-        }
-        if (words.Is(1, "remove"))
-        {
-            out.SetType(ET_QuorRemovePlayer);
-            out.SetParam(0, words.Text(2));
-            out.SetParam(1, words.Text(3));
-            return true;
-        }
-        CannotConvert(words);
-        return false;
-    }
-    if (words.Is(0, "command"))
-    {
-        int32_t action = words.Is(1, "shutdown")          ? 0
-                         : words.Is(1, "join_game_room")  ? 1
-                         : words.Is(1, "leave_game_room") ? 2
-                                                          : -1;
-        if (action < 0)
-        {
-            CannotConvert(words);
-            return false;
-        }
-        out.SetType(ET_QuorCommand);
-        if (action == 1)
-        {
-            // Server data: a trace line, never a box (a box would stop the delivery pass and its PINGs).
-            xTrace("Attention: QuorGameService: Hey, I don't want to deal with this JoinGameRoom Command");
-            GameRoomInfo unfilled;
-            out.SetParam(0, action);
-            out.SetParam(1, unfilled.Bytes(), static_cast<uint16_t>(GameRoomInfo::cSize));
-            return true;
-        }
-        out.SetParam(0, action);
         return true;
     }
     xTrace("QuorrGameService: Got an unknown Quor Message \"%s\" from nickname %s.", text, sender);
     return false;
+}
+
+bool QuorMessageConverter::StartGame(const QuorWords& words, Event& out)
+{
+    int32_t serial = static_cast<int32_t>(words.ULong(2));
+    if (m_state.gameInProgress)
+        m_hooks.SendLogRecord(10, UsageLogRecord::Join({m_state.gameSerial, 1}));
+    m_state.gameSerial = serial;
+    m_state.gameInProgress = 1;
+    m_state.faceoffPlayer = 0;
+    m_hooks.SendLogRecord(4, UsageLogRecord::Join({serial, m_hooks.LogRecord4Number(), 1}));
+    out.SetParam(0, words.ULong(1));
+    out.SetParam(1, serial);
+    out.SetParam(2, Short(words.Long(3)));
+    return true;
+}
+
+bool QuorMessageConverter::StartComposition(const QuorWords& words, Event&)
+{
+    m_state.SetAcronym(words.Text(4));
+    m_state.SetCategory(words.Text(5));
+    m_state.answeredThisRound = 1;
+    m_hooks.SendLogRecord(5, UsageLogRecord::Join({m_state.gameSerial}));
+    return true;
+}
+
+bool QuorMessageConverter::StartFaceoff(const QuorWords& words, Event&)
+{
+    m_state.faceoffPlayer = words.Is(1, "faceoff_player") ? 1 : 0;
+    m_state.faceoffNumber = UShort(words.Long(3));
+    for (int i = 0; i < 2; ++i)
+    {
+        char name[QuorSessionState::cTextSize] = "";
+        m_hooks.LookupPlayerName(words.Text(4 + i), name, sizeof name);
+        m_state.SetFaceoffName(i, name);
+    }
+    return true;
+}
+
+bool QuorMessageConverter::StartRules(const QuorWords& words, Event& out)
+{
+    bool player = words.Is(1, "faceoff_player");
+    if (!player && !words.Is(1, "faceoff_voter"))
+    {
+        CannotConvert(words);
+        return false;
+    }
+    m_state.state = player ? 19 : 20;
+    out.SetType(player ? ET_QuorStartFaceoffCompRules : ET_QuorStartFaceoffVoteRules);
+    return true;
+}
+
+bool QuorMessageConverter::FaceoffComp(const QuorWords& words, Event& out)
+{
+    FaceoffVote(words, out);
+    m_state.SetCategory("General Quorumatic");
+    return true;
+}
+
+bool QuorMessageConverter::FaceoffVote(const QuorWords& words, Event&)
+{
+    // The face-off acronym is the one the answers are checked against.
+    m_state.SetAcronym(words.Text(4));
+    return true;
+}
+
+bool QuorMessageConverter::List(const QuorWords& words, Event& out)
+{
+    int32_t kind = QuorListKindFromWord(words.Text(1));
+    // The room list is read only while choosing a room.
+    if (kind == eListTypeUnknown || (kind == eListTypeBot && words.Is(0, "list_item")))
+    {
+        CannotConvert(words);
+        return false;
+    }
+    return ListMessage(words, kind, out);
+}
+
+bool QuorMessageConverter::Player(const QuorWords& words, Event& out)
+{
+    if (words.Is(1, "add"))
+    {
+        out.SetType(ET_QuorAddPlayer);
+        out.SetParam(0, words.Text(2));
+        out.SetParam(1, Short(words.Long(3)));
+        out.SetParam(2, words.Text(4));
+        return true;
+    }
+    if (words.Is(1, "remove"))
+    {
+        out.SetType(ET_QuorRemovePlayer);
+        out.SetParam(0, words.Text(2));
+        out.SetParam(1, words.Text(3));
+        return true;
+    }
+    CannotConvert(words);
+    return false;
+}
+
+bool QuorMessageConverter::Command(const QuorWords& words, Event& out)
+{
+    int32_t action = words.Is(1, "shutdown")          ? 0
+                     : words.Is(1, "join_game_room")  ? 1
+                     : words.Is(1, "leave_game_room") ? 2
+                                                      : -1;
+    if (action < 0)
+    {
+        CannotConvert(words);
+        return false;
+    }
+    out.SetType(ET_QuorCommand);
+    out.SetParam(0, action);
+    if (action == 1)
+    {
+        // Server data: a trace line, never a box (a box would stop the delivery pass and its PINGs).
+        xTrace("Attention: QuorGameService: Hey, I don't want to deal with this JoinGameRoom Command");
+        GameRoomInfo unfilled;
+        out.SetParam(1, unfilled.Bytes(), static_cast<uint16_t>(GameRoomInfo::cSize));
+    }
+    return true;
 }

@@ -34,6 +34,21 @@ private:
     void StoreRound(int32_t round);
     void SetPhase(uint32_t d, uint32_t a);
 
+    // A playing message's row: its keyword, event, session state, phase words and parameter shapes, and
+    // what else it reads or changes.
+    struct PlayingMessage;
+    static const PlayingMessage cPlayingMessages[];
+    // The steps beyond a row's own; false refuses the message.
+    bool StartGame(const QuorWords& words, Event& out);
+    bool StartComposition(const QuorWords& words, Event& out);
+    bool StartFaceoff(const QuorWords& words, Event& out);
+    bool StartRules(const QuorWords& words, Event& out);
+    bool FaceoffComp(const QuorWords& words, Event& out);
+    bool FaceoffVote(const QuorWords& words, Event& out);
+    bool List(const QuorWords& words, Event& out);
+    bool Player(const QuorWords& words, Event& out);
+    bool Command(const QuorWords& words, Event& out);
+
     QuorSessionState& m_state;
     QuorSessionHooks& m_hooks;
 };

@@ -11,6 +11,7 @@
 #include "XPlat/X/xTrace.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -33,6 +34,21 @@ const char* ChannelOf(const char* word)
 {
     const char* p = std::strchr(word, '#');
     return p ? p + 1 : nullptr;
+}
+
+// A message's text is what follows the kind, the sender and a single space each, as it stands: the words
+// are not re-read, so leading spaces and double quotes stay.
+std::string MessageText(const char* line, size_t length)
+{
+    std::string text(line, length);
+    size_t at = text.find_first_not_of(' ');
+    for (int word = 0; word < 2 && at != std::string::npos; ++word)
+    {
+        at = text.find(' ', at);
+        if (at != std::string::npos)
+            ++at;
+    }
+    return at == std::string::npos ? "" : text.substr(at);
 }
 } // namespace
 
@@ -207,6 +223,8 @@ uint32_t IRCClient::ParseMessage(const char* line, Event& event)
     {
     case eIRCPrivateMessage:
     case eIRCPublicMessage:
+        event.SetParam(2, MessageText(line, length));
+        break;
     case eIRCQuit: event.SetParam(2, words.rest(2)); break;
     case eIRCJoin:
     case eIRCPart:

@@ -101,6 +101,7 @@ int16_t xIRCQueue::Connect(const char* pszIRCServerName, uint16_t usIRCServerPor
     // Nothing of an earlier connection may reach the new server's lines.
     m_inbound.Clear();
     m_outbound.Clear();
+    m_readPaused = false;
     ResetLine();
     m_serverPort = usIRCServerPort;
     std::snprintf(m_serverName, sizeof m_serverName, "%s", pszIRCServerName);
@@ -258,6 +259,13 @@ void xIRCQueue::XSockNotifyProc(uint32_t userValue, uint16_t event, void* userDa
 
 int16_t xIRCQueue::Receive()
 {
+    // No receive while the queue is full, so no further read notice either: the bytes wait in the socket
+    // until taking lines resumes reading.
+    if (m_inbound.Size() >= cMaxInbound)
+    {
+        m_readPaused = true;
+        return 0;
+    }
     int n = xSockRecv(m_socket, m_recvScratch, sizeof m_recvScratch, 0, nullptr, nullptr);
     if (n > 0)
         AppendReceived(m_recvScratch, static_cast<size_t>(n));
@@ -268,6 +276,17 @@ int16_t xIRCQueue::Receive()
         return cFailureCode;
     }
     return 0;
+}
+
+void xIRCQueue::ResumeReading()
+{
+    if (!m_readPaused || m_inbound.Size() > cMaxInbound / 2)
+        return;
+    m_readPaused = false;
+    if (m_state != eConnected || m_socket == -1)
+        return;
+    if (int16_t code = Receive())
+        xThrow(code);
 }
 
 void xIRCQueue::AppendReceived(const char* data, size_t length) { m_inbound.Append(data, length); }
@@ -406,7 +425,9 @@ bool xIRCQueue::GetMessage(char* out, size_t outSize)
         return false;
     out[0] = '\0';
     const char* line = nullptr;
-    if (!ReadLine(&line))
+    bool gotLine = ReadLine(&line);
+    ResumeReading();
+    if (!gotLine)
         return false;
     if (!DigestRcvdMessage(line, out, outSize))
     {

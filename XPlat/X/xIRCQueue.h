@@ -24,6 +24,9 @@ public:
     static constexpr int16_t cFailureCode = 15;
     static constexpr size_t cMaxLine = 512;
     static constexpr size_t cScratchSize = 16384;
+    // Reading pauses while this many received bytes wait to be cut into lines (a server that sends faster
+    // than the owner takes lines waits in its socket) and resumes once half of them are taken.
+    static constexpr size_t cMaxInbound = 4 * cScratchSize;
 
     xIRCQueue();
     virtual ~xIRCQueue();
@@ -58,6 +61,7 @@ private:
     int16_t ConnectToAddress(const xSockAddrIn& address);
     int16_t Receive();
     int16_t SendPending();
+    void ResumeReading();
     void ResetLine();
 
     xSockHandle m_socket = -1;
@@ -73,6 +77,7 @@ private:
     uint32_t m_lineLength = 0;
     int16_t m_lookup = 0;
     bool m_started = false;
+    bool m_readPaused = false;
     char m_sendScratch[cScratchSize];
     char m_recvScratch[cScratchSize];
 

@@ -8,6 +8,7 @@
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xSockQParse.h"
 #include "XPlat/X/xTrace.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -768,6 +769,11 @@ xSockQRequest AddRequest(xSockQHandle queue, int method, const char* cmd, const 
     xAssert(cmd);
     if (!cmd || !xVerify(strlen(cmd) < XSOCKQ_MAXSERVERFILEPATH))
         return 0;
+    if (!xSockQIsRequestWord(cmd))
+    {
+        xTrace("ERROR: xSockQ refused a request target with a control byte, space or non-ASCII character.");
+        return 0;
+    }
     if (!xVerify(customHeader == NULL || strlen(customHeader) < XSOCKQ_MAXSERVERARGS))
         return 0;
     if (q->requests->IsFull())
@@ -799,6 +805,16 @@ xSockQRequest AddRequest(xSockQHandle queue, int method, const char* cmd, const 
     return r.handle;
 }
 } // namespace
+
+bool xSockQIsRequestWord(const char* text)
+{
+    if (!text)
+        return false;
+    for (const char* c = text; *c; ++c)
+        if (static_cast<unsigned char>(*c) <= 0x20 || static_cast<unsigned char>(*c) >= 0x7F)
+            return false;
+    return true;
+}
 
 int16_t xSockQStartup(int16_t maxQueues, const char* proxyURL, uint32_t notificationTimeoutMs, int16_t)
 {
@@ -889,6 +905,16 @@ xSockQService xSockQServiceAdd(xSockQHandle queue, const char* url, const char* 
     if (!xVerify(strlen(host.data()) < XSOCKQ_MAXSERVICENAME) ||
         !xVerify(strlen(path.data()) < XSOCKQ_MAXSERVERFILEPATH) || strlen(url) >= cMaxURL)
         return 0;
+    bool agentPlain = !userAgent || std::none_of(userAgent, userAgent + strlen(userAgent), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F;
+    });
+    if (!xSockQIsRequestWord(host.data()) || !xSockQIsRequestWord(path.data()) || !agentPlain)
+    {
+        xTrace(
+            "ERROR: xSockQ refused a server with a control byte, space or non-ASCII character in its name, "
+            "path or user agent.");
+        return 0;
+    }
     if (q->itsServiceList->IsFull())
     {
         xTrace("ERROR: xSockQ: The queue has no room for another service.");

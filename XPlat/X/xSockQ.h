@@ -71,13 +71,18 @@ int16_t xSockQCleanup();
 // Raises 1 when no queue can be made.
 xSockQHandle xSockQCreate(int16_t maxRequests, int16_t maxServices);
 void xSockQDestroy(xSockQHandle queue);
+// True when the text can stand in a request line or a Host line as it is: printable ASCII without spaces
+// (a control byte would end the line early and let the rest be read as a header of its own).
+bool xSockQIsRequestWord(const char* text);
+
 // url is "host[:port][/path]" without a scheme. Returns 0 (nothing added) for a host over 99 or a path over
-// 255 characters.
+// 255 characters, and for a host or path that is not a request word (a user agent with a control byte
+// too).
 xSockQService xSockQServiceAdd(xSockQHandle queue, const char* url, const char* userAgent);
 void xSockQServiceRemove(xSockQService service);
 
-// The texts are copied. Returns 0 for a command of 256 characters or more or a custom header of 512 or
-// more; raises 1 when every request item of the queue is in use.
+// The texts are copied. Returns 0 for a command of 256 characters or more or one that is not a request
+// word, or a custom header of 512 or more; raises 1 when every request item of the queue is in use.
 xSockQRequest xSockQHTTPGet(xSockQHandle queue, const char* cmd, const char* customHeader, const char* body,
                             xSockQNotifyProc proc, void* userData);
 xSockQRequest xSockQHTTPPost(xSockQHandle queue, const char* cmd, const char* customHeader, const char* body,

@@ -373,7 +373,9 @@ uint32_t xSrf::ReadChunked(FileRecord& r, unsigned char* buf, uint32_t count, ui
             piece = count - done;
         uint32_t actual = xSrfRead(r, buf + done, piece);
         Checkpoint(500);
-        if (!xVerify(actual != cEOF))
+        // A file cut after it was opened meets its end here: a short read, which the caller reports as a
+        // damaged file.
+        if (actual == cEOF)
             break;
         total += actual;
         if (actual != piece)

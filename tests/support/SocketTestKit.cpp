@@ -70,6 +70,12 @@ bool PumpUntil(const std::function<bool()>& done, int watchdogMs)
     }
 }
 
+void PumpWaiting()
+{
+    xPollRun(0);
+    DeliverWaiting();
+}
+
 void PumpFor(int ms)
 {
     long end = NowMs() + ms;

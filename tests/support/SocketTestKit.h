@@ -32,6 +32,8 @@ private:
 // Polls the descriptors and delivers hidden-window messages until done() holds; false when the watchdog
 // (real time) ran out first.
 bool PumpUntil(const std::function<bool()>& done, int watchdogMs = 5000);
+// Delivers what is ready now, without waiting.
+void PumpWaiting();
 // Pumps for a while whatever happens (to show that something does not arrive).
 void PumpFor(int ms);
 

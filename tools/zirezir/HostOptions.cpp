@@ -61,6 +61,9 @@ bool HostOptions::ParseRoom(const std::string& text, RoomOption& room, std::stri
     for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
         parts.push_back(xTrimSpaces(text.substr(start, comma - start)));
     parts.push_back(xTrimSpaces(text.substr(start)));
+    // The channel may be named with its '#' or without.
+    if (parts.size() > 1 && !parts[1].empty() && parts[1][0] == '#')
+        parts[1].erase(0, 1);
     long computers = 0;
     if (parts.size() < 4 || parts.size() > 5 || parts[0].empty() || HostWords::Echo(parts[0]).size() > 63 ||
         !HostWords::PlainWord(parts[1], 50) || parts[1][0] == '#' || !HostWords::PlainWord(parts[2], 16) ||

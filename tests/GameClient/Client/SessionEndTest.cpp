@@ -399,3 +399,24 @@ TEST_F(ClientFixture, RejectionAfterExitDuringTheIntroductionStartsNoSecondShutd
     EXPECT_EQ(m_factory.playerDB->Count(ET_Shutdown), 1);
     EXPECT_EQ(AnswerShutdownChain(), cQuitCode);
 }
+
+namespace
+{
+class ChoiceAfterExit : public ClientFixture, public ::testing::WithParamInterface<bool>
+{
+};
+} // namespace
+
+TEST_P(ChoiceAfterExit, IsDroppedWithATraceLine)
+{
+    TraceCapture trace;
+    AdvanceTo(eClientChoosing);
+    ASSERT_EQ(From(m_factory.ui, ET_ControlPanelExit), 0);
+    ASSERT_EQ(RoomChosenThenClosed(GetParam()), 0);
+    EXPECT_EQ(m_factory.game->Count(ET_LogOntoGameRoom), 0);
+    EXPECT_EQ(m_factory.ui->Count(ET_PlayInstructions), 0);
+    EXPECT_TRUE(trace.Contains("GameClient: Room chosen after Exit is dropped."));
+    EXPECT_EQ(AnswerShutdownChain(), cQuitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenFirstOrClosedFirst, ChoiceAfterExit, ::testing::Bool());

@@ -295,3 +295,51 @@ TEST_F(DispatchClientTest, ListenerThatNeverAcceptsTimesOutAfter120Seconds)
         close(s);
     close(listener);
 }
+
+TEST_F(DispatchClientTest, ValuesThatWouldBreakARequestOrIrcLineRefuseTheFile)
+{
+    using namespace std::string_literals;
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        std::string replacement;
+        int16_t code;
+    };
+    const Case cases[] = {
+        {"CR in the update script path", "Update Script Server Path=/quor/UpdateScript.ini",
+         "Update Script Server Path=/quor/Update\rX-Injected: yes", DispatchClient::cFailureCode},
+        {"NUL in a CGI name", "Validate CGI Name=/cgi/validate",
+         "Validate CGI Name=/cgi/val\0X-Injected: yes"s, DispatchClient::cFailureCode},
+        {"space in a content server name", "HTTP Server Name=content.quor.test",
+         "HTTP Server Name=content.quor.test X-Injected: yes", DispatchClient::cFailureCode},
+        {"non-ASCII in the web server name", "HTTP Server Name=web.quor.test",
+         "HTTP Server Name=web.quor.t\xC3\xA9st", DispatchClient::cFailureCode},
+        {"tab in the success page", "Success Page=/thanks.html", "Success Page=/thanks\t.html",
+         DispatchClient::cFailureCode},
+        {"CR in the IRC server name", "IRC Server Name=irc.quor.test", "IRC Server Name=irc\rX-Injected",
+         DispatchClient::cFailureCode},
+        {"CR in the bot's nickname", "IRC Bot Nickname=ZireZir", "IRC Bot Nickname=ZireZir\rQUIT",
+         DispatchClient::cFailureCode},
+        // A line feed ends the line: the rest is a line of its own that sets nothing.
+        {"LF in the update script path", "Update Script Server Path=/quor/UpdateScript.ini",
+         "Update Script Server Path=/quor/Update\nX-Injected: yes", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_trace.Clear();
+        m_parent.info = nullptr;
+        std::string text = Good();
+        text.replace(text.find(c.line), c.line.size(), c.replacement);
+        EXPECT_EQ(Fetch(text), c.code);
+        if (c.code != 0)
+        {
+            EXPECT_EQ(m_parent.info, nullptr);
+            EXPECT_TRUE(m_trace.Contains("holds a control byte, space or non-ASCII character."));
+            continue;
+        }
+        ASSERT_NE(m_parent.info, nullptr);
+        EXPECT_EQ(m_parent.info->m_updateScriptPath, "/quor/Update");
+    }
+}

@@ -1,4 +1,4 @@
-// The one-timer child handler: repeat counts, catch-up, elapsed time and the 32-bit wrap.
+// The one-timer child handler: repeat counts, a stall, elapsed time and the 32-bit wrap.
 #include "GameClient/Event/TimerEventHandler.h"
 #include "FakeClock.h"
 #include "RecordingHandler.h"
@@ -62,37 +62,41 @@ TEST(Timer, TimerEventCarriesIndexIntervalAndSource)
     EXPECT_EQ(owner.sources.back(), &timer);
 }
 
-TEST(Timer, CatchesUpOncePerPassAfterInactivity)
+TEST(Timer, FiresOnceAfterAStallAndKeepsToItsGrid)
 {
-    FakeClock clock(1000);
-    RecordingHandler root(nullptr, "Root");
-    RecordingHandler owner(&root, "Owner");
-    TimerEventHandler timer(&owner);
-    timer.SetTimer(0, 100, -1);
-    owner.SetActive(0);
-    for (int i = 0; i < 10; ++i)
+    // A 100 ms timer due at 1100 misses ten periods: a one-second stall of the loop, or an owner that was
+    // inactive for a second.
+    for (bool inactive : {false, true})
     {
-        clock.Advance(100);
+        SCOPED_TRACE(inactive ? "inactive owner" : "stalled loop");
+        FakeClock clock(1000);
+        RecordingHandler root(nullptr, "Root");
+        RecordingHandler owner(&root, "Owner");
+        TimerEventHandler timer(&owner);
+        timer.SetTimer(0, 100, -1);
+        if (inactive)
+        {
+            owner.SetActive(0);
+            for (int i = 0; i < 10; ++i)
+            {
+                clock.Advance(100);
+                root.HandleEvents();
+            }
+            EXPECT_EQ(CountTimers(owner), 0); // frozen while its owner is inactive
+            owner.SetActive(1);
+        }
+        else
+            clock.Advance(1000);
+        clock.Advance(50); // 2050
+        for (int pass = 0; pass < 12; ++pass)
+            root.HandleEvents();
+        EXPECT_EQ(CountTimers(owner), 1);
+        EXPECT_EQ(timer.GetDueTime(), 2100u);
+        clock.Advance(51);
         root.HandleEvents();
-    }
-    EXPECT_EQ(CountTimers(owner), 0); // frozen while its owner is inactive
-    owner.SetActive(1);
-    int perPass[12] = {};
-    for (int& fired : perPass)
-    {
-        int before = static_cast<int>(timer.GetDueTime());
         root.HandleEvents();
-        fired = static_cast<int>(timer.GetDueTime()) != before;
+        EXPECT_EQ(CountTimers(owner), 2);
     }
-    // Due times 1100 .. 1900 have passed at 2000: nine passes fire, one each, then it waits.
-    int total = 0;
-    for (int i = 0; i < 12; ++i)
-    {
-        EXPECT_EQ(perPass[i], i < 9 ? 1 : 0) << i;
-        total += perPass[i];
-    }
-    EXPECT_EQ(total, 9);
-    EXPECT_EQ(timer.GetDueTime(), 2000u);
 }
 
 TEST(Timer, SettingTwiceBadIndexAndElapsedTime)

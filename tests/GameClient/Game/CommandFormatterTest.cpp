@@ -49,7 +49,8 @@ TEST(CommandFormatter, CommandsWordForWord)
         // Replaced like every other quoted text, so the name cannot end the word early.
         {QuorCommandFormatter::FindPlayer("a\"b"), "command find_player \"a''b\""},
         {QuorCommandFormatter::LogString("QRM,5,1,77,42,900"), "command log_string \"QRM,5,1,77,42,900\""},
-        {QuorCommandFormatter::Chat("she said \"hi\""), "chat \"she said ''hi''\""},
+        // Chat is read back as data: its quotes travel as typed.
+        {QuorCommandFormatter::Chat("she said \"hi\""), "chat \"she said \"hi\"\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.line, c.expected);
@@ -57,7 +58,6 @@ TEST(CommandFormatter, CommandsWordForWord)
 
 TEST(CommandFormatter, LongLinesAreCut)
 {
-    EXPECT_EQ(QuorCommandFormatter::Chat(std::string(600, 'c').c_str()).size(), 512u);
     EXPECT_EQ(
         QuorCommandFormatter::Logon(std::string(600, 'u').c_str(), "p", 1, VersionNumber(1, 0, 0, 1), 1, 1)
             .size(),
@@ -95,8 +95,34 @@ TEST(CommandFormatter, LongAnswersAreCutToFourHundredWithTheirClosingQuote)
         std::string line =
             QuorCommandFormatter::Answer(c.milliseconds, c.nick.c_str(), c.round, c.answer.c_str());
         EXPECT_EQ(line, c.expected) << c.answer.size();
-        EXPECT_LE(line.size(), QuorCommandFormatter::cMaxAnswerCommand);
+        EXPECT_LE(line.size(), QuorCommandFormatter::cMaxQuotedCommand);
         EXPECT_EQ(line.back(), '"');
+    }
+}
+
+TEST(CommandFormatter, LongQuotedTextsKeepTheirClosingQuoteOverTheRelay)
+{
+    const std::string text(600, 'c');
+    const struct
+    {
+        std::string line;
+        const char* head;
+    } cases[] = {
+        {QuorCommandFormatter::Chat(text.c_str()), "chat \""},
+        {QuorCommandFormatter::FindPlayer(text.c_str()), "command find_player \""},
+        {QuorCommandFormatter::LogString(text.c_str()), "command log_string \""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.head);
+        EXPECT_EQ(c.line, c.head + std::string(399 - std::strlen(c.head), 'c') + "\"");
+        // The IRC line the client sends to the longest channel name, and as the server relays it to the
+        // ZireZir with the client's own prefix: both within 512 characters.
+        std::string sent = "PRIVMSG #" + std::string(63, 'r') + " :" + c.line + "\n";
+        std::string relayed = ":ip4294967295!" + std::string(10, 'u') + "@" + std::string(63, 'h') +
+                              " PRIVMSG ZireZir :" + c.line + "\r\n";
+        EXPECT_LE(sent.size(), 512u);
+        EXPECT_LE(relayed.size(), 512u);
     }
 }
 

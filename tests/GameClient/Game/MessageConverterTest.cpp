@@ -102,6 +102,11 @@ TEST_F(Converter, MessagesReadWhilePlaying)
     const Case cases[] = {
         {true, "Player7", "chat \"hi there\"", ET_ChatMessageIn, "L1 T'ip2130706433' T'Player7' T'hi there'",
          nullptr},
+        // Chat is data: spaces and quotes inside the wrapping quotes stay.
+        {true, "Player7", "chat \"  indented\"", ET_ChatMessageIn,
+         "L1 T'ip2130706433' T'Player7' T'  indented'", nullptr},
+        {true, "Player7", "chat \"\"quoted\" twice \"here\"\"", ET_ChatMessageIn,
+         "L1 T'ip2130706433' T'Player7' T'\"quoted\" twice \"here\"'", nullptr},
         {true, "ZireZir", "start_game 15000 4242 3", ET_QuorStartGame, "UI15000 L4242 S3", nullptr},
         {true, "ZireZir", "start_comp_round 60000 50000 2 QRM \"Famous Places\"", ET_QuorStartComposition,
          "UI60000 UI50000 US2 T'QRM' T'Famous Places'", nullptr},

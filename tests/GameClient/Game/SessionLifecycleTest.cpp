@@ -3,7 +3,9 @@
 #include "FakeClock.h"
 #include "GameClient/Game/PhraseCheck.h"
 #include "GameClient/Game/QuorGameService.h"
+#include "GameClient/IRC/IRCClient.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
+#include "LoopStep.h"
 #include "RoomSessionDriver.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xAssert.h"
@@ -398,4 +400,26 @@ TEST_F(Lifecycle, LanguageCheckOnlyInCleanRooms)
     EXPECT_STREQ(QuorGameService::GetGameRoomName(small, sizeof small), "Offline Room");
     EXPECT_STREQ(small, "Off");
     EXPECT_STREQ(QuorGameService::GetBotNickname(), "ZireZir");
+}
+
+TEST(SessionSources, AnEventWithoutASourceIsNotFromPartsNotSetUpYet)
+{
+    FakeClock clock;
+    TraceCapture trace;
+    SessionRoot root;
+    // A master before its initialisation: no IRC client and no timer yet.
+    QuorGameService master(&root, true);
+    Event quit(ET_IRCMessage);
+    quit.SetParam(0, "");
+    quit.SetParam(1, uint16_t{eIRCQuit});
+    quit.SetParam(2, ":gone");
+    const Event cases[] = {Event(ET_StartupDone), Event(ET_ShutdownDone), Event(ET_Timer), quit};
+    for (const Event& c : cases)
+    {
+        SCOPED_TRACE(c.GetDebugName());
+        Event event = c;
+        master.Post(event);
+        EXPECT_EQ(LoopStep(root, 0), 0);
+        EXPECT_TRUE(root.types.empty());
+    }
 }

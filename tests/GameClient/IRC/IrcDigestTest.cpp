@@ -52,6 +52,10 @@ TEST_F(IrcDigest, EachKindOfServerLineGivesItsEvent)
     const DigestCase cases[] = {
         {":bob!b@h PRIVMSG #room :hello there", true, 1, "bob", "hello there", ""},
         {":bob!b@h PRIVMSG me :psst", true, 0, "bob", "psst", ""},
+        // The text stays as sent: leading spaces and double quotes are the sender's.
+        {":bob!b@h PRIVMSG #room :  indented", true, 1, "bob", "  indented", ""},
+        {":bob!b@h PRIVMSG #room :\"quoted\" words", true, 1, "bob", "\"quoted\" words", ""},
+        {":bob!b@h PRIVMSG me :chat \"\"quoted\"\"", true, 0, "bob", "chat \"\"quoted\"\"", ""},
         {":bob!b@h PRIVMSGX #room :longer command word still matches", true, 1, "bob",
          "longer command word still matches", ""},
         {":bob!b@h JOIN :#room", true, 5, "bob", "room", ""},

@@ -87,7 +87,9 @@ TEST(HostInput, OptionsAndIni)
     } cases[] = {
         {{"--room", "Keep It Clean,quorclean,ZZClean,clean,3"}, true},
         {{"--room", "Adult,quoradult,ZZAdult,adult"}, true},
-        {{"--room", "Bad,#chan,ZZ,clean"}, false},
+        {{"--room", "Hash,#chan,ZZ,clean"}, true},
+        {{"--room", "Bad,##chan,ZZ,clean"}, false},
+        {{"--room", "Bad,#,ZZ,clean"}, false},
         {{"--room", "Bad,chan,Z Z,clean"}, false},
         {{"--room", "Bad,chan,ZZ,dirty"}, false},
         {{"--room", "Bad,chan,ZZ,clean,14"}, false},
@@ -110,6 +112,15 @@ TEST(HostInput, OptionsAndIni)
         {
             EXPECT_FALSE(error.empty());
         }
+    }
+    // The channel is kept without its '#', however it was named.
+    for (const char* channel : {"quor1", "#quor1"})
+    {
+        HostOptions o;
+        std::string error;
+        ASSERT_TRUE(o.Parse({"--room", std::string("Room,") + channel + ",ZZ,clean"}, error)) << error;
+        ASSERT_EQ(o.rooms.size(), 1u);
+        EXPECT_EQ(o.rooms[0].channel, "quor1");
     }
     HostOptions defaults;
     std::string error;

@@ -3,7 +3,16 @@
 #include "TraceCapture.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xIRCQueue.h"
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 
 namespace
 {
@@ -186,4 +195,69 @@ TEST_F(IrcQueue, SendingWithoutAConnectionFails)
 {
     EXPECT_EQ(xProtected([&] { m_queue.Send("NICK x\n"); }), xIRCQueue::cFailureCode);
     EXPECT_TRUE(m_trace.Contains("ERROR: xIRCQueue failed during xSockSend (xSock error #30004)."));
+}
+
+TEST_F(IrcQueue, ServerFasterThanTheOwnerWaitsInItsSocket)
+{
+    // 64 MB of short numbered lines, written by a thread as fast as the socket takes them, while the owner
+    // takes 32 lines a pass as the IRC client does.
+    constexpr size_t cLineCount = (64u << 20) / 64;
+    constexpr size_t cPerPass = 32;
+    ConnectToPeer();
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        std::string chunk;
+        char line[80];
+        for (size_t i = 0; i < cLineCount && !stop; ++i)
+        {
+            int n = std::snprintf(line, sizeof line, ":server NOTICE me :%08zu %s\r\n", i,
+                                  "................................");
+            chunk.append(line, static_cast<size_t>(n));
+            if (chunk.size() < 65536 && i + 1 < cLineCount)
+                continue;
+            size_t done = 0;
+            while (done < chunk.size() && !stop)
+            {
+                ssize_t sent =
+                    send(m_peer.Connection(), chunk.data() + done, chunk.size() - done, MSG_NOSIGNAL);
+                if (sent > 0)
+                    done += static_cast<size_t>(sent);
+                else if (errno == EAGAIN)
+                {
+                    pollfd p{m_peer.Connection(), POLLOUT, 0};
+                    poll(&p, 1, 50);
+                }
+                else
+                    return;
+            }
+            chunk.clear();
+        }
+    });
+    size_t taken = 0;
+    size_t largest = 0;
+    bool inOrder = true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    int16_t code = xProtected([&] {
+        // Stops early once the queue is plainly unbounded.
+        while (taken < cLineCount && largest <= (4u << 20) && std::chrono::steady_clock::now() < deadline)
+        {
+            PumpWaiting();
+            largest = std::max(largest, m_queue.InboundSize());
+            char out[600];
+            for (size_t i = 0; i < cPerPass && m_queue.GetMessage(out, sizeof out); ++i)
+            {
+                inOrder = inOrder && std::strtoul(out + 19, nullptr, 10) == taken;
+                ++taken;
+            }
+            largest = std::max(largest, m_queue.InboundSize());
+            m_trace.Clear();
+        }
+    });
+    stop = true;
+    writer.join();
+    EXPECT_LE(largest, xIRCQueue::cMaxInbound + xIRCQueue::cScratchSize);
+    // Nothing is lost while reading waits: every line came, in order.
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(taken, cLineCount);
+    EXPECT_TRUE(inOrder);
 }

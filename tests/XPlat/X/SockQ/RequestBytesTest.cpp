@@ -120,3 +120,49 @@ TEST_F(RequestBytes, FormPasswordsAreMaskedInTheTraceButSentAsTheyAre)
     EXPECT_FALSE(trace.Contains("hunter2"));
     EXPECT_FALSE(trace.Contains("old%26pw"));
 }
+
+TEST_F(RequestBytes, ControlBytesSpacesAndNonAsciiNeverReachTheServer)
+{
+    struct Case
+    {
+        const char* name;
+        bool proxy;
+        std::string url; // %P stands for the peer's port
+        std::string target;
+    };
+    const Case cases[] = {
+        {"CR LF in the target", false, "127.0.0.1:%P/files", "Update\r\nX-Injected: yes"},
+        {"CR in the target", false, "127.0.0.1:%P/files", "Update\rX-Injected: yes"},
+        {"LF in the target", false, "127.0.0.1:%P/files", "Update\nX-Injected: yes"},
+        {"space in the target", false, "127.0.0.1:%P/files", "Update X-Injected: yes"},
+        {"tab in the target", false, "127.0.0.1:%P/files", "Update\tX-Injected: yes"},
+        {"non-ASCII in the target", false, "127.0.0.1:%P/files", "Update\xC3\xA9X-Injected"},
+        {"CR LF in the service path", false, "127.0.0.1:%P/files\r\nX-Injected: yes", "Update"},
+        {"space in the service path", false, "127.0.0.1:%P/files X-Injected", "Update"},
+        {"CR LF in the host, through the proxy", true, "content.quor.test\r\nX-Injected: yes/files",
+         "Update"},
+        {"space in the host, through the proxy", true, "content.quor.test X-Injected/files", "Update"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HttpPeer peer;
+        std::string proxy = "127.0.0.1:" + std::to_string(peer.Port());
+        Start(c.proxy ? proxy.c_str() : nullptr);
+        TraceCapture trace;
+        xSockQService service = xSockQServiceAdd(m_queue, Expand(c.url, peer.Port()).c_str(), cUserAgent);
+        xSockQRequest r = service ? Get(c.target) : 0;
+        if (r)
+        {
+            peer.Add(HttpPeer::Ok("fine"));
+            RunToEnd(r, &peer);
+        }
+        EXPECT_EQ(r, 0u) << "the request should have been refused";
+        for (const std::string& arrived : peer.Requests())
+            EXPECT_EQ(arrived.find("X-Injected"), std::string::npos) << arrived;
+        EXPECT_TRUE(trace.Contains("ERROR: xSockQ refused a"));
+        TearDown();
+        m_started = false;
+        m_rec = Recorder{};
+    }
+}

@@ -2,6 +2,8 @@
 // embedded images, chunked reads through a handle, and files that cannot be used.
 #include "SrfFixture.h"
 #include "SrfTestFolder.h"
+#include "TraceCapture.h"
+#include "XPlat/X/xAssert.h"
 #include "XPlat/X/xFile.h"
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -84,13 +86,32 @@ TEST(SrfFile, ImageEmbeddedAtABaseOffsetIsReadInPlace)
 
 TEST(SrfFile, FileCutShortAfterOpeningFailsTheLoadWithFour)
 {
-    SrfTestFolder folder;
-    Bytes image = ChatBox();
-    folder.Put("Srf/ChatBox.srf", image);
-    xSrf srf("Cut");
-    ASSERT_EQ(AddFile(srf, 0, "Srf\\ChatBox.srf"), 0);
-    // The file shrinks while it is open: the chunked read comes up short.
-    std::filesystem::resize_file(folder.Path("Srf/ChatBox.srf"), image.size() - 50000);
-    EXPECT_EQ(Load(srf, cOff4, 10000), 4);
-    EXPECT_EQ(Load(srf, cText, 1), 0);
+    const size_t size = ChatBox().size();
+    const size_t data = size - 100000; // the 100000-byte resource ends the file
+    const size_t boundary = (data / 32768 + 1) * 32768;
+    struct Case
+    {
+        const char* name;
+        size_t length;
+    } cases[] = {
+        {"inside a piece", size - 50000},
+        {"where a later piece begins", boundary},
+        {"where the resource begins", data},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SrfTestFolder folder;
+        folder.Put("Srf/ChatBox.srf", ChatBox());
+        xSrf srf("Cut");
+        ASSERT_EQ(AddFile(srf, 0, "Srf\\ChatBox.srf"), 0);
+        TraceCapture trace;
+        long reports = xAssertFailureCount();
+        // The file shrinks while it is open: the chunked read comes up short or meets the end.
+        std::filesystem::resize_file(folder.Path("Srf/ChatBox.srf"), c.length);
+        EXPECT_EQ(Load(srf, cOff4, 10000), 4);
+        EXPECT_EQ(xAssertFailureCount(), reports) << "a damaged file is no broken check";
+        EXPECT_TRUE(trace.Contains("ERROR: xSrf: short read of resource"));
+        EXPECT_EQ(Load(srf, cText, 1), 0);
+    }
 }
