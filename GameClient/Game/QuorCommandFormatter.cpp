@@ -18,13 +18,10 @@ const char* Safe(const char* text)
     return text ? text : "";
 }
 
-// The words before the quoted text are short and bounded, so they always leave it room. Chat is read back as
-// data up to the line's last quote, so its own quotes may stay; every other text is read as a word.
-std::string EndingInQuotedText(const std::string& head, const char* text, bool replaceQuotes = true)
+// The words before the quoted text are short and bounded, so they always leave it room.
+std::string EndingInQuotedText(const std::string& head, const char* text)
 {
-    std::string quoted = replaceQuotes
-                             ? QuorCommandFormatter::ReplaceQuotes(text)
-                             : std::string(Safe(text), strnlen(Safe(text), QuorCommandFormatter::cMaxLine));
+    std::string quoted = QuorCommandFormatter::ReplaceQuotes(text);
     size_t room = QuorCommandFormatter::cMaxQuotedCommand - 1 - head.size();
     if (quoted.size() > room)
         quoted.resize(room);
@@ -119,5 +116,5 @@ std::string QuorCommandFormatter::LogString(const char* record)
 
 std::string QuorCommandFormatter::Chat(const char* text)
 {
-    return EndingInQuotedText("chat \"", text, false);
+    return EndingInQuotedText("chat \"", text);
 }

@@ -1,5 +1,5 @@
-// The client's commands to the ZireZir, formatted word for word. Every quoted text but chat is passed
-// through the quote replacement first, so a double quote in it cannot end the word early.
+// The client's commands to the ZireZir, formatted word for word. Every quoted text is passed through the
+// quote replacement first, so a double quote in it cannot end the word early.
 #pragma once
 #include "GameClient/Config/VersionNumber.h"
 #include <cstddef>
@@ -33,6 +33,5 @@ public:
     static std::string Category(int categoryNumber, int round);
     static std::string FindPlayer(const char* name);
     static std::string LogString(const char* record);
-    // The chat text keeps its double quotes: the receiver reads chat as data, not as words.
     static std::string Chat(const char* text);
 };

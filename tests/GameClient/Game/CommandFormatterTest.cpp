@@ -49,8 +49,7 @@ TEST(CommandFormatter, CommandsWordForWord)
         // Replaced like every other quoted text, so the name cannot end the word early.
         {QuorCommandFormatter::FindPlayer("a\"b"), "command find_player \"a''b\""},
         {QuorCommandFormatter::LogString("QRM,5,1,77,42,900"), "command log_string \"QRM,5,1,77,42,900\""},
-        // Chat is read back as data: its quotes travel as typed.
-        {QuorCommandFormatter::Chat("she said \"hi\""), "chat \"she said \"hi\"\""},
+        {QuorCommandFormatter::Chat("she said \"hi\""), "chat \"she said ''hi''\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.line, c.expected);

@@ -3,7 +3,6 @@
 #include "FakeClock.h"
 #include "GameClient/Game/GameRoomInfo.h"
 #include "GameClient/Game/LogonResponse.h"
-#include "GameClient/Game/QuorCommandFormatter.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/PlayerDB/PlayerDBService.h"
 #include "GameTestKit.h"
@@ -464,7 +463,7 @@ TEST_F(RoomSession, ChatInBothDirections)
         return other.PrivateTexts().size() >= 1 && !peer.ChannelTexts().empty() &&
                peer.PrivateTexts().back() == "chat \"to the host\"";
     }));
-    EXPECT_EQ(peer.ChannelTexts(), (std::vector<std::string>{"chat \"hello room\"", "chat \"Hi \"all\"\""}));
+    EXPECT_EQ(peer.ChannelTexts(), (std::vector<std::string>{"chat \"hello room\"", "chat \"Hi ''all''\""}));
     EXPECT_EQ(other.PrivateTexts(), (std::vector<std::string>{"chat \"just you\""}));
     EXPECT_TRUE(trace.Contains("Attention: A private chat message was sent to no one."));
     EXPECT_TRUE(trace.Contains("ERROR: I'm sorry, I don't know how to chat like that yet."));
@@ -476,12 +475,13 @@ TEST_F(RoomSession, ChatArrivesAsTyped)
     ZireZirPeer other("Chatter");
     ASSERT_TRUE(other.Connect(sServer->Port()));
     ASSERT_TRUE(other.Join(m_channel));
-    // Each line as another player's client sends it.
+    // Each line as another program in the room may send it: the chat text is data, so its spaces and quotes
+    // stay (our own client replaces its quotes before sending).
     for (const char* typed : {"  indented", "\"quoted\"", "\"", "a \"b\" c  "})
     {
         SCOPED_TRACE(typed);
         int before = screen.Count(ET_ChatMessageIn);
-        other.Say("#" + m_channel, QuorCommandFormatter::Chat(typed));
+        other.Say("#" + m_channel, std::string("chat \"") + typed + "\"");
         ASSERT_TRUE(Run([&] { return screen.Count(ET_ChatMessageIn) > before; }));
         EXPECT_EQ(screen.Last(ET_ChatMessageIn), "L0 T'" + Nick() + "' T'Chatter' T'" + typed + "'");
     }
