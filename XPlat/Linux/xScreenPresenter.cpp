@@ -193,10 +193,7 @@ bool CopyThroughWholeMultiple(SDL_Renderer* renderer)
     SDL_RenderCopy(renderer, sScaled, nullptr, nullptr);
     return true;
 }
-} // namespace
 
-namespace
-{
 // Copies the areas about to be converted (in show coordinates) and their places in the window; false when
 // the whole picture is due or the show is not at a whole multiple of its size.
 bool CopyChangedAreas(SDL_Renderer* renderer, std::vector<SDL_Rect>* changed)
