@@ -1,7 +1,7 @@
 // Frame costs of the show as multiples of copying one 800 x 600 frame with memcpy ("x_memcpy", measured
 // in the same run): a sprite frame (100 moving 64 x 48 colour-keyed sprites, the engine's update and the
-// conversion of what it made dirty), a full conversion through the palette, and a full present on SDL's
-// dummy driver with its software renderer. Target: the sprite frame within 60 memcpy frames.
+// conversion of what it made dirty), a full conversion through the palette, and a frame sent to the window
+// on each present path. Target: the sprite frame within 60 memcpy frames.
 #include "XPlat/Linux/xScreenPresenter.h"
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/X/Graphics/WinScreenCanvas.h"
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -49,8 +50,8 @@ void ReportMultiple(benchmark::State& state, double seconds)
 WinScreenCanvas& Screen()
 {
     static WinScreenCanvas* screen = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
+        if (!std::getenv("DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
         auto* s = new WinScreenCanvas();
         s->Init("Quorumatic Vidcast");
         return s;
@@ -68,7 +69,8 @@ public:
         xBlitTarget t = m_picture.GetTarget();
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
-                t.rows[y][x] = ((x - 32) * (x - 32) / 2 + (y - 24) * (y - 24) < 500) ? static_cast<uint8_t>(10 + x) : 0;
+                t.rows[y][x] =
+                    ((x - 32) * (x - 32) / 2 + (y - 24) * (y - 24) < 500) ? static_cast<uint8_t>(10 + x) : 0;
     }
     void Draw(xCanvas* canvas, const xRect& placement, int16_t, uint16_t, int32_t) override
     {
@@ -111,8 +113,9 @@ static void BM_SpriteFrame100(benchmark::State& state)
     for (int i = 0; i < 100; ++i)
     {
         Mover m{0, (i * 53) % (cWidth - 64), (i * 37) % (cHeight - 48), 1 + i % 3, 1 + (i / 3) % 3};
-        m.index = engine.AddSprite(&art, 0, {static_cast<int16_t>(m.x), static_cast<int16_t>(m.y),
-                                              static_cast<int16_t>(m.x + 64), static_cast<int16_t>(m.y + 48)},
+        m.index = engine.AddSprite(&art, 0,
+                                   {static_cast<int16_t>(m.x), static_cast<int16_t>(m.y),
+                                    static_cast<int16_t>(m.x + 64), static_cast<int16_t>(m.y + 48)},
                                    static_cast<int16_t>(i % 8), 0, 0);
         movers.push_back(m);
     }
@@ -153,18 +156,42 @@ static void BM_FrameConvert(benchmark::State& state)
 }
 BENCHMARK(BM_FrameConvert);
 
+// One frame sent to the window on each present path (see xShowPresentPath; "accelerated" is how frames were
+// sent before), with the whole picture changed or a sprite frame's hundred 64 x 48 areas. On the X display
+// named by DISPLAY when there is one (an Xvfb), else on SDL's dummy driver.
 static void BM_FramePresent(benchmark::State& state)
 {
-    Screen();
-    SDL_Renderer* renderer = xShowSDLRenderer();
+    WinScreenCanvas& screen = Screen();
+    auto path = static_cast<xShowPresentPath>(state.range(0));
+    int areas = static_cast<int>(state.range(1));
+    xShowWindowDestroy();
+    xShowSetPresentPath(path);
+    if (!xShowWindowCreate("Quorumatic Vidcast"))
+    {
+        state.SkipWithError("no window");
+        return;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(xShowSDLRenderer(), &info);
+    state.SetLabel(std::string(xShowPresentPathName(path)) + " on " + SDL_GetCurrentVideoDriver() + ", " +
+                   info.name);
+    xScreenExposed();
+    xShowRenderFrame();
+    int frame = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        xScreenExposed();
-        SDL_RenderClear(renderer);
-        xScreenPresent(renderer, nullptr);
-        SDL_RenderPresent(renderer);
+        if (areas == 0)
+            xScreenExposed();
+        for (int i = 0; i < areas; ++i)
+        {
+            int x = (i * 53 + frame) % (cWidth - 64), y = (i * 37 + frame) % (cHeight - 48);
+            screen.ShowRect({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + 64),
+                             static_cast<int16_t>(y + 48)});
+        }
+        xShowRenderFrame();
+        ++frame;
     }
     ReportMultiple(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
-BENCHMARK(BM_FramePresent);
+BENCHMARK(BM_FramePresent)->ArgNames({"path", "areas"})->ArgsProduct({{0, 1, 2}, {0, 100}});

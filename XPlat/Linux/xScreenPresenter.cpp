@@ -5,6 +5,7 @@
 #include "XPlat/X/Graphics/xRectList.h"
 #include "XPlat/X/Graphics/xScreen.h"
 #include "XPlat/X/xTrace.h"
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -192,15 +193,44 @@ bool CopyThroughWholeMultiple(SDL_Renderer* renderer)
     SDL_RenderCopy(renderer, sScaled, nullptr, nullptr);
     return true;
 }
-} // namespace
 
-void xScreenPresent(SDL_Renderer* renderer, void*)
+// Copies the areas about to be converted (in show coordinates) and their places in the window; false when
+// the whole picture is due or the show is not at a whole multiple of its size.
+bool CopyChangedAreas(SDL_Renderer* renderer, std::vector<SDL_Rect>* changed)
 {
+    SDL_Rect view = xShowViewport();
+    if (sWholePending || sWidth <= 0 || sHeight <= 0)
+        return false;
+    int factor = view.w / sWidth;
+    if (factor < 1 || view.w != factor * sWidth || view.h != factor * sHeight)
+        return false;
+    int count = sRectCount;
+    xRect rects[cMaxRecordedRects];
+    std::copy(sRects, sRects + count, rects);
     xScreenConvertPending(renderer);
     if (!sTexture || sTextureRenderer != renderer)
-        return;
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_Rect area = {rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height()};
+        SDL_RenderCopy(renderer, sTexture, &area, &area);
+        changed->push_back(
+            {view.x + area.x * factor, view.y + area.y * factor, area.w * factor, area.h * factor});
+    }
+    return true;
+}
+} // namespace
+
+bool xScreenPresent(SDL_Renderer* renderer, void*, std::vector<SDL_Rect>* changed)
+{
+    if (changed && sTexture && sTextureRenderer == renderer && CopyChangedAreas(renderer, changed))
+        return true;
+    xScreenConvertPending(renderer);
+    if (!sTexture || sTextureRenderer != renderer)
+        return false;
     if (!CopyThroughWholeMultiple(renderer))
         SDL_RenderCopy(renderer, sTexture, nullptr, nullptr);
+    return false;
 }
 
 bool xScreenSnapshot(const char* path)

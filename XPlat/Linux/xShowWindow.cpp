@@ -31,6 +31,13 @@ uint32_t sLastFrame = 0;
 constexpr int cSettleFrames = 3;
 int sFramesOwed = 0;
 xGuiInputPacer sPacer;
+xShowPresentPath sPath = xShowPresentPath::WindowSurface;
+// The window's size at the last frame and whether overlays were drawn in it: a frame after either
+// changed is drawn and sent whole.
+int sFrameWidth = 0;
+int sFrameHeight = 0;
+bool sOverlaysShown = false;
+std::vector<SDL_Rect> sChanged;
 
 void Invalidate()
 {
@@ -133,9 +140,20 @@ bool xShowWindowCreate(const char* title)
         xTrace("ERROR: SDL window creation failed: %s", SDL_GetError());
         return false;
     }
-    sRenderer = SDL_CreateRenderer(sWindow, -1, 0);
-    if (!sRenderer)
+    if (sPath == xShowPresentPath::Accelerated)
+    {
+        sRenderer = SDL_CreateRenderer(sWindow, -1, 0);
+        if (!sRenderer)
+            sRenderer = SDL_CreateRenderer(sWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    else
+    {
+        // The window surface in plain memory: SDL would otherwise back it with an accelerated renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         sRenderer = SDL_CreateRenderer(sWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (!sRenderer)
+            sRenderer = SDL_CreateRenderer(sWindow, -1, 0);
+    }
     if (!sRenderer)
     {
         xTrace("ERROR: SDL renderer creation failed: %s", SDL_GetError());
@@ -148,6 +166,7 @@ bool xShowWindowCreate(const char* title)
     SDL_RenderSetIntegerScale(sRenderer, SDL_FALSE);
     SDL_StartTextInput();
     sDirty = true;
+    sFrameWidth = sFrameHeight = 0;
     return true;
 }
 
@@ -168,6 +187,22 @@ void xShowWindowDestroy()
         SDL_DestroyWindow(sWindow);
     sRenderer = nullptr;
     sWindow = nullptr;
+}
+
+void xShowSetPresentPath(xShowPresentPath path) { sPath = path; }
+
+const char* xShowPresentPathName(xShowPresentPath path)
+{
+    switch (path)
+    {
+    case xShowPresentPath::WindowSurface:
+        return "surface";
+    case xShowPresentPath::SoftwareRenderer:
+        return "software";
+    case xShowPresentPath::Accelerated:
+        return "accelerated";
+    }
+    return "?";
 }
 
 int xShowWidth() { return sLayout.clientWidth; }
@@ -314,9 +349,17 @@ void xShowRenderIfDue()
     if (now - sLastFrame < 16)
         return;
     sLastFrame = now;
+    xShowRenderFrame();
+}
+
+void xShowRenderFrame()
+{
+    if (!sWindow)
+        return;
     sDirty = false;
     if (sFramesOwed > 0)
         --sFramesOwed;
+    bool overlays = !sSurfaces.empty() && sImGuiReady;
     if (overlays)
     {
         ImGui_ImplSDLRenderer_NewFrame();
@@ -336,13 +379,37 @@ void xShowRenderIfDue()
         if (sPacer.FrameDone())
             Invalidate();
     }
-    SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(sRenderer);
-    if (sPresenter)
-        sPresenter(sRenderer, sPresenterContext);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sWindow, &width, &height);
+    // Only the changed areas while the window surface holds the last frame untouched by overlays.
+    bool partial = sPath == xShowPresentPath::WindowSurface && sPresenter && !overlays && !sOverlaysShown &&
+                   width == sFrameWidth && height == sFrameHeight;
+    sChanged.clear();
+    if (partial)
+        partial = sPresenter(sRenderer, sPresenterContext, &sChanged);
+    else
+    {
+        SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(sRenderer);
+        if (sPresenter)
+            sPresenter(sRenderer, sPresenterContext, nullptr);
+    }
     if (overlays)
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-    SDL_RenderPresent(sRenderer);
+    sOverlaysShown = overlays;
+    sFrameWidth = width;
+    sFrameHeight = height;
+    if (!partial)
+        SDL_RenderPresent(sRenderer);
+    else if (!sChanged.empty())
+    {
+        SDL_RenderFlush(sRenderer);
+        if (SDL_UpdateWindowSurfaceRects(sWindow, sChanged.data(), static_cast<int>(sChanged.size())) != 0)
+        {
+            sFrameWidth = 0; // the next frame is drawn and sent whole
+            xScreenExposed();
+        }
+    }
     if (!overlays)
         return;
     // The frame is closed: surfaces may now run callbacks that draw frames of their own or raise a code.

@@ -2,10 +2,25 @@
 // panel). Linux half only.
 #pragma once
 #include <SDL.h>
+#include <vector>
 
 // The show's client size (its logical size, fixed when the window opens; 640 x 480 before).
 int xShowWidth();
 int xShowHeight();
+
+// How frames reach the window. WindowSurface: SDL's software renderer draws into the window surface and
+// only the changed areas are sent to the display while no overlay is up. SoftwareRenderer: the same
+// renderer, sending the whole window each frame. Accelerated: SDL's first accelerated renderer (under X
+// without a GPU that loads a software GL driver of some 80 MB).
+enum class xShowPresentPath
+{
+    WindowSurface,
+    SoftwareRenderer,
+    Accelerated
+};
+// Chooses the path for windows created from now on (WindowSurface unless set).
+void xShowSetPresentPath(xShowPresentPath path);
+const char* xShowPresentPathName(xShowPresentPath path);
 
 // Creates the window at its client size times the scale (resizable; the show keeps its aspect and is
 // letterboxed), or full screen on small screens. Returns false when SDL cannot.
@@ -22,8 +37,10 @@ bool xShowWindowExists();
 SDL_Window* xShowSDLWindow();
 SDL_Renderer* xShowSDLRenderer();
 
-// Draws the show under the overlays; the graphics layer installs it. Without one the show is black.
-using xShowPresenter = void (*)(SDL_Renderer* renderer, void* context);
+// Draws the show under the overlays; the graphics layer installs it. Without one the show is black. With
+// changed given it may draw only what changed since the last frame: it lists those areas in window pixels
+// and returns true; false means it drew the whole show.
+using xShowPresenter = bool (*)(SDL_Renderer* renderer, void* context, std::vector<SDL_Rect>* changed);
 void xShowSetPresenter(xShowPresenter presenter, void* context);
 // Asks for a new frame at the next opportunity.
 void xShowInvalidate();
@@ -59,3 +76,5 @@ bool xMessageBoxButtonRect(int index, SDL_FRect* rect);
 // Renders a frame if one is due: after an invalidation or input (a few frames, so the overlays settle),
 // and every frame (at most about 60 a second) while a surface wants every frame.
 void xShowRenderIfDue();
+// Renders a frame now, whether due or not.
+void xShowRenderFrame();
