@@ -15,6 +15,7 @@
 #include "XPlat/Linux/xSockLookup.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
+#include "XPlat/X/xGripe.h"
 #include "XPlat/X/xSignature.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xSockQ.h"
@@ -755,4 +756,90 @@ TEST_F(FileUpdateServiceTest, TheResourceServicePutsAProtectedFileInPlaceOnlyWit
     }
     xFileResetSearchPath();
     xSignatureSetKeyForTests(nullptr);
+}
+
+namespace
+{
+size_t OpenDescriptors()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// Sets an environment variable for one scope (nullptr removes it) and puts the old value back.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        m_had = std::getenv(name) != nullptr;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+} // namespace
+
+TEST_F(FileUpdateServiceTest, FailingScriptRunsLeaveNoDescriptorOpen)
+{
+    // As a headless program without its window: a failed check asks through the system's box.
+    ScopedEnv interactive("QUOR_NONINTERACTIVE", "0");
+    ScopedEnv x11("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    xMessageBoxClearAnswers();
+    std::ofstream(m_program + "Srf/damaged.srf") << "not an srf file";
+    std::ofstream(m_program + "notes.txt") << "text";
+    struct Case
+    {
+        const char* name;
+        std::string script; // empty: no script file at all
+        int16_t code;
+    };
+    const Case cases[] = {
+        {"no script version", "[Update Script]\nShow ID=QRM\n", FileUpdateService::cFailureCode},
+        {"no script file", "", FileUpdateService::cFailureCode},
+        {"damaged srf checked, then a fault",
+         Header() + "1 Goto=Check\n2 Goto=Bad\n[Check]\nCommand=if client_path LessThan version then stop\n"
+                    "Client Path=Srf\\damaged.srf\nVersion=1.0\n[Bad]\nCommand=fetch\n",
+         FileUpdateService::cFailureCode},
+        {"version of a text file",
+         Header() + "Command=if client_path EqualTo version then stop\n"
+                    "Client Path=notes.txt\nVersion=1.0\n",
+         FileUpdateService::cFileTypeCode},
+        {"delete of a missing file", Header() + "Command=delete\nClient Path=gone.txt\n", 12005},
+    };
+    std::string script = m_program + "UpdateScript.ini";
+    auto run = [&](const Case& c) {
+        fs::remove(script);
+        if (!c.script.empty())
+            std::ofstream(script) << c.script;
+        Renew();
+        return xProtected([&] { m_service->RunLocalScript(script); });
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c), c.code) << c.name;
+    const size_t before = OpenDescriptors();
+    for (int round = 0; round < 400; ++round)
+        for (const Case& c : cases)
+        {
+            run(c);
+            ASSERT_EQ(OpenDescriptors(), before) << c.name << ", round " << round;
+        }
 }
