@@ -25,6 +25,14 @@
 
 namespace
 {
+ServiceClass MakeClass()
+{
+    ServiceClass c("FileUpdateService", "File Update Service", eServiceTable);
+    c.noMasterYet = "ERROR: FileUpdateService master not instantiated.";
+    return c;
+}
+ServiceClass sClass = MakeClass();
+
 constexpr const char* cHeader = "Update Script";
 constexpr const char* cNotFound = "_nOt_fOuNd_";
 constexpr const char* cError = "_eRrOr_";
@@ -50,10 +58,11 @@ void MakeFoldersFor(const std::string& path, const std::string& programFolder)
 } // namespace
 
 FileUpdateService::FileUpdateService(EventHandler* pParent, OnlineDataProvider& data)
-    : EventHandler(pParent), m_data(data), m_programFolder(xGetProgramFolder())
+    : EventService(pParent, true, sClass), m_pData(&data), m_programFolder(xGetProgramFolder())
 {
-    SetName("FileUpdateServiceMASTER");
 }
+
+FileUpdateService::FileUpdateService(EventHandler* pParent) : EventService(pParent, false, sClass) {}
 
 FileUpdateService::~FileUpdateService()
 {
@@ -63,6 +72,11 @@ FileUpdateService::~FileUpdateService()
 
 void FileUpdateService::Init(const char* userAgent)
 {
+    if (!IsMaster())
+    {
+        Initialize();
+        return;
+    }
     m_pHttp = xNew HTTPClient(this);
     m_pHttp->Init(userAgent);
     m_scriptFirstData = true;
@@ -70,6 +84,8 @@ void FileUpdateService::Init(const char* userAgent)
 
 int16_t FileUpdateService::Handle(Event& event)
 {
+    if (!IsMaster())
+        return EventService::Handle(event);
     switch (event.GetType())
     {
     case ET_Startup:
@@ -124,7 +140,7 @@ int16_t FileUpdateService::Handle(Event& event)
         }
         return 1;
     default:
-        return EventHandler::Handle(event);
+        return EventService::Handle(event);
     }
 }
 
@@ -363,15 +379,19 @@ void FileUpdateService::RunScript()
     xTrace("FileUpdateService: Done parsing update script.");
     int index = 0;
     for (const FileUpdate& u : m_updates)
+    {
+        PumpOneMessage();
         xTrace("FileUpdateService: Update file %2d: \"%s\" <-- \"%s\" priority = %d", index++,
                u.finalFile.c_str(), u.serverPath.c_str(), u.priority);
+    }
     m_groupPriority = 0;
     StartDownloads();
     ProgressStopTimeEstimate();
     ProgressEnableCancel();
     if (m_mandatory)
     {
-        PostTo(m_pParent, ET_FileUpdateWait);
+        Event wait(ET_FileUpdateWait);
+        PostToUsers(wait);
         m_mandatoryCount = static_cast<int32_t>(m_downloading.size());
         xTrace("FileUpdateService: %d mandatory files to download.", m_mandatoryCount);
         int32_t total = 0;
@@ -406,6 +426,8 @@ bool FileUpdateService::CompareVersions(const VersionNumber& have, const char* o
 
 bool FileUpdateService::RunSection(const std::string& section, int number, int depth)
 {
+    // A long script keeps the window answering.
+    PumpOneMessage();
     if (depth > cMaxCallDepth)
         Fail("calls nested deeper than 32 at section [%s]", section);
     if (m_stop)
@@ -447,7 +469,7 @@ void FileUpdateService::Execute(const std::string& section, int depth)
         size_t actionAt = 5;
         if (Is(w1, "client_path"))
         {
-            std::string path = ScriptPath(section, "Client Path");
+            std::string path = ConditionPath(section);
             const char* w2 = words.token(2);
             if (Is(w2, "Exists") || Is(w2, "DoesNotExist"))
             {
@@ -472,7 +494,7 @@ void FileUpdateService::Execute(const std::string& section, int depth)
             if (!Is(words.token(3), "version"))
                 Fail("invalid \"If This\" expression in section [%s]", section);
             VersionNumber wanted = SrfVersionFromText(Required(section, "Version").c_str());
-            VersionNumber have = m_data.GetProgramVersion();
+            VersionNumber have = m_pData->GetProgramVersion();
             const char* w2 = words.token(2);
             truth = CompareVersions(have, w2, wanted, section);
         }
@@ -500,10 +522,10 @@ void FileUpdateService::Execute(const std::string& section, int depth)
         if (variable == "AdServerFolder")
         {
             m_adServerFolder = value;
-            m_data.SetAdServerFolder(value.c_str());
+            m_pData->SetAdServerFolder(value.c_str());
         }
         else if (variable == "AdExpirationDays")
-            m_data.SetAdExpirationDays(static_cast<int32_t>(std::atol(value.c_str())));
+            m_pData->SetAdExpirationDays(static_cast<int32_t>(std::atol(value.c_str())));
         else
             Fail("unknown variable \"%s\" in section [%s]", variable, section);
         return;
@@ -552,6 +574,23 @@ std::string FileUpdateService::ScriptPath(const std::string& section, const char
     if (!ResolveScriptPath(value, m_programFolder, resolved))
         Fail("path \"%s\" in section [%s] must name a file inside the program folder", value, section);
     return resolved;
+}
+
+std::string FileUpdateService::ConditionPath(const std::string& section) const
+{
+    std::string path = ScriptPath(section, "Client Path");
+    if (xFileExists(xFileSpec(path.c_str())) || path.compare(0, m_programFolder.size(), m_programFolder) != 0)
+        return path;
+    std::string relative = path.substr(m_programFolder.size());
+    for (int i = 0; i < xFileSearchPathCount(); ++i)
+    {
+        std::string folder = xFileGetSearchPathEntry(i)->c_str();
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+        if (xFileExists(xFileSpec((folder + relative).c_str())))
+            return folder + relative;
+    }
+    return path;
 }
 
 void FileUpdateService::RefuseProtected(const std::string& path, const std::string& section) const
@@ -648,6 +687,7 @@ void FileUpdateService::StartDownloads()
     std::vector<std::string> present;
     while (!m_updates.empty())
     {
+        PumpOneMessage();
         FileUpdate& first = m_updates.front();
         if (first.priority != m_groupPriority)
         {
@@ -676,7 +716,10 @@ void FileUpdateService::StartDownloads()
         m_downloading.push_back(u);
     }
     for (const std::string& file : present)
+    {
+        PumpOneMessage();
         FileArrived(file);
+    }
 }
 
 void FileUpdateService::FileArrived(const std::string& downloadFile)
@@ -765,12 +808,13 @@ void FileUpdateService::PostContinue()
     if (m_continued)
         return;
     m_continued = true;
-    PostTo(m_pParent, ET_FileUpdateContinue);
+    Event go(ET_FileUpdateContinue);
+    PostToUsers(go);
 }
 
 std::string FileUpdateService::AdFile(const std::string& name) const
 {
-    std::string folder = m_data.GetAdFolderPath();
+    std::string folder = m_pData->GetAdFolderPath();
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder + name;
@@ -786,7 +830,7 @@ void FileUpdateService::SponsorReady(const std::string& name)
     Event ready(ET_SponsorAdFileReady);
     ready.SetParam(0, name);
     ready.SetParam(1, name.empty() ? std::string() : m_sponsorText);
-    PostTo(m_pParent, ready);
+    PostToUsers(ready);
     m_sponsorRequest = 0;
     m_adsAllowed = true;
     ServeAds();

@@ -5,10 +5,11 @@
 // posted per run. It also downloads the sponsor ad and the announced ads into the ad folder, one at a
 // time. Until ET_FileUpdateContinue a failed script or download raises 29; after it a failed download is
 // logged, its files deleted, and play goes on. Every path the script or a host program gives must stay
-// inside its folder.
+// inside its folder. The service is one master and any number of slaves: a started slave hands its events
+// to the master, and the master's announcements reach its own parent and every slave's parent.
 #pragma once
 #include "GameClient/Config/VersionNumber.h"
-#include "GameClient/Event/EventHandler.h"
+#include "GameClient/Event/EventService.h"
 #include "XPlat/X/xSockQ.h"
 #include <deque>
 #include <list>
@@ -19,7 +20,7 @@ class HTTPClient;
 class OnlineDataProvider;
 struct DispatchInfo;
 
-class FileUpdateService : public EventHandler
+class FileUpdateService : public EventService
 {
 public:
     static constexpr int16_t cFailureCode = 29;
@@ -28,15 +29,21 @@ public:
     static constexpr int cMaxCallDepth = 32;
     static constexpr size_t cValueBytes = 100;
 
+    // The master, which does the work.
     FileUpdateService(EventHandler* pParent, OnlineDataProvider& data);
+    // A slave of the master made before it.
+    explicit FileUpdateService(EventHandler* pParent);
     ~FileUpdateService() override;
 
+    // Only the master is initialised.
     void Init(const char* userAgent);
     int16_t Handle(Event& event) override;
 
-    // Runs a script already on disk as if it had just arrived (the script fuzzer uses it).
+    // Runs a script already on disk as if it had just arrived (the script fuzzer uses it); the master only.
     void RunLocalScript(const std::string& file)
     {
+        if (!IsMaster())
+            return;
         m_scriptFile = file;
         RunScript();
     }
@@ -87,6 +94,9 @@ private:
     void Execute(const std::string& section, int depth);
     void Act(const std::string& section, const std::string& action, const std::string& next, int depth);
     std::string ScriptPath(const std::string& section, const char* key) const;
+    // The "Client Path" a condition looks at: in the first folder of the program folder and the search
+    // path (the user's, then the packaged content) that holds it; in the program folder when none does.
+    std::string ConditionPath(const std::string& section) const;
     // Ends the script (29) when path is a protected file.
     void RefuseProtected(const std::string& path, const std::string& section) const;
     bool FileVersion(const std::string& path, VersionNumber& version) const;
@@ -106,7 +116,7 @@ private:
     std::string AdFile(const std::string& name) const;
     std::string AdTarget(const std::string& name) const;
 
-    OnlineDataProvider& m_data;
+    OnlineDataProvider* m_pData = nullptr;
     HTTPClient* m_pHttp = nullptr;
     std::string m_programFolder;
     std::string m_scriptServerPath;
