@@ -8,8 +8,9 @@
 // inside its folder. The service is one master and any number of slaves: a started slave hands its events
 // to the master, and the master's announcements reach its own parent and every slave's parent.
 #pragma once
-#include "GameClient/Config/VersionNumber.h"
 #include "GameClient/Event/EventService.h"
+#include "GameClient/Update/FileUpdate.h"
+#include "GameClient/Update/UpdateScript.h"
 #include "XPlat/X/xSockQ.h"
 #include <deque>
 #include <list>
@@ -23,11 +24,9 @@ struct DispatchInfo;
 class FileUpdateService : public EventService
 {
 public:
-    static constexpr int16_t cFailureCode = 29;
-    static constexpr int16_t cFileTypeCode = 7;
+    static constexpr int16_t cFailureCode = UpdateScript::cFailureCode;
+    static constexpr int16_t cFileTypeCode = UpdateScript::cFileTypeCode;
     static constexpr int cMaxAds = 100;
-    static constexpr int cMaxCallDepth = 32;
-    static constexpr size_t cValueBytes = 100;
 
     // The master, which does the work.
     FileUpdateService(EventHandler* pParent, OnlineDataProvider& data);
@@ -51,29 +50,6 @@ public:
     void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
 
 private:
-    struct FileUpdate
-    {
-        std::string name;
-        std::string downloadFile;
-        std::string finalFile;
-        std::string serverPath;
-        int32_t priority = 0;
-        VersionNumber required;
-        bool checkVersion = true;
-        int32_t size = 0;
-        xSockQRequest id = 0;
-        // A protected file comes with its signature, fetched after it and checked before it is announced.
-        bool program = false;
-        std::string signatureFile;
-        std::string signatureTarget;
-        xSockQRequest signatureId = 0;
-        bool signatureFetched = false;
-        bool rejected = false;
-    };
-    struct ScriptFailure
-    {
-    };
-
     void Startup(const Event& event);
     void OnHTTPClient(const Event& event);
     void DownloadFailed(xSockQRequest id, const char* report, int32_t value);
@@ -81,26 +57,8 @@ private:
     // and as the detail of the code that follows.
     void LocalFailure(xSockQRequest id, int reason);
 
-    // The script.
+    // Runs the arrived script and starts the first group.
     void RunScript();
-    std::string Read(const char* section, const char* key, const char* missing) const;
-    bool Missing(const std::string& value) const { return value == "_nOt_fOuNd_" || value == "_eRrOr_"; }
-    std::string Required(const std::string& section, const char* key) const;
-    // The script's version comparison named by op ("EqualTo" … "GreaterThanOrEqualTo"); another op fails.
-    bool CompareVersions(const VersionNumber& have, const char* op, const VersionNumber& wanted,
-                         const std::string& section) const;
-    [[noreturn]] void Fail(const char* format, const std::string& a = "", const std::string& b = "") const;
-    bool RunSection(const std::string& section, int number, int depth);
-    void Execute(const std::string& section, int depth);
-    void Act(const std::string& section, const std::string& action, const std::string& next, int depth);
-    std::string ScriptPath(const std::string& section, const char* key) const;
-    // The "Client Path" a condition looks at: in the first folder of the program folder and the search
-    // path (the user's, then the packaged content) that holds it; in the program folder when none does.
-    std::string ConditionPath(const std::string& section) const;
-    // Ends the script (29) when path is a protected file.
-    void RefuseProtected(const std::string& path, const std::string& section) const;
-    bool FileVersion(const std::string& path, VersionNumber& version) const;
-    void ScheduleUpdate(const std::string& section, bool checkVersion);
 
     // The downloads.
     void StartDownloads();
@@ -123,7 +81,6 @@ private:
     std::string m_scriptFile;
     xSockQRequest m_scriptRequest = 0;
     bool m_scriptFirstData = false;
-    bool m_stop = false;
     bool m_mandatory = false;
     int32_t m_mandatoryCount = 0;
     int32_t m_groupPriority = 0;
