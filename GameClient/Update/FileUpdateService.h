@@ -1,6 +1,6 @@
-// The file update service: downloads the update script from the content servers, runs it (sections are
-// procedures, "Command" one statement, numbered "Goto" keys a sequence of calls), downloads the files it
-// asks for group by group beside the files they replace and hands each group to the resource service.
+// The file update service: downloads the update script from the content servers, runs it, downloads the
+// files it asks for group by group beside the files they replace and hands each group to the resource
+// service. The window keeps answering: messages are pumped before each section, entry and download.
 // Mandatory files hold the player until the first group has arrived; exactly one ET_FileUpdateContinue is
 // posted per run. It also downloads the sponsor ad and the announced ads into the ad folder, one at a
 // time. Until ET_FileUpdateContinue a failed script or download raises 29; after it a failed download is

@@ -128,9 +128,10 @@ bool UpdateScript::RunSection(const std::string& section, int number, int depth)
         return false;
     if (number == 0)
     {
-        if (!Missing(Read(section.c_str(), "Command", cNotFound)))
+        std::string command = Read(section.c_str(), "Command", cNotFound);
+        if (!Missing(command))
         {
-            Execute(section, depth);
+            Execute(section, command, depth);
             return true;
         }
         if (!RunSection(section, 1, depth))
@@ -151,9 +152,9 @@ bool UpdateScript::RunSection(const std::string& section, int number, int depth)
     return any;
 }
 
-void UpdateScript::Execute(const std::string& section, int depth)
+void UpdateScript::Execute(const std::string& section, std::string command, int depth)
 {
-    std::string command = Read(section.c_str(), "Command", cNotFound).substr(0, cValueBytes - 1);
+    command = command.substr(0, cValueBytes - 1);
     xToken words(command.c_str(), command.size());
     const char* w0 = words.token(0);
     if (Is(w0, "if"))

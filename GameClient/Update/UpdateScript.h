@@ -44,7 +44,8 @@ private:
                          const std::string& section) const;
     [[noreturn]] void Fail(const char* format, const std::string& a = "", const std::string& b = "") const;
     bool RunSection(const std::string& section, int number, int depth);
-    void Execute(const std::string& section, int depth);
+    // command: the section's "Command" value.
+    void Execute(const std::string& section, std::string command, int depth);
     void Act(const std::string& section, const std::string& action, const std::string& next, int depth);
     std::string ScriptPath(const std::string& section, const char* key) const;
     // The "Client Path" a condition looks at: in the first folder of the program folder and the search
