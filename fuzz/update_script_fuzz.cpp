@@ -78,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delete service;
     if (!fs::exists(root / "victim.txt") || CountOutside(root, program) != before)
         std::abort();
-    // The first run opens what stays open for good (the trace, the library's own); later runs add nothing.
+    // Parts started on first use (the name lookup, the socket poller) open a few descriptors once; a run
+    // that leaves one open passes the margin after a few runs, long before the process runs out.
     static const size_t descriptors = OpenDescriptors();
-    if (OpenDescriptors() > descriptors)
+    if (OpenDescriptors() > descriptors + 16)
         std::abort();
     return 0;
 }
