@@ -91,6 +91,12 @@ std::string Header(const std::string& version = "1.0.0")
 
 std::string Versions() { return "[Server Version Folders]\n1.2.0=v12\n1.0=v10\n"; }
 
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::vector<uint8_t> Srf(const std::string& version)
 {
     SrfWriter writer(1);
@@ -141,8 +147,7 @@ protected:
     }
     void Serve(const std::string& relative, const std::vector<uint8_t>& bytes)
     {
-        std::ofstream(m_served + relative, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WriteBytes(m_served + relative, bytes);
     }
     // Serves the script and starts the service.
     void Start(const std::string& script)
@@ -949,12 +954,8 @@ TEST_F(FileUpdateServiceTest, AnInstalledProgramWithCurrentPackagedContentDownlo
     // content comes after it on the search path.
     std::string packaged = m_folder + "share/";
     fs::create_directories(packaged + "Srf");
-    auto write = [](const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
-    write(packaged + "Srf/ChatBox.srf", Srf("1.2.0"));
-    write(packaged + "Srf/Choose.srf", Srf("1.2.0"));
+    WriteBytes(packaged + "Srf/ChatBox.srf", Srf("1.2.0"));
+    WriteBytes(packaged + "Srf/Choose.srf", Srf("1.2.0"));
     xFileResetSearchPath();
     xFileAddToSearchPath(xFileSpec(m_program.c_str()));
     xFileAddToSearchPath(xFileSpec(packaged.c_str()));
@@ -975,7 +976,7 @@ TEST_F(FileUpdateServiceTest, AnInstalledProgramWithCurrentPackagedContentDownlo
     EXPECT_FALSE(fs::exists(m_program + "Srf/ChatBox.srf.upd"));
 
     // A copy in the user's folder comes first: an older one there is updated.
-    write(m_program + "Srf/Choose.srf", Srf("1.0"));
+    WriteBytes(m_program + "Srf/Choose.srf", Srf("1.0"));
     m_parent.continues = 0;
     Renew();
     Start(Header() + "1 Goto=ChatBox\n2 Goto=Choose\n" + sections("ChatBox") + sections("Choose") +
