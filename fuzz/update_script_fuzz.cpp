@@ -1,6 +1,6 @@
 // Fuzzes the update script run in a temporary program folder: whatever the script says, every file it
 // touches stays inside that folder (a file beside the folder and one above it stay intact, nothing new
-// appears outside).
+// appears outside), and no run leaves a descriptor open.
 #include "GameClient/Client/OnlineDataProvider.h"
 #include "GameClient/Config/ClientConfig.h"
 #include "GameClient/Update/FileUpdateService.h"
@@ -38,6 +38,14 @@ size_t CountOutside(const fs::path& root, const fs::path& program)
             ++n;
     return n;
 }
+
+size_t OpenDescriptors()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     delete service;
     if (!fs::exists(root / "victim.txt") || CountOutside(root, program) != before)
+        std::abort();
+    // Parts started on first use (the name lookup, the socket poller) open a few descriptors once; a run
+    // that leaves one open passes the margin after a few runs, long before the process runs out.
+    static const size_t descriptors = OpenDescriptors();
+    if (OpenDescriptors() > descriptors + 16)
         std::abort();
     return 0;
 }

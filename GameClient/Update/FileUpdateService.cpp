@@ -1,35 +1,30 @@
-// The file update service.
+// The file update service: the script's download and arrival, the group downloads and the ads.
 #include "GameClient/Update/FileUpdateService.h"
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/OnlineDataProvider.h"
-#include "GameClient/Config/FileVersion.h"
 #include "GameClient/Game/QuorListKind.h"
 #include "GameClient/HTTP/HTTPClient.h"
 #include "GameClient/Progress/ProgressDialog.h"
 #include "GameClient/Resource/ResourceService.h"
-#include "GameClient/Resource/SrfVersionText.h"
-#include "GameClient/Update/ProtectedFile.h"
 #include "GameClient/Update/UpdatePaths.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
 #include "XPlat/X/xFileSystem.h"
 #include "XPlat/X/xModule.h"
-#include "XPlat/X/xProfile.h"
 #include "XPlat/X/xSignature.h"
-#include "XPlat/X/xToken.h"
 #include "XPlat/X/xTrace.h"
-#include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
-constexpr const char* cHeader = "Update Script";
-constexpr const char* cNotFound = "_nOt_fOuNd_";
-constexpr const char* cError = "_eRrOr_";
-
-bool Is(const char* word, const char* keyword) { return strcasecmp(word, keyword) == 0; }
+ServiceClass MakeClass()
+{
+    ServiceClass c("FileUpdateService", "File Update Service", eServiceTable);
+    c.noMasterYet = "ERROR: FileUpdateService master not instantiated.";
+    return c;
+}
+ServiceClass sClass = MakeClass();
 
 void DeleteIfThere(const std::string& path)
 {
@@ -50,10 +45,11 @@ void MakeFoldersFor(const std::string& path, const std::string& programFolder)
 } // namespace
 
 FileUpdateService::FileUpdateService(EventHandler* pParent, OnlineDataProvider& data)
-    : EventHandler(pParent), m_data(data), m_programFolder(xGetProgramFolder())
+    : EventService(pParent, true, sClass), m_pData(&data), m_programFolder(xGetProgramFolder())
 {
-    SetName("FileUpdateServiceMASTER");
 }
+
+FileUpdateService::FileUpdateService(EventHandler* pParent) : EventService(pParent, false, sClass) {}
 
 FileUpdateService::~FileUpdateService()
 {
@@ -63,6 +59,11 @@ FileUpdateService::~FileUpdateService()
 
 void FileUpdateService::Init(const char* userAgent)
 {
+    if (!IsMaster())
+    {
+        Initialize();
+        return;
+    }
     m_pHttp = xNew HTTPClient(this);
     m_pHttp->Init(userAgent);
     m_scriptFirstData = true;
@@ -70,6 +71,8 @@ void FileUpdateService::Init(const char* userAgent)
 
 int16_t FileUpdateService::Handle(Event& event)
 {
+    if (!IsMaster())
+        return EventService::Handle(event);
     switch (event.GetType())
     {
     case ET_Startup:
@@ -124,7 +127,7 @@ int16_t FileUpdateService::Handle(Event& event)
         }
         return 1;
     default:
-        return EventHandler::Handle(event);
+        return EventService::Handle(event);
     }
 }
 
@@ -289,28 +292,6 @@ void FileUpdateService::DownloadFailed(xSockQRequest id, const char* report, int
     xTrace(report, value);
 }
 
-std::string FileUpdateService::Read(const char* section, const char* key, const char* missing) const
-{
-    char value[1024];
-    xProfileGetString(section, key, missing, value, sizeof value, m_scriptFile.c_str());
-    return value;
-}
-
-void FileUpdateService::Fail(const char* format, const std::string& a, const std::string& b) const
-{
-    std::string text = std::string("ERROR: FileUpdateService can't parse script: ") + format;
-    xTrace(text.c_str(), a.c_str(), b.c_str());
-    throw ScriptFailure{};
-}
-
-std::string FileUpdateService::Required(const std::string& section, const char* key) const
-{
-    std::string value = Read(section.c_str(), key, cNotFound);
-    if (Missing(value))
-        Fail((std::string("expected '") + key + " =' in section [%s]").c_str(), section);
-    return value;
-}
-
 void FileUpdateService::RunScript()
 {
     m_scriptRequest = 0;
@@ -320,58 +301,23 @@ void FileUpdateService::RunScript()
     ProgressStartTimeEstimate(20);
     xTrace("FileUpdateService: Start parsing update script.");
     m_mandatory = false;
-    const char* path = m_scriptFile.c_str();
-    std::string version = Read(cHeader, "Script Version", cError);
-    if (version == cError)
-        xReportHere("ERROR: Can't read Update Script.");
-    VersionNumber have = SrfVersionFromText(version.c_str());
-    VersionNumber want(1, 0, 0, VersionNumber::cNone);
-    bool good = true;
-    if (have != want)
-    {
-        std::string haveText = have.Format();
-        xTrace("ERROR: This update script \"%s\" is version %s, this client requires version %s", path,
-               haveText.c_str(), want.Format());
-        good = false;
-    }
-    std::string showID = good ? Read(cHeader, "Show ID", cError) : "";
-    if (good && showID == cError)
-        xReportHere("strcmp( szBuf, cszError) is NOT TRUE");
-    if (good && Read(cHeader, "Show Name", cError) == cError)
-        xReportHere("strcmp( szBuf, cszError) is NOT TRUE");
-    if (good && showID != "QRM")
-    {
-        xTrace("ERROR: This update script \"%s\" does not have an appropriate Show ID.", path);
-        good = false;
-    }
-    if (!good)
-    {
-        xTrace("ERROR: FileUpdateService can't parse the Update script \"%s\".", path);
-        xThrow(cFailureCode);
-        return;
-    }
-    m_stop = false;
-    try
-    {
-        RunSection(cHeader, 0, 0);
-    }
-    catch (const ScriptFailure&)
-    {
-        xThrow(cFailureCode);
-        return;
-    }
+    UpdateScript(m_scriptFile, m_programFolder, *m_pData, m_updates, m_mandatory, m_adServerFolder).Run();
     xTrace("FileUpdateService: Done parsing update script.");
     int index = 0;
     for (const FileUpdate& u : m_updates)
+    {
+        PumpOneMessage();
         xTrace("FileUpdateService: Update file %2d: \"%s\" <-- \"%s\" priority = %d", index++,
                u.finalFile.c_str(), u.serverPath.c_str(), u.priority);
+    }
     m_groupPriority = 0;
     StartDownloads();
     ProgressStopTimeEstimate();
     ProgressEnableCancel();
     if (m_mandatory)
     {
-        PostTo(m_pParent, ET_FileUpdateWait);
+        Event wait(ET_FileUpdateWait);
+        PostToUsers(wait);
         m_mandatoryCount = static_cast<int32_t>(m_downloading.size());
         xTrace("FileUpdateService: %d mandatory files to download.", m_mandatoryCount);
         int32_t total = 0;
@@ -386,261 +332,6 @@ void FileUpdateService::RunScript()
         PostContinue();
 }
 
-bool FileUpdateService::CompareVersions(const VersionNumber& have, const char* op,
-                                        const VersionNumber& wanted, const std::string& section) const
-{
-    if (Is(op, "EqualTo"))
-        return have == wanted;
-    if (Is(op, "NotEqualTo"))
-        return have != wanted;
-    if (Is(op, "LessThan"))
-        return have < wanted;
-    if (Is(op, "LessThanOrEqualTo"))
-        return have <= wanted;
-    if (Is(op, "GreaterThan"))
-        return have > wanted;
-    if (Is(op, "GreaterThanOrEqualTo"))
-        return have >= wanted;
-    Fail("invalid operator \"%s\" in section [%s]", op, section);
-}
-
-bool FileUpdateService::RunSection(const std::string& section, int number, int depth)
-{
-    if (depth > cMaxCallDepth)
-        Fail("calls nested deeper than 32 at section [%s]", section);
-    if (m_stop)
-        return false;
-    if (number == 0)
-    {
-        if (!Missing(Read(section.c_str(), "Command", cNotFound)))
-        {
-            Execute(section, depth);
-            return true;
-        }
-        if (!RunSection(section, 1, depth))
-            Fail("found an empty section [%s].", section);
-        return true;
-    }
-    bool any = false;
-    for (int n = number; !m_stop; ++n)
-    {
-        char key[32];
-        std::snprintf(key, sizeof key, "%d Goto", n);
-        std::string target = Read(section.c_str(), key, cNotFound);
-        if (Missing(target))
-            break;
-        any = true;
-        RunSection(target, 0, depth + 1);
-    }
-    return any;
-}
-
-void FileUpdateService::Execute(const std::string& section, int depth)
-{
-    std::string command = Read(section.c_str(), "Command", cNotFound).substr(0, cValueBytes - 1);
-    xToken words(command.c_str(), command.size());
-    const char* w0 = words.token(0);
-    if (Is(w0, "if"))
-    {
-        const char* w1 = words.token(1);
-        bool truth = false;
-        size_t actionAt = 5;
-        if (Is(w1, "client_path"))
-        {
-            std::string path = ScriptPath(section, "Client Path");
-            const char* w2 = words.token(2);
-            if (Is(w2, "Exists") || Is(w2, "DoesNotExist"))
-            {
-                bool exists = xFileExists(xFileSpec(path.c_str())) != 0;
-                truth = Is(w2, "Exists") ? exists : !exists;
-                actionAt = 4;
-            }
-            else
-            {
-                if (!Is(words.token(3), "version"))
-                    Fail("invalid \"If Client_Path\" expression in section [%s]", section);
-                VersionNumber wanted = SrfVersionFromText(Required(section, "Version").c_str());
-                VersionNumber have;
-                if (FileVersion(path, have))
-                {
-                    truth = CompareVersions(have, w2, wanted, section);
-                }
-            }
-        }
-        else if (Is(w1, "this"))
-        {
-            if (!Is(words.token(3), "version"))
-                Fail("invalid \"If This\" expression in section [%s]", section);
-            VersionNumber wanted = SrfVersionFromText(Required(section, "Version").c_str());
-            VersionNumber have = m_data.GetProgramVersion();
-            const char* w2 = words.token(2);
-            truth = CompareVersions(have, w2, wanted, section);
-        }
-        else
-            Fail("invalid \"If\" expression in section [%s]", section);
-        if (!truth)
-            return;
-        const char* action = words.token(actionAt);
-        if (!Is(action, "goto") && !Is(action, "update") && !Is(action, "delete") && !Is(action, "rename") &&
-            !Is(action, "stop"))
-            Fail("invalid action \"%s\" in section [%s]", action, section);
-        Act(section, action, words.token(actionAt + 1), depth);
-        return;
-    }
-    if (Is(w0, "set"))
-    {
-        if (!Is(words.token(1), "variable"))
-            Fail("invalid \"Set\" command in section [%s]", section);
-        std::string variable = Read(section.c_str(), "Variable", cNotFound);
-        if (Missing(variable))
-            Fail("expected 'Variable =' in section [%s]", section);
-        std::string value = Read(section.c_str(), "Value", cNotFound);
-        if (Missing(value))
-            Fail("expected 'Value =' in section [%s]", section);
-        if (variable == "AdServerFolder")
-        {
-            m_adServerFolder = value;
-            m_data.SetAdServerFolder(value.c_str());
-        }
-        else if (variable == "AdExpirationDays")
-            m_data.SetAdExpirationDays(static_cast<int32_t>(std::atol(value.c_str())));
-        else
-            Fail("unknown variable \"%s\" in section [%s]", variable, section);
-        return;
-    }
-    if (Is(w0, "goto") || Is(w0, "update") || Is(w0, "delete") || Is(w0, "rename") || Is(w0, "stop"))
-    {
-        Act(section, w0, words.token(1), depth);
-        return;
-    }
-    Fail("unknown command \"%s\" in section [%s]", w0, section);
-}
-
-void FileUpdateService::Act(const std::string& section, const std::string& action, const std::string& next,
-                            int depth)
-{
-    const char* a = action.c_str();
-    if (Is(a, "goto"))
-        RunSection(Required(section, "Goto"), 0, depth + 1);
-    else if (Is(a, "update"))
-        ScheduleUpdate(section, !Is(next.c_str(), "dont_check_version"));
-    else if (Is(a, "delete"))
-    {
-        std::string path = ScriptPath(section, "Client Path");
-        RefuseProtected(path, section);
-        xFileDelete(xFileSpec(path.c_str()));
-    }
-    else if (Is(a, "rename"))
-    {
-        std::string from = ScriptPath(section, "Old Path");
-        std::string to = ScriptPath(section, "New Path");
-        RefuseProtected(from, section);
-        RefuseProtected(to, section);
-        xFileRename(xFileSpec(from.c_str()), xFileSpec(to.c_str()));
-    }
-    else if (Is(a, "stop"))
-        m_stop = true;
-}
-
-std::string FileUpdateService::ScriptPath(const std::string& section, const char* key) const
-{
-    std::string value = Required(section, key);
-    std::string program = ProgramFileOf(value);
-    if (!program.empty())
-        return m_programFolder + program;
-    std::string resolved;
-    if (!ResolveScriptPath(value, m_programFolder, resolved))
-        Fail("path \"%s\" in section [%s] must name a file inside the program folder", value, section);
-    return resolved;
-}
-
-void FileUpdateService::RefuseProtected(const std::string& path, const std::string& section) const
-{
-    // Programs, libraries, executables and settings change only through a signed update.
-    if (IsProtectedFile(path, m_programFolder))
-        Fail("\"%s\" in section [%s] is a protected file; a script may not rename or delete it", path,
-             section);
-}
-
-bool FileUpdateService::FileVersion(const std::string& path, VersionNumber& version) const
-{
-    std::string typed = path.substr(0, path.find(".upd"));
-    size_t slash = typed.find_last_of('/');
-    std::string base = slash == std::string::npos ? typed : typed.substr(slash + 1);
-    size_t dot = base.find_last_of('.');
-    std::string type = dot == std::string::npos ? "" : base.substr(dot);
-    bool program = typed == m_programFolder + "Quorumatic" || typed == m_programFolder + "QuorUpd";
-    if (program || strcasecmp(type.c_str(), ".exe") == 0)
-    {
-        int32_t major = 0, minor = 0, release = 0, build = 0;
-        if (!GetFileVersion(path.c_str(), &major, &minor, &release, &build, nullptr, 0, nullptr, 0, nullptr,
-                            0))
-            return false;
-        version = VersionNumber(major, minor, release, build);
-        return true;
-    }
-    if (strcasecmp(type.c_str(), ".srf") == 0)
-        return ResourceService::GetSrfVersion(path.c_str(), version);
-    xTrace("ERROR: Can't get the file version for \"%s\".", path.c_str());
-    xThrow(cFileTypeCode);
-    return false;
-}
-
-void FileUpdateService::ScheduleUpdate(const std::string& section, bool checkVersion)
-{
-    std::string clientPath = Required(section, "Client Path");
-    std::string finalFile = ScriptPath(section, "Client Path");
-    std::string versionText = Required(section, "Version");
-    std::string priorityText = Required(section, "Group Priority");
-    std::string mandatory = Required(section, "Mandatory");
-    std::string sizeText = Read(section.c_str(), "File Size Bytes", cNotFound);
-    std::string folder = Read("Server Version Folders", versionText.c_str(), cNotFound);
-    if (Missing(folder))
-        Fail("expected '%s =' in section [Server Version Folders]", versionText);
-    FileUpdate u;
-    u.name = clientPath;
-    u.finalFile = finalFile;
-    u.downloadFile = finalFile + ".upd";
-    u.serverPath = (folder + "/" + clientPath).substr(0, 259);
-    u.priority = static_cast<int32_t>(std::atol(priorityText.c_str()));
-    if (u.priority < 0)
-        Fail("negative Group Priority \"%s\" in section [%s]", priorityText, section);
-    u.checkVersion = checkVersion;
-    u.required = checkVersion ? SrfVersionFromText(versionText.c_str()) : VersionNumber();
-    u.size = Missing(sizeText) ? 0 : static_cast<int32_t>(std::atol(sizeText.c_str()));
-    char first = mandatory.empty() ? '\0' : mandatory[0];
-    if (first != 't' && first != 'T' && first != '1' && first != 'f' && first != 'F' && first != '0')
-        Fail("Mandatory = unknown value \"%s\" in section [%s]", mandatory, section);
-    u.program = IsProtectedFile(finalFile, m_programFolder);
-    if (u.program && !xSignatureKey())
-    {
-        // Protected files are replaced only by a download whose signature verifies; this build has no key.
-        xTrace("Attention: FileUpdateService: \"%s\" is a protected file and this build has no key to verify "
-               "its signature; the old file stays.",
-               clientPath.c_str());
-        return;
-    }
-    if (u.program)
-    {
-        u.signatureFile = u.downloadFile + ".sig";
-        u.signatureTarget = u.serverPath + ".sig";
-    }
-    for (const FileUpdate& other : m_updates)
-        if (other.priority == u.priority && other.finalFile == u.finalFile)
-        {
-            xTrace(
-                "Attention: FileUpdateService: \"%s\" is already in group %d; the second entry is dropped.",
-                clientPath.c_str(), u.priority);
-            return;
-        }
-    if (first == 't' || first == 'T' || first == '1')
-        m_mandatory = true;
-    auto at = m_updates.begin();
-    while (at != m_updates.end() && at->priority <= u.priority)
-        ++at;
-    m_updates.insert(at, u);
-}
-
 void FileUpdateService::StartDownloads()
 {
     if (!m_downloading.empty())
@@ -648,6 +339,7 @@ void FileUpdateService::StartDownloads()
     std::vector<std::string> present;
     while (!m_updates.empty())
     {
+        PumpOneMessage();
         FileUpdate& first = m_updates.front();
         if (first.priority != m_groupPriority)
         {
@@ -662,7 +354,8 @@ void FileUpdateService::StartDownloads()
         if (u.checkVersion)
         {
             VersionNumber version;
-            have = FileVersion(u.downloadFile, version) && version == u.required;
+            have =
+                UpdateScript::FileVersion(u.downloadFile, m_programFolder, version) && version == u.required;
         }
         else
             have = xFileExists(xFileSpec(u.downloadFile.c_str())) != 0;
@@ -676,7 +369,10 @@ void FileUpdateService::StartDownloads()
         m_downloading.push_back(u);
     }
     for (const std::string& file : present)
+    {
+        PumpOneMessage();
         FileArrived(file);
+    }
 }
 
 void FileUpdateService::FileArrived(const std::string& downloadFile)
@@ -765,12 +461,13 @@ void FileUpdateService::PostContinue()
     if (m_continued)
         return;
     m_continued = true;
-    PostTo(m_pParent, ET_FileUpdateContinue);
+    Event go(ET_FileUpdateContinue);
+    PostToUsers(go);
 }
 
 std::string FileUpdateService::AdFile(const std::string& name) const
 {
-    std::string folder = m_data.GetAdFolderPath();
+    std::string folder = m_pData->GetAdFolderPath();
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder + name;
@@ -786,7 +483,7 @@ void FileUpdateService::SponsorReady(const std::string& name)
     Event ready(ET_SponsorAdFileReady);
     ready.SetParam(0, name);
     ready.SetParam(1, name.empty() ? std::string() : m_sponsorText);
-    PostTo(m_pParent, ready);
+    PostToUsers(ready);
     m_sponsorRequest = 0;
     m_adsAllowed = true;
     ServeAds();

@@ -1,14 +1,16 @@
-// The file update service: downloads the update script from the content servers, runs it (sections are
-// procedures, "Command" one statement, numbered "Goto" keys a sequence of calls), downloads the files it
-// asks for group by group beside the files they replace and hands each group to the resource service.
+// The file update service: downloads the update script from the content servers, runs it, downloads the
+// files it asks for group by group beside the files they replace and hands each group to the resource
+// service. The window keeps answering: messages are pumped before each section, entry and download.
 // Mandatory files hold the player until the first group has arrived; exactly one ET_FileUpdateContinue is
 // posted per run. It also downloads the sponsor ad and the announced ads into the ad folder, one at a
 // time. Until ET_FileUpdateContinue a failed script or download raises 29; after it a failed download is
 // logged, its files deleted, and play goes on. Every path the script or a host program gives must stay
-// inside its folder.
+// inside its folder. The service is one master and any number of slaves: a started slave hands its events
+// to the master, and the master's announcements reach its own parent and every slave's parent.
 #pragma once
-#include "GameClient/Config/VersionNumber.h"
-#include "GameClient/Event/EventHandler.h"
+#include "GameClient/Event/EventService.h"
+#include "GameClient/Update/FileUpdate.h"
+#include "GameClient/Update/UpdateScript.h"
 #include "XPlat/X/xSockQ.h"
 #include <deque>
 #include <list>
@@ -19,24 +21,28 @@ class HTTPClient;
 class OnlineDataProvider;
 struct DispatchInfo;
 
-class FileUpdateService : public EventHandler
+class FileUpdateService : public EventService
 {
 public:
-    static constexpr int16_t cFailureCode = 29;
-    static constexpr int16_t cFileTypeCode = 7;
+    static constexpr int16_t cFailureCode = UpdateScript::cFailureCode;
+    static constexpr int16_t cFileTypeCode = UpdateScript::cFileTypeCode;
     static constexpr int cMaxAds = 100;
-    static constexpr int cMaxCallDepth = 32;
-    static constexpr size_t cValueBytes = 100;
 
+    // The master, which does the work.
     FileUpdateService(EventHandler* pParent, OnlineDataProvider& data);
+    // A slave of the master made before it.
+    explicit FileUpdateService(EventHandler* pParent);
     ~FileUpdateService() override;
 
+    // Only the master is initialised.
     void Init(const char* userAgent);
     int16_t Handle(Event& event) override;
 
-    // Runs a script already on disk as if it had just arrived (the script fuzzer uses it).
+    // Runs a script already on disk as if it had just arrived (the script fuzzer uses it); the master only.
     void RunLocalScript(const std::string& file)
     {
+        if (!IsMaster())
+            return;
         m_scriptFile = file;
         RunScript();
     }
@@ -44,29 +50,6 @@ public:
     void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
 
 private:
-    struct FileUpdate
-    {
-        std::string name;
-        std::string downloadFile;
-        std::string finalFile;
-        std::string serverPath;
-        int32_t priority = 0;
-        VersionNumber required;
-        bool checkVersion = true;
-        int32_t size = 0;
-        xSockQRequest id = 0;
-        // A protected file comes with its signature, fetched after it and checked before it is announced.
-        bool program = false;
-        std::string signatureFile;
-        std::string signatureTarget;
-        xSockQRequest signatureId = 0;
-        bool signatureFetched = false;
-        bool rejected = false;
-    };
-    struct ScriptFailure
-    {
-    };
-
     void Startup(const Event& event);
     void OnHTTPClient(const Event& event);
     void DownloadFailed(xSockQRequest id, const char* report, int32_t value);
@@ -74,23 +57,8 @@ private:
     // and as the detail of the code that follows.
     void LocalFailure(xSockQRequest id, int reason);
 
-    // The script.
+    // Runs the arrived script and starts the first group.
     void RunScript();
-    std::string Read(const char* section, const char* key, const char* missing) const;
-    bool Missing(const std::string& value) const { return value == "_nOt_fOuNd_" || value == "_eRrOr_"; }
-    std::string Required(const std::string& section, const char* key) const;
-    // The script's version comparison named by op ("EqualTo" … "GreaterThanOrEqualTo"); another op fails.
-    bool CompareVersions(const VersionNumber& have, const char* op, const VersionNumber& wanted,
-                         const std::string& section) const;
-    [[noreturn]] void Fail(const char* format, const std::string& a = "", const std::string& b = "") const;
-    bool RunSection(const std::string& section, int number, int depth);
-    void Execute(const std::string& section, int depth);
-    void Act(const std::string& section, const std::string& action, const std::string& next, int depth);
-    std::string ScriptPath(const std::string& section, const char* key) const;
-    // Ends the script (29) when path is a protected file.
-    void RefuseProtected(const std::string& path, const std::string& section) const;
-    bool FileVersion(const std::string& path, VersionNumber& version) const;
-    void ScheduleUpdate(const std::string& section, bool checkVersion);
 
     // The downloads.
     void StartDownloads();
@@ -106,14 +74,13 @@ private:
     std::string AdFile(const std::string& name) const;
     std::string AdTarget(const std::string& name) const;
 
-    OnlineDataProvider& m_data;
+    OnlineDataProvider* m_pData = nullptr;
     HTTPClient* m_pHttp = nullptr;
     std::string m_programFolder;
     std::string m_scriptServerPath;
     std::string m_scriptFile;
     xSockQRequest m_scriptRequest = 0;
     bool m_scriptFirstData = false;
-    bool m_stop = false;
     bool m_mandatory = false;
     int32_t m_mandatoryCount = 0;
     int32_t m_groupPriority = 0;

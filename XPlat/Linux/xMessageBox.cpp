@@ -118,8 +118,22 @@ public:
     int m_answer = 0;
 };
 
+// A desktop to show a box on. Without one the library's box fails, and its failing paths leave the pipe to
+// its helper process open: every box would cost two descriptors.
+bool HasDesktop()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
 int SdlBox(const char* text, const char* caption, uint32_t style)
 {
+    if (!HasDesktop())
+    {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+        return DefaultAnswer(style);
+    }
     std::vector<Button> buttons = ButtonsOf(style);
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < buttons.size(); ++i)

@@ -171,7 +171,7 @@ TEST_F(ProductChildren, AnInstalledProgramsContentUpdateLandsInTheUsersFolderAnd
                "IRC Channel Name=#lobby\nIRC Channel Password=\nIRC Bot Nickname=ZireZir\n";
     std::ofstream(site + "UpdateScript.ini")
         << "[Update Script]\nScript Version=1.0\nShow ID=QRM\nShow Name=Quorumatic\n"
-           "Command=if client_path DoesNotExist x update dont_check_version\nClient Path=Filter/Filter.srf\n"
+           "Command=update dont_check_version\nClient Path=Filter/Filter.srf\n"
            "Version=1.0\nGroup Priority=0\nMandatory=true\nFile Size Bytes=" +
                std::to_string(servedBytes.size()) + "\n[Server Version Folders]\n1.0=/v1\n";
     m_config += "[DispatchServer]\nHTTPServerName=127.0.0.1\nHTTPServerPort=" + port +

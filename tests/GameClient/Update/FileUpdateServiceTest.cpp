@@ -12,9 +12,12 @@
 #include "PythonHttpServer.h"
 #include "SrfWriter.h"
 #include "TraceCapture.h"
+#include "XPlat/Linux/xPump.h"
 #include "XPlat/Linux/xSockLookup.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xFile.h"
+#include "XPlat/X/xGripe.h"
+#include "XPlat/X/xModule.h"
 #include "XPlat/X/xSignature.h"
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xSockQ.h"
@@ -51,7 +54,7 @@ public:
 class Parent : public EventHandler
 {
 public:
-    Parent() : EventHandler(nullptr) {}
+    explicit Parent(EventHandler* pParent = nullptr) : EventHandler(pParent) {}
     int16_t Handle(Event& event) override
     {
         if (event.GetType() == ET_FileUpdateContinue)
@@ -87,6 +90,12 @@ std::string Header(const std::string& version = "1.0.0")
 }
 
 std::string Versions() { return "[Server Version Folders]\n1.2.0=v12\n1.0=v10\n"; }
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 std::vector<uint8_t> Srf(const std::string& version)
 {
@@ -138,8 +147,7 @@ protected:
     }
     void Serve(const std::string& relative, const std::vector<uint8_t>& bytes)
     {
-        std::ofstream(m_served + relative, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WriteBytes(m_served + relative, bytes);
     }
     // Serves the script and starts the service.
     void Start(const std::string& script)
@@ -755,4 +763,228 @@ TEST_F(FileUpdateServiceTest, TheResourceServicePutsAProtectedFileInPlaceOnlyWit
     }
     xFileResetSearchPath();
     xSignatureSetKeyForTests(nullptr);
+}
+
+namespace
+{
+size_t OpenDescriptors()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// Sets an environment variable for one scope (nullptr removes it) and puts the old value back.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        m_had = std::getenv(name) != nullptr;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+} // namespace
+
+TEST_F(FileUpdateServiceTest, FailingScriptRunsLeaveNoDescriptorOpen)
+{
+    // As a headless program without its window: a failed check asks through the system's box.
+    ScopedEnv interactive("QUOR_NONINTERACTIVE", "0");
+    ScopedEnv x11("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    xMessageBoxClearAnswers();
+    std::ofstream(m_program + "Srf/damaged.srf") << "not an srf file";
+    std::ofstream(m_program + "notes.txt") << "text";
+    struct Case
+    {
+        const char* name;
+        std::string script; // empty: no script file at all
+        int16_t code;
+    };
+    const Case cases[] = {
+        {"no script version", "[Update Script]\nShow ID=QRM\n", FileUpdateService::cFailureCode},
+        {"no script file", "", FileUpdateService::cFailureCode},
+        {"damaged srf checked, then a fault",
+         Header() + "1 Goto=Check\n2 Goto=Bad\n[Check]\nCommand=if client_path LessThan version then stop\n"
+                    "Client Path=Srf\\damaged.srf\nVersion=1.0\n[Bad]\nCommand=fetch\n",
+         FileUpdateService::cFailureCode},
+        {"version of a text file",
+         Header() + "Command=if client_path EqualTo version then stop\n"
+                    "Client Path=notes.txt\nVersion=1.0\n",
+         FileUpdateService::cFileTypeCode},
+        {"delete of a missing file", Header() + "Command=delete\nClient Path=gone.txt\n", 12005},
+    };
+    std::string script = m_program + "UpdateScript.ini";
+    auto run = [&](const Case& c) {
+        fs::remove(script);
+        if (!c.script.empty())
+            std::ofstream(script) << c.script;
+        Renew();
+        return xProtected([&] { m_service->RunLocalScript(script); });
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c), c.code) << c.name;
+    const size_t before = OpenDescriptors();
+    for (int round = 0; round < 400; ++round)
+        for (const Case& c : cases)
+        {
+            run(c);
+            ASSERT_EQ(OpenDescriptors(), before) << c.name << ", round " << round;
+        }
+}
+
+namespace
+{
+int gPumped = 0;
+
+intptr_t CountPumped(xWindow, uint32_t, uintptr_t, intptr_t)
+{
+    ++gPumped;
+    return 0;
+}
+} // namespace
+
+TEST_F(FileUpdateServiceTest, ALongScriptKeepsTheWindowAnswering)
+{
+    std::string calls, sections;
+    for (int i = 1; i <= 500; ++i)
+    {
+        std::string n = std::to_string(i);
+        calls += n + " Goto=S" + n + "\n";
+        sections += "[S" + n + "]\nCommand=if this GreaterThan version then stop\nVersion=9\n";
+    }
+    std::string script = m_program + "UpdateScript.ini";
+    std::ofstream(script) << Header() << calls << sections;
+    xWindow window = xCreateMessageWindow(&CountPumped);
+    ASSERT_NE(window, 0u);
+    gPumped = 0;
+    for (int i = 0; i < 1000; ++i)
+        xPostMessage(window, xWM_USER + 1, 0, 0);
+    // Nothing else pumps until the run returns: every message counted was handled during it.
+    EXPECT_EQ(xProtected([&] { m_service->RunLocalScript(script); }), 0);
+    EXPECT_GE(gPumped, 500);
+    EXPECT_TRUE(m_trace.Contains("FileUpdateService: Done parsing update script."));
+    while (PumpOneMessage())
+    {
+    }
+    xDestroyMessageWindow(window);
+}
+
+TEST_F(FileUpdateServiceTest, SlavesRelayToTheMasterAndHearItsAnnouncements)
+{
+    Parent screen(&m_parent);
+    FileUpdateService slave(&screen);
+    EXPECT_EQ(slave.GetMaster(), m_service);
+    screen.SendTo(&slave, ET_Startup);
+    Start(Header() + "Command=set variable\nVariable=AdServerFolder\nValue=ads\n");
+    ASSERT_EQ(Run([&] { return screen.continues > 0 && m_parent.continues > 0; }), 0);
+    EXPECT_EQ(m_parent.continues, 1);
+    EXPECT_EQ(screen.continues, 1);
+    // An ad event given to the slave is the master's to serve; its answer reaches both users.
+    Event sponsor(ET_QuorSponsorAd);
+    sponsor.SetParam(0, "..\\evil.srf");
+    sponsor.SetParam(1, "Evil");
+    screen.SendTo(&slave, sponsor);
+    ASSERT_EQ(Run([&] { return !screen.sponsors.empty() && !m_parent.sponsors.empty(); }), 0);
+    EXPECT_EQ(screen.sponsors, std::vector<std::string>{""});
+    EXPECT_EQ(m_parent.sponsors, std::vector<std::string>{""});
+    screen.SendTo(&slave, ET_Shutdown);
+}
+
+TEST_F(FileUpdateServiceTest, MasterAndSlaveRulesAreReported)
+{
+    Parent screen(&m_parent);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"slave without parent", [] { FileUpdateService orphan(nullptr); },
+         "ERROR: A FileUpdateService slave must have a parent."},
+        {"slave initialised",
+         [&] {
+             FileUpdateService slave(&screen);
+             slave.Init("QRM/1.1");
+         },
+         "Attention: A FileUpdateService slave does not get initialized."},
+        {"slave started twice",
+         [&] {
+             FileUpdateService slave(&screen);
+             screen.SendTo(&slave, ET_Startup);
+             screen.SendTo(&slave, ET_Startup);
+         },
+         "Attention: File Update Service slave started up more than once."},
+        {"second master", [&] { FileUpdateService second(&m_parent, m_data); },
+         "ERROR: FileUpdateService master already instantiated."},
+        // The second master took the class with it when it went.
+        {"slave without master", [&] { FileUpdateService late(&screen); },
+         "ERROR: FileUpdateService master not instantiated."},
+    };
+    for (const Case& c : cases)
+    {
+        m_trace.Clear();
+        c.act();
+        EXPECT_TRUE(m_trace.Contains(c.report)) << c.name;
+    }
+}
+
+TEST_F(FileUpdateServiceTest, AnInstalledProgramWithCurrentPackagedContentDownloadsNothing)
+{
+    // The installed layout: the program folder is the user's and starts without content; the packaged
+    // content comes after it on the search path.
+    std::string packaged = m_folder + "share/";
+    fs::create_directories(packaged + "Srf");
+    WriteBytes(packaged + "Srf/ChatBox.srf", Srf("1.2.0"));
+    WriteBytes(packaged + "Srf/Choose.srf", Srf("1.2.0"));
+    xFileResetSearchPath();
+    xFileAddToSearchPath(xFileSpec(m_program.c_str()));
+    xFileAddToSearchPath(xFileSpec(packaged.c_str()));
+    fs::create_directories(m_served + "v12");
+    Serve("v12/Srf\\ChatBox.srf", Srf("1.2.0"));
+    Serve("v12/Srf\\Choose.srf", Srf("1.2.0"));
+    auto sections = [](const std::string& file) {
+        std::string keys =
+            "Client Path=Srf\\" + file + ".srf\nVersion=1.2.0\nGroup Priority=0\nMandatory=true\n";
+        return "[" + file + "]\n1 Goto=" + file + "Missing\n2 Goto=" + file + "Old\n[" + file +
+               "Missing]\nCommand=if client_path DoesNotExist then update\n" + keys + "[" + file +
+               "Old]\nCommand=if client_path LessThan version then update\n" + keys;
+    };
+    Start(Header() + "1 Goto=ChatBox\n" + sections("ChatBox") + Versions());
+    ASSERT_EQ(RunToContinue(), 0);
+    EXPECT_EQ(m_parent.waits, 0);
+    EXPECT_FALSE(m_trace.Contains("Update file  0"));
+    EXPECT_FALSE(fs::exists(m_program + "Srf/ChatBox.srf.upd"));
+
+    // A copy in the user's folder comes first: an older one there is updated.
+    WriteBytes(m_program + "Srf/Choose.srf", Srf("1.0"));
+    m_parent.continues = 0;
+    Renew();
+    Start(Header() + "1 Goto=ChatBox\n2 Goto=Choose\n" + sections("ChatBox") + sections("Choose") +
+          Versions());
+    ASSERT_EQ(RunToContinue(), 0);
+    EXPECT_EQ(m_parent.waits, 1);
+    EXPECT_EQ(UpdatePath("Choose.srf"), m_program + "Srf/Choose.srf.upd");
+    EXPECT_EQ(UpdatePath("ChatBox.srf"), "");
+    EXPECT_FALSE(fs::exists(m_program + "Srf/ChatBox.srf.upd"));
+    xFileResetSearchPath();
 }
