@@ -1,5 +1,6 @@
 // Entry point, start-up checks and the show window's opening.
 #include "XPlat/Linux/xEntry.h"
+#include "XPlat/Linux/xCrashReport.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
@@ -13,6 +14,7 @@
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
+#include "XPlat/X/xTrace.h"
 #include <SDL.h>
 #include <algorithm>
 #include <cerrno>
@@ -210,7 +212,10 @@ int xMainEntry(int argc, char** argv)
     else
     {
         xTraceOpenWindow();
+        xCrashReportInstall(xTraceGetSettings().file ? xTraceGetLogPath() : nullptr);
+        xCrashTestIfAsked();
         status = xRunProgram(failureTarget, repeat);
+        xCrashReportRemove();
     }
     xShowWindowDestroy();
     xTraceCloseWindow();
