@@ -6,6 +6,7 @@
 #include "ChildProcess.h"
 #include "HostDefaults.h"
 #include "LocalServices.h"
+#include "ToolOptions.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/Linux/xProgramFolders.h"
 #include <arpa/inet.h>
@@ -110,6 +111,8 @@ std::string Beside(const char* name)
 
 int main(int argc, char** argv)
 {
+    if (int answer = ToolAnswerStandardOption(argc, argv, "quorlocal", cUsage); answer >= 0)
+        return answer;
     bool servicesOnly = false;
     long graceMs = 10000;
     LocalServices::Options options;

@@ -9,6 +9,7 @@
 #include "FormFields.h"
 #include "QuorWebServer.h"
 #include "SiteFiles.h"
+#include "ToolOptions.h"
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
@@ -20,13 +21,10 @@
 
 namespace
 {
-int Usage()
-{
-    std::fprintf(stderr, "usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] "
-                         "[--validate PATH] [--register PATH] [--change PATH] [--site FOLDER] "
-                         "[--mount PREFIX=FOLDER]... [--idle SECONDS]\n");
-    return 2;
-}
+const char cUsage[] = "usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] "
+                      "[--validate PATH] [--register PATH] [--change PATH] [--site FOLDER] "
+                      "[--mount PREFIX=FOLDER]... [--idle SECONDS]\n";
+int Usage() { return ToolUsageError("quorweb", cUsage); }
 
 QuorWebServer::PostHandler Form(AccountService& service,
                                 std::string (AccountService::*program)(const FormFields&, int&))
@@ -47,6 +45,8 @@ int main(int argc, char** argv)
 {
     std::string accounts, words, listen, validate = "/accounts/validate", registration = "/accounts/register",
                                          change = "/accounts/change";
+    if (int answer = ToolAnswerStandardOption(argc, argv, "quorweb", cUsage); answer >= 0)
+        return answer;
     long port = 0;
     long idle = QuorWebServer::cIdleSeconds;
     SiteFiles files;
