@@ -218,6 +218,8 @@ void GameClient::Break() { SendTo(this, ET_MainMenu); }
 
 bool GameClient::HasPendingWork() { return HasPendingWorkInTree(xTickCount()); }
 
+bool GameClient::GetNextDueTime(uint32_t& due) { return GetNextDueTimeInTree(due); }
+
 int32_t GameClient::GetSessionSeconds() const { return GetSessionDuration(); }
 
 void GameClient::OfferNewRoom()

@@ -162,6 +162,9 @@ public:
             live->due += ((now - live->due) / live->period + 1) * live->period;
             self->m_owner->OnTimer(t.id);
         }
+        if (*alive && self->m_open)
+            for (const Timer& t : self->m_timers)
+                xPollWakeBy(t.due);
     }
 
     Timer* FindTimer(int id)

@@ -27,6 +27,7 @@
 
 namespace
 {
+constexpr int cInputCheckMs = 10;
 std::vector<std::string> sArgs;
 
 const char cUsage[] =
@@ -89,6 +90,9 @@ void xLoopIdleWait(int maxMs)
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             return;
+        // Input that no descriptor announces is looked for every few milliseconds.
+        if (!xShowInputWakesLoop())
+            maxMs = std::min(maxMs, cInputCheckMs);
     }
     xPollRun(maxMs);
 }

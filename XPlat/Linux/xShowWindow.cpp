@@ -1,6 +1,7 @@
 // Show window, renderer and the ImGui overlay frame.
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/Linux/xGuiInputPacer.h"
+#include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xScreenPresenter.h"
 #include "XPlat/Linux/xShowLayout.h"
 #include "XPlat/X/Graphics/xScreen.h"
@@ -8,12 +9,15 @@
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRegistry.h"
 #include "XPlat/X/xTrace.h"
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <ctime>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,9 @@ uint32_t sLastFrame = 0;
 constexpr int cSettleFrames = 3;
 int sFramesOwed = 0;
 xGuiInputPacer sPacer;
+// The display connection's descriptor, watched by the loop's poll so that input wakes it (X11); -1 when the
+// driver gives none.
+int sEventFd = -1;
 
 void Invalidate()
 {
@@ -83,6 +90,18 @@ void StoreFullScreen(bool on)
         return;
     xRegSetNumber(key, cFullScreenValue, on ? 1 : 0);
     xRegCloseKey(key);
+}
+
+// Input arrives on the display connection: the loop's poll watches it (SDL reads it in its pump).
+void WatchDisplayConnection()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    sEventFd = ConnectionNumber(info.info.x11.display);
+    xPollAdd(
+        sEventFd, POLLIN, [](int, short, void*) {}, nullptr);
 }
 
 void InitImGui()
@@ -147,12 +166,16 @@ bool xShowWindowCreate(const char* title)
     SDL_RenderSetLogicalSize(sRenderer, sLayout.clientWidth, sLayout.clientHeight);
     SDL_RenderSetIntegerScale(sRenderer, SDL_FALSE);
     SDL_StartTextInput();
+    WatchDisplayConnection();
     sDirty = true;
     return true;
 }
 
 void xShowWindowDestroy()
 {
+    if (sEventFd >= 0)
+        xPollRemove(sEventFd);
+    sEventFd = -1;
     if (sImGuiReady)
     {
         ImGui_ImplSDLRenderer_Shutdown();
@@ -174,6 +197,15 @@ int xShowWidth() { return sLayout.clientWidth; }
 int xShowHeight() { return sLayout.clientHeight; }
 
 bool xShowWindowExists() { return sWindow != nullptr; }
+
+bool xShowInputWakesLoop()
+{
+    if (!sWindow || sEventFd >= 0)
+        return true;
+    // The headless drivers have no outside input.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
 
 bool xShowIsFullScreen()
 {
@@ -312,7 +344,10 @@ void xShowRenderIfDue()
     if (!sDirty && !(overlays && (sFramesOwed > 0 || everyFrame)))
         return;
     if (now - sLastFrame < 16)
+    {
+        xPollWakeBy(sLastFrame + 16);
         return;
+    }
     sLastFrame = now;
     sDirty = false;
     if (sFramesOwed > 0)
