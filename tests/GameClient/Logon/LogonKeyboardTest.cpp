@@ -139,6 +139,19 @@ protected:
                 key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
         }
     }
+    // Tabs from the focused control to New Member and presses it with Space: the open wizard, or null.
+    MembershipWizard* OpenWizard(int tabs)
+    {
+        for (int i = 0; i < tabs; ++i)
+            Key(SDL_SCANCODE_TAB);
+        EXPECT_EQ(Focus(), cIdNewMember);
+        Key(SDL_SCANCODE_SPACE);
+        MembershipWizard* wizard = m_module->GetWizard();
+        if (!wizard || !wizard->IsOpen())
+            return nullptr;
+        Frames(3);
+        return wizard;
+    }
     std::string Text(int id)
     {
         char buffer[64];
@@ -244,13 +257,8 @@ TEST_F(Keyboard, KeysSentWithNoDelayAllReachTheirFields)
     EXPECT_EQ(Focus(), cIdPassword);
 
     // Forty characters into a field of the membership wizard that takes sixty.
-    for (int i = 0; i < 3; ++i)
-        Key(SDL_SCANCODE_TAB);
-    ASSERT_EQ(Focus(), cIdNewMember);
-    Key(SDL_SCANCODE_SPACE);
-    MembershipWizard* wizard = m_module->GetWizard();
-    ASSERT_TRUE(wizard->IsOpen());
-    Frames(3);
+    MembershipWizard* wizard = OpenWizard(3);
+    ASSERT_TRUE(wizard);
     for (int i = 0; i < 3; ++i)
         Key(SDL_SCANCODE_TAB);
     ASSERT_EQ(wizard->GetFocus(), cIdRealName);
@@ -265,13 +273,8 @@ TEST_F(Keyboard, KeysSentWithNoDelayAllReachTheirFields)
 
 TEST_F(Keyboard, TheMembershipWizardIsFilledInAndSentWithKeysOnly)
 {
-    for (int i = 0; i < 4; ++i)
-        Key(SDL_SCANCODE_TAB);
-    ASSERT_EQ(Focus(), cIdNewMember);
-    Key(SDL_SCANCODE_SPACE);
-    MembershipWizard* wizard = m_module->GetWizard();
-    ASSERT_TRUE(wizard->IsOpen());
-    Frames(3);
+    MembershipWizard* wizard = OpenWizard(4);
+    ASSERT_TRUE(wizard);
     EXPECT_EQ(wizard->GetFocus(), cIdUserName);
     auto field = [&](const char* text) {
         if (*text)
