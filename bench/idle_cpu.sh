@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program headless against the local run's services (quorlocal --services-only: quorweb and
 # ngircd on loopback) and, once it idles at the logon dialog, prints its CPU seconds per wall second over
-# the given time (a whole-process figure; the target is at most 0.02).
+# the given time (a whole-process figure; the target is at most 0.02) and how often its main thread wakes.
 # Usage: bench/idle_cpu.sh [build-dir] [seconds]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,13 +45,19 @@ if ! grep -qs "LogonClient: Startup done." "$folder/program/WinLog.log"; then
     tail -n 20 "$folder/program/WinLog.log" >&2 || true
     exit 1
 fi
+# The main thread's voluntary context switches: how often the idle loop goes to sleep and wakes.
+switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/task/$pid/status"; }
 read -r -a before < <(cut -d' ' -f14,15 "/proc/$pid/stat")
+wakes0=$(switches)
 start=$(date +%s.%N)
 sleep "$seconds"
 read -r -a after < <(cut -d' ' -f14,15 "/proc/$pid/stat")
+wakes1=$(switches)
 end=$(date +%s.%N)
 hz=$(getconf CLK_TCK)
 awk -v u0="${before[0]}" -v s0="${before[1]}" -v u1="${after[0]}" -v s1="${after[1]}" \
     -v hz="$hz" -v t0="$start" -v t1="$end" \
     'BEGIN { cpu = ((u1 + s1) - (u0 + s0)) / hz; wall = t1 - t0;
              printf "idle CPU at the logon dialog: %.4f CPU seconds per wall second (%.2f s CPU over %.2f s; target <= 0.02)\n", cpu / wall, cpu, wall }'
+awk -v w0="$wakes0" -v w1="$wakes1" -v t0="$start" -v t1="$end" \
+    'BEGIN { printf "wake-ups of the main thread at the logon dialog: %.1f per second (target <= 20)\n", (w1 - w0) / (t1 - t0) }'

@@ -53,8 +53,7 @@ foreach(service quorweb quorlocal zirezir)
 endforeach()
 
 set(CPACK_PACKAGE_NAME quorumatic)
-# The version record's version (GameClient/Config/VersionRecord.cpp).
-set(CPACK_PACKAGE_VERSION 1.1.0.106)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quillwave")
 set(CPACK_PACKAGE_CONTACT "Quorumatic developers <quorumatic@example.org>")
 set(CPACK_GENERATOR DEB)

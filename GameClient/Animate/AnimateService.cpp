@@ -8,6 +8,7 @@
 #include "XPlat/X/Graphics/xRectList.h"
 #include "XPlat/X/Graphics/xSpriteEngine.h"
 #include "XPlat/X/xAssert.h"
+#include "XPlat/X/xClock.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xTrace.h"
@@ -19,6 +20,9 @@ namespace
 {
 const char* const cNoArt = "ERROR: No art loaded.";
 constexpr int16_t cPresetBase = 32760;
+// Scenes step by time and some count passes: while they play the loop keeps its pace of a pass every few
+// milliseconds.
+constexpr uint32_t cScenePassMs = 5;
 
 // Runs body in a protected region; the program's error code is left as it was.
 template <class F> int16_t Guarded(F&& body)
@@ -586,6 +590,14 @@ int16_t AnimateService::Handle(Event& event)
         break;
     }
     return EventHandler::Handle(event);
+}
+
+bool AnimateService::GetOwnDueTime(uint32_t& due) const
+{
+    if (m_bMaster || !m_artLoaded || m_simulate || !m_pScene || !m_pScene->ChangesWithTime())
+        return false;
+    due = xTickCount() + cScenePassMs;
+    return true;
 }
 
 void AnimateService::RunSlave()

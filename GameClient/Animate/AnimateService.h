@@ -36,6 +36,8 @@ public:
     ~AnimateService() override;
     int16_t Handle(Event& event) override;
     void HandleEvents() override;
+    // While its scenes play, the next pass is due at the loop's usual pace.
+    bool GetOwnDueTime(uint32_t& due) const override;
     int16_t IsActive() const override;
     void Changed() override;
 

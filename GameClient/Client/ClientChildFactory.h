@@ -1,7 +1,7 @@
 // Creates the game client's children and runs the few calls the game client makes on them besides
-// events. The product's factory makes the real children; tests put test doubles in their place. A
-// creation that returns nullptr means this build has no such child yet: the game client then writes what
-// it waits for instead of delivering to it.
+// events. The product's factory makes the real children; tests put test doubles in their place and may
+// leave children out (a creation that returns nullptr): the game client then writes that the child is
+// missing instead of delivering to it.
 #pragma once
 #include "GameClient/Client/ClientProgress.h"
 #include "GameClient/Event/HandlerGeometry.h"

@@ -165,7 +165,7 @@ void GameClient::Start()
     CloseProgress();
     m_pProgress = m_factory.CreateProgressDialog(&GameClient::ProgressNotification, this);
     if (!m_pProgress)
-        xTrace("GameClient: This build has no start-up progress dialog yet.");
+        xTrace("ERROR: GameClient: The start-up progress window did not open; starting without it.");
     m_state = eClientStarting;
 
     const ClientConfig& config = m_settings.Config();
@@ -217,6 +217,8 @@ void GameClient::Close()
 void GameClient::Break() { SendTo(this, ET_MainMenu); }
 
 bool GameClient::HasPendingWork() { return HasPendingWorkInTree(xTickCount()); }
+
+bool GameClient::GetNextDueTime(uint32_t& due) { return GetNextDueTimeInTree(due); }
 
 int32_t GameClient::GetSessionSeconds() const { return GetSessionDuration(); }
 
@@ -366,8 +368,7 @@ void GameClient::PostToChild(EventHandler* pChild, Event& event, const char* chi
         PostTo(pChild, event);
         return;
     }
-    xTrace("GameClient: Waiting for the %s, which this build does not have yet: %s not delivered.", childName,
-           event.GetTypeName());
+    xTrace("GameClient: There is no %s: %s not delivered.", childName, event.GetTypeName());
 }
 
 void GameClient::PostToChild(EventHandler* pChild, uint32_t type, const char* childName)
@@ -385,8 +386,7 @@ void GameClient::SendToChild(EventHandler* pChild, Event& event, const char* chi
     }
     // Nothing to stop when the child does not exist.
     if (event.GetType() != ET_Shutdown)
-        xTrace("GameClient: Waiting for the %s, which this build does not have yet: %s not delivered.",
-               childName, event.GetTypeName());
+        xTrace("GameClient: There is no %s: %s not delivered.", childName, event.GetTypeName());
 }
 
 void GameClient::SendToChild(EventHandler* pChild, uint32_t type, const char* childName)
@@ -427,8 +427,7 @@ int16_t GameClient::Handle(Event& event)
         if (m_pResources)
             m_factory.LoadResourceFiles(m_pResources);
         else
-            xTrace("GameClient: Waiting for the resource service, which this build does not have yet: no "
-                   "resource files loaded.");
+            xTrace("GameClient: There is no resource service: no resource files loaded.");
         if (m_flags.updatePending)
             UpdateAndRestart();
         else
@@ -462,7 +461,7 @@ int16_t GameClient::Handle(Event& event)
         m_flags.accountValidated = 1;
         m_state = eClientValidated;
         if (!m_factory.LoadLanguageFilter(m_pResources, cLanguageFilterResource))
-            xTrace("GameClient: Waiting for the language filter, which this build does not have yet.");
+            xTrace("GameClient: There is no language filter: phrases and chat go unchecked.");
         PostTo(this, ET_Startup);
         return 0;
     case ET_LogonCanceled:

@@ -65,6 +65,7 @@ public:
     void Close() override;
     void Break() override;
     bool HasPendingWork() override;
+    bool GetNextDueTime(uint32_t& due) override;
 
     int16_t Handle(Event& event) override;
 

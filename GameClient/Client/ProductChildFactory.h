@@ -1,5 +1,5 @@
-// The product's children of the game client. Only children that exist in this build are made; for the
-// others the factory returns nullptr and the game client writes what it waits for.
+// The product's children of the game client: all of them, but for the player database (the game service
+// keeps its own) and a progress window that could not open.
 #pragma once
 #include "GameClient/Client/ClientChildFactory.h"
 

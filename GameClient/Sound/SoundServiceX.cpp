@@ -16,6 +16,8 @@ namespace
 {
 constexpr uint16_t cProgressScale = 100;
 constexpr uint32_t cServiceLookAhead = 250;
+// Passes while sound plays come at least this often, well within the look-ahead.
+constexpr uint32_t cMixerPassMs = 50;
 } // namespace
 
 SoundServiceX::SoundServiceX(EventHandler* pParent, int16_t bMaster) : SoundService(pParent, bMaster)
@@ -171,6 +173,26 @@ void SoundServiceX::HandleEvents()
         ApplyChangedVolumes();
     }
     SoundService::HandleEvents();
+}
+
+bool SoundServiceX::GetOwnDueTime(uint32_t& due) const
+{
+    if (!IsMasterInstance())
+        return false;
+    if (sm_outputLost)
+    {
+        due = sm_retryDue;
+        return true;
+    }
+    if (!MixerIsOpen())
+        return false;
+    for (int channel = 0; channel < 4; ++channel)
+        if (!IsChannelIdle(channel))
+        {
+            due = xTickCount() + cMixerPassMs;
+            return true;
+        }
+    return false;
 }
 
 void SoundServiceX::MasterPass()

@@ -10,6 +10,8 @@ public:
     ~SoundServiceX() override;
     // The master feeds the mixer and reports progress before its ordinary pass.
     void HandleEvents() override;
+    // While a channel plays, the master's next pass (which keeps the mixer fed) is due soon.
+    bool GetOwnDueTime(uint32_t& due) const override;
 
     void Init() override;
     int32_t LoadSound(int32_t id, const char* typeName, int32_t index) override;

@@ -1,5 +1,4 @@
-// The product's screens. Only screens that exist in this build are made; for the others the factory
-// returns nullptr and the UI manager writes what it waits for.
+// The product's screens: every screen of the show.
 #pragma once
 #include "GameClient/UI/UIScreenFactory.h"
 

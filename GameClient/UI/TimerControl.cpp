@@ -14,6 +14,8 @@
 namespace
 {
 constexpr int32_t cEffectTick = 12;
+// The digits and the bar follow the clock: a pass every few milliseconds while it runs.
+constexpr uint32_t cPassMs = 5;
 constexpr int16_t cTickChannel = 1;
 } // namespace
 
@@ -150,6 +152,14 @@ void TimerControl::HandleEvents()
 {
     EventHandler::HandleEvents();
     Run();
+}
+
+bool TimerControl::GetOwnDueTime(uint32_t& due) const
+{
+    if (!m_filling && !m_counting)
+        return false;
+    due = xTickCount() + cPassMs;
+    return true;
 }
 
 void TimerControl::Run()

@@ -40,6 +40,8 @@ public:
     int16_t Handle(Event& event) override;
     // The clock runs in the idle pass, after the events.
     void HandleEvents() override;
+    // While it fills or counts, the next pass is due at the loop's usual pace.
+    bool GetOwnDueTime(uint32_t& due) const override;
 
     // The scenes play at ownerDepth + base.
     void Init(int16_t base, int16_t style, int16_t ownerDepth, int32_t art = cArt);

@@ -74,7 +74,7 @@ bool UIManager::IsScreenActive(UIScreenId id) const
 
 void UIManager::WriteWaiting(const char* what) const
 {
-    xTrace("UIManager: Waiting for the %s, which this build does not have yet", what);
+    xTrace("UIManager: There is no %s; going on without it.", what);
 }
 
 void UIManager::Initialize(const HandlerRect& rect)

@@ -1,6 +1,6 @@
 // Creates the UI manager's screens and runs the one call it makes on them besides events. The product's
-// factory makes the real screens; tests put screen doubles in their place. A creation that returns nullptr
-// means this build has no such screen yet: the UI manager then writes what it waits for and passes over it.
+// factory makes every screen; tests put screen doubles in their place and may leave screens out (a creation
+// that returns nullptr): the UI manager then writes that the screen is missing and goes on without it.
 #pragma once
 #include <cstdint>
 
@@ -45,7 +45,7 @@ public:
     static bool ValidId(int id) { return id >= 0 && id < eNumScreens; }
     // The screen's name string ("ChatBoxUI"); "Other" for an id that names none.
     static const char* ScreenName(UIScreenId id);
-    // Makes the screen through its creation below, with its base depth; null when this build has none.
+    // Makes the screen through its creation below, with its base depth; null when the factory has none.
     EventHandler* Create(UIScreenId id, EventHandler* pParent, const char* nickname);
 
     // Screens with a base depth receive it here, right after construction; each becomes a child of pParent.

@@ -162,6 +162,9 @@ public:
             live->due += ((now - live->due) / live->period + 1) * live->period;
             self->m_owner->OnTimer(t.id);
         }
+        if (*alive && self->m_open)
+            for (const Timer& t : self->m_timers)
+                xPollWakeBy(t.due);
     }
 
     Timer* FindTimer(int id)
@@ -174,14 +177,16 @@ public:
 
     void Draw() override
     {
-        // Dialogs open centred on the show, whatever its client size.
+        // Dialogs open centred on the show, whatever its client size, and always hold their whole content.
         const ImVec2 display = ImGui::GetIO().DisplaySize;
-        ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-        ImGui::SetNextWindowSize(ImVec2(static_cast<float>(m_width), static_cast<float>(m_height)),
-                                 ImGuiCond_Appearing);
+        ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing,
+                                ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowSize(FittingSize(display), ImGuiCond_Always);
         std::string id = m_title + "##dlg" + std::to_string(m_window);
         bool open = true;
-        ImGui::Begin(id.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::Begin(id.c_str(), &open,
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoResize);
         // Under a box or a nested dialog the dialog shows but takes no input, as an owner window does.
         bool top = xGuiIsTop(this);
         if (!top)
@@ -196,7 +201,8 @@ public:
         {
             if (!c.shown)
                 continue;
-            ImGui::SetCursorPos(ImVec2(static_cast<float>(c.spec.x), static_cast<float>(c.spec.y) + 20.0f));
+            ImGui::SetCursorPos(
+                ImVec2(static_cast<float>(c.spec.x), static_cast<float>(c.spec.y) + cTitleBar));
             ImGui::PushID(c.spec.id);
             if (!c.enabled)
                 ImGui::BeginDisabled();
@@ -321,11 +327,33 @@ public:
         ImGui::PopItemFlag();
         if (!top)
             ImGui::EndDisabled();
+        // What the controls took this frame (a text may wrap to more lines than its box), for the next.
+        const ImGuiWindow* window = ImGui::GetCurrentWindow();
+        m_contentNeed = ImVec2(window->DC.CursorMaxPos.x - window->Pos.x + ImGui::GetStyle().WindowPadding.x,
+                               window->DC.CursorMaxPos.y - window->Pos.y + ImGui::GetStyle().WindowPadding.y);
         ImGui::End();
         if (pressed)
             m_pending.push_back({false, pressed});
         if (!open && top)
             m_pending.push_back({true, 0});
+    }
+
+    // The designed size, grown to hold every control's box and what the content took in the last frame,
+    // within the show.
+    ImVec2 FittingSize(const ImVec2& display) const
+    {
+        const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+        float width = static_cast<float>(m_width), height = static_cast<float>(m_height);
+        for (const Control& c : m_controls)
+        {
+            if (!c.shown)
+                continue;
+            width = std::max(width, static_cast<float>(c.spec.x + c.spec.width) + padding.x);
+            height = std::max(height, static_cast<float>(c.spec.y + c.spec.height) + cTitleBar + padding.y);
+        }
+        width = std::max(width, m_contentNeed.x);
+        height = std::max(height, m_contentNeed.y);
+        return ImVec2(std::min(width, display.x), std::min(height, display.y));
     }
 
     void AfterFrame() override
@@ -445,9 +473,13 @@ public:
         m_owner->OnCommand(xIDOK);
     }
 
+    // Control positions are given below the title bar.
+    static constexpr float cTitleBar = 20.0f;
+
     xDialog* m_owner;
     std::string m_title;
     int m_width, m_height;
+    ImVec2 m_contentNeed{0, 0};
     xWindow m_window;
     std::vector<Control> m_controls;
     std::vector<Timer> m_timers;

@@ -1,5 +1,6 @@
 // Entry point, start-up checks and the show window's opening.
 #include "XPlat/Linux/xEntry.h"
+#include "XPlat/Linux/xCrashReport.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
@@ -13,6 +14,7 @@
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRun.h"
+#include "XPlat/X/xTrace.h"
 #include <SDL.h>
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +27,7 @@
 
 namespace
 {
+constexpr int cInputCheckMs = 10;
 std::vector<std::string> sArgs;
 
 const char cUsage[] =
@@ -87,6 +90,9 @@ void xLoopIdleWait(int maxMs)
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             return;
+        // Input that no descriptor announces is looked for every few milliseconds.
+        if (!xShowInputWakesLoop())
+            maxMs = std::min(maxMs, cInputCheckMs);
     }
     xPollRun(maxMs);
 }
@@ -210,7 +216,10 @@ int xMainEntry(int argc, char** argv)
     else
     {
         xTraceOpenWindow();
+        xCrashReportInstall(xTraceGetSettings().file ? xTraceGetLogPath() : nullptr);
+        xCrashTestIfAsked();
         status = xRunProgram(failureTarget, repeat);
+        xCrashReportRemove();
     }
     xShowWindowDestroy();
     xTraceCloseWindow();

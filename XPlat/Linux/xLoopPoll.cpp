@@ -1,5 +1,6 @@
 // The registered descriptors and their poll().
 #include "XPlat/Linux/xLoopPoll.h"
+#include "XPlat/X/xClock.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -24,7 +25,16 @@ struct Tick
 std::vector<Entry> sEntries;
 std::vector<Tick> sTicks;
 std::vector<pollfd> sFds;
+bool sWakeAsked = false;
+uint32_t sWakeBy = 0;
 } // namespace
+
+void xPollWakeBy(uint32_t when)
+{
+    if (!sWakeAsked || static_cast<int32_t>(when - sWakeBy) < 0)
+        sWakeBy = when;
+    sWakeAsked = true;
+}
 
 void xPollAdd(int fd, short events, xPollCallback callback, void* context)
 {
@@ -88,6 +98,13 @@ int xPollRun(int timeoutMs)
     fds.clear();
     for (const Entry& e : sEntries)
         fds.push_back({e.fd, e.events, 0});
+    // A wait ends when the earliest work asked for falls due; the ticks below ask again for the next.
+    if (timeoutMs > 0 && sWakeAsked)
+    {
+        int32_t left = static_cast<int32_t>(sWakeBy - xTickCount());
+        timeoutMs = std::clamp(left, 0, timeoutMs);
+        sWakeAsked = false;
+    }
     int ready = poll(fds.data(), fds.size(), timeoutMs);
     if (ready > 0)
     {

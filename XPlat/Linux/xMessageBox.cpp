@@ -6,6 +6,9 @@
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xGripe.h"
+#include "XPlat/X/xModule.h"
+#include "XPlat/X/xStringList.h"
+#include "XPlat/X/xWrapText.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,8 @@
 
 namespace
 {
+// Boxes wrap their text at about this many characters, as a reader takes it in.
+constexpr size_t cBoxColumns = 60;
 std::deque<int> sAnswers;
 // The buttons of the box on screen, as last drawn (show coordinates).
 std::vector<SDL_FRect> sButtonRects;
@@ -72,7 +77,7 @@ class BoxSurface : public xGuiSurface
 {
 public:
     BoxSurface(const char* text, const char* caption, uint32_t style)
-        : m_text(text), m_caption(caption), m_style(style)
+        : m_lines(xWrapText(text, cBoxColumns)), m_caption(caption), m_style(style)
     {
     }
     void Draw() override
@@ -85,10 +90,11 @@ public:
         ImGui::Begin(id.c_str(), nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_AlwaysAutoResize);
-        ImGui::PushTextWrapPos(560);
-        ImGui::TextUnformatted(m_text.c_str());
-        ImGui::PopTextWrapPos();
+        for (const std::string& line : m_lines)
+            ImGui::TextUnformatted(line.c_str());
+        ImGui::Spacing();
         ImGui::Separator();
+        ImGui::Spacing();
         // A box opened over this one (a failed check while it waits) takes the input until it is answered.
         bool top = xGuiIsTop(this);
         if (!top)
@@ -112,7 +118,7 @@ public:
             ImGui::EndDisabled();
         ImGui::End();
     }
-    std::string m_text;
+    std::vector<std::string> m_lines;
     std::string m_caption;
     uint32_t m_style;
     int m_answer = 0;
@@ -129,6 +135,10 @@ bool HasDesktop()
 
 int SdlBox(const char* text, const char* caption, uint32_t style)
 {
+    std::string wrapped;
+    for (const std::string& line : xWrapText(text, cBoxColumns))
+        wrapped += (wrapped.empty() ? "" : "\n") + line;
+    text = wrapped.c_str();
     if (!HasDesktop())
     {
         std::fprintf(stderr, "%s: %s\n", caption, text);
@@ -210,8 +220,27 @@ int xMessageBox(const char* text, const char* caption, uint32_t style, uint32_t 
         std::fprintf(stderr, "[box] %s: %s -> %d\n", caption, text, answer);
         return answer;
     }
+    // Without the show (before it opens, or the final report after it has closed) the box gets a window of
+    // its own, titled with the program's name, so that it looks like the dialogs; the system's box is the
+    // last resort.
+    struct OwnWindow
+    {
+        bool opened = false;
+        ~OwnWindow()
+        {
+            if (opened)
+                xCloseShowWindow();
+        }
+    } ownWindow;
     if (!xShowWindowExists())
-        return SdlBox(text, caption, style);
+    {
+        char name[256];
+        if (xStringListRead(cProductNameList, 1, name, sizeof name) == 0)
+            std::snprintf(name, sizeof name, "%s", "Quorumatic");
+        ownWindow.opened = xOpenShowWindow(name);
+        if (!ownWindow.opened)
+            return SdlBox(text, caption, style);
+    }
 
     BoxSurface surface(text, caption, style);
     xGuiAdd(&surface);

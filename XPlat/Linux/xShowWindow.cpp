@@ -1,6 +1,7 @@
 // Show window, renderer and the ImGui overlay frame.
 #include "XPlat/Linux/xShowWindow.h"
 #include "XPlat/Linux/xGuiInputPacer.h"
+#include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xScreenPresenter.h"
 #include "XPlat/Linux/xShowLayout.h"
 #include "XPlat/X/Graphics/xScreen.h"
@@ -8,12 +9,15 @@
 #include "XPlat/X/xModule.h"
 #include "XPlat/X/xRegistry.h"
 #include "XPlat/X/xTrace.h"
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <ctime>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,9 @@ int sFrameWidth = 0;
 int sFrameHeight = 0;
 bool sOverlaysShown = false;
 std::vector<SDL_Rect> sChanged;
+// The display connection's descriptor, watched by the loop's poll so that input wakes it (X11); -1 when the
+// driver gives none.
+int sEventFd = -1;
 
 void Invalidate()
 {
@@ -90,6 +97,18 @@ void StoreFullScreen(bool on)
         return;
     xRegSetNumber(key, cFullScreenValue, on ? 1 : 0);
     xRegCloseKey(key);
+}
+
+// Input arrives on the display connection: the loop's poll watches it (SDL reads it in its pump).
+void WatchDisplayConnection()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    sEventFd = ConnectionNumber(info.info.x11.display);
+    xPollAdd(
+        sEventFd, POLLIN, [](int, short, void*) {}, nullptr);
 }
 
 void InitImGui()
@@ -165,6 +184,7 @@ bool xShowWindowCreate(const char* title)
     SDL_RenderSetLogicalSize(sRenderer, sLayout.clientWidth, sLayout.clientHeight);
     SDL_RenderSetIntegerScale(sRenderer, SDL_FALSE);
     SDL_StartTextInput();
+    WatchDisplayConnection();
     sDirty = true;
     sFrameWidth = sFrameHeight = 0;
     return true;
@@ -172,6 +192,9 @@ bool xShowWindowCreate(const char* title)
 
 void xShowWindowDestroy()
 {
+    if (sEventFd >= 0)
+        xPollRemove(sEventFd);
+    sEventFd = -1;
     if (sImGuiReady)
     {
         ImGui_ImplSDLRenderer_Shutdown();
@@ -209,6 +232,15 @@ int xShowWidth() { return sLayout.clientWidth; }
 int xShowHeight() { return sLayout.clientHeight; }
 
 bool xShowWindowExists() { return sWindow != nullptr; }
+
+bool xShowInputWakesLoop()
+{
+    if (!sWindow || sEventFd >= 0)
+        return true;
+    // The headless drivers have no outside input.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
 
 bool xShowIsFullScreen()
 {
@@ -347,7 +379,10 @@ void xShowRenderIfDue()
     if (!sDirty && !(overlays && (sFramesOwed > 0 || everyFrame)))
         return;
     if (now - sLastFrame < 16)
+    {
+        xPollWakeBy(sLastFrame + 16);
         return;
+    }
     sLastFrame = now;
     xShowRenderFrame();
 }

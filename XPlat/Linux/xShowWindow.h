@@ -34,6 +34,9 @@ SDL_Rect xShowViewport();
 void xShowSnapshotToProgramFolder();
 void xShowWindowDestroy();
 bool xShowWindowExists();
+// True when input to the window wakes the loop's poll (its display connection is watched, or a headless
+// driver has no outside input); otherwise the loop has to look for input often.
+bool xShowInputWakesLoop();
 SDL_Window* xShowSDLWindow();
 SDL_Renderer* xShowSDLRenderer();
 

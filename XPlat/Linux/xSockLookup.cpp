@@ -3,6 +3,7 @@
 #include "XPlat/Linux/xSockLookup.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xSockErrno.h"
+#include "XPlat/X/xClock.h"
 #include "XPlat/X/xSockPlatform.h"
 #include <ares.h>
 #include <arpa/inet.h>
@@ -132,8 +133,13 @@ void OnSocketState(void*, ares_socket_t fd, int readable, int writable)
 // Resends and time-outs of the resolver happen without socket readiness.
 void OnTick(void*)
 {
-    if (sChannel && !sTasks.empty())
-        ares_process_fd(sChannel, ARES_SOCKET_BAD, ARES_SOCKET_BAD);
+    if (!sChannel || sTasks.empty())
+        return;
+    ares_process_fd(sChannel, ARES_SOCKET_BAD, ARES_SOCKET_BAD);
+    // The resolver's own time-outs (its sockets are watched like the others).
+    timeval wait{};
+    if (!sTasks.empty() && ares_timeout(sChannel, nullptr, &wait))
+        xPollWakeBy(xTickCount() + static_cast<uint32_t>(wait.tv_sec * 1000 + wait.tv_usec / 1000) + 1);
 }
 
 bool EnsureChannel()

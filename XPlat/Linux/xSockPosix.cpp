@@ -158,6 +158,8 @@ void CheckConnectTimeouts(void*)
             FinishConnect(s, cXSockErrTimedOut);
             UpdatePoll(s);
         }
+        else if (s.connecting)
+            xPollWakeBy(s.connectDeadline + 1);
 }
 
 int Fail(int err)

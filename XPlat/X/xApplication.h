@@ -1,5 +1,6 @@
 // The single application object the main loop drives (the game client implements it).
 #pragma once
+#include <cstdint>
 #include <string>
 
 class xApplication
@@ -14,6 +15,9 @@ public:
 
     // True while some handler has work waiting; the main loop only sleeps when this is false.
     virtual bool HasPendingWork() { return false; }
+    // The tick at which the next timed work falls due (a timer); false when none is waiting. The main loop
+    // sleeps until then at most.
+    virtual bool GetNextDueTime(uint32_t&) { return false; }
 };
 
 // The current application object, or nullptr.

@@ -1,6 +1,7 @@
 // The run loop, its reserve and tracking, and the final error report.
 #include "XPlat/X/xRun.h"
 #include "XPlat/X/xApplication.h"
+#include "XPlat/X/xClock.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xGripe.h"
 #include "XPlat/X/xMemory.h"
@@ -13,7 +14,19 @@ namespace
 {
 constexpr size_t cReserveBytes = 4000000;
 constexpr long cMaxTrackedObjects = 10000;
-constexpr int cIdleWaitMs = 5;
+// The longest sleep of an idle loop: work that nothing announces (a frame of the platform's own, sound
+// kept ahead by a quarter of a second) still gets its turn.
+constexpr int cMaxIdleWaitMs = 100;
+
+// Until the application's next timer falls due (a time has come once it is passed), at most the cap.
+int IdleWaitMs(xApplication* app)
+{
+    uint32_t due = 0;
+    if (!app->GetNextDueTime(due))
+        return cMaxIdleWaitMs;
+    int32_t left = static_cast<int32_t>(due - xTickCount()) + 1;
+    return left < 0 ? 0 : left > cMaxIdleWaitMs ? cMaxIdleWaitMs : left;
+}
 } // namespace
 
 int16_t xMapErrorCode(int16_t code)
@@ -38,7 +51,7 @@ void xComposeFinalReport(int16_t code, char* text, size_t textSize, char* title,
     char message[256];
     if (code <= 0 || xStringListRead(cMessageTableList, code, message, sizeof message) == 0)
         std::snprintf(message, sizeof message, "%s", "Unknown exception.");
-    // The message is our own table's text; the detail (from outside) is only ever its argument.
+        // The message is our own table's text; the detail (from outside) is only ever its argument.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
@@ -81,9 +94,9 @@ int16_t xRun(long failureTarget, xApplicationMaker create)
             {
                 bool pumped = PumpOneMessage();
                 app->Idle();
-                // Nothing to do: sleep briefly on the platform's descriptors instead of spinning.
+                // Nothing to do: sleep on the platform's descriptors until the next work falls due.
                 if (!pumped && xGetErrorCode() == 0 && !app->HasPendingWork())
-                    xLoopIdleWait(cIdleWaitMs);
+                    xLoopIdleWait(IdleWaitMs(app));
             }
         });
         if (received == cRestartCode)

@@ -137,10 +137,15 @@ const char* xTraceGetLogPath() { return sLogPath; }
 
 void xTraceResetStart() { sStarted = false; }
 
+uint32_t xTraceElapsedMs() { return sStarted ? xTickCount() - sStart : 0; }
+
 void xTraceSetCapture(xTraceCapture capture, void* context)
 {
     sCapture = capture;
     sCaptureContext = context;
 }
 
-void xTraceSetSecret(const char* secret) { std::snprintf(sSecret, sizeof sSecret, "%s", secret ? secret : ""); }
+void xTraceSetSecret(const char* secret)
+{
+    std::snprintf(sSecret, sizeof sSecret, "%s", secret ? secret : "");
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 
 #define X_PRINTF(fmtIndex, argIndex) __attribute__((format(printf, fmtIndex, argIndex)))
 
@@ -46,6 +47,9 @@ void xTraceSetSecret(const char* secret);
 
 // Forgets the start time, so the next line that passes is at 0.000.
 void xTraceResetStart();
+// Milliseconds since the first line (0 before it): the prefix of a line written now. Safe in a signal
+// handler.
+uint32_t xTraceElapsedMs();
 
 // Receives every written line (with prefix, without the newline); tests capture the log through it.
 using xTraceCapture = void (*)(const char* line, void* context);

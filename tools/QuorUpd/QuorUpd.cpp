@@ -2,6 +2,7 @@
 // program's files and starts the program again in its folder.
 // Usage: QuorUpd [--wait-seconds N] [--public-key HEX] PROGRAM [FILE DOWNLOAD]...
 // Every FILE and DOWNLOAD must lie inside the program's folder, every DOWNLOAD end with ".upd" and carry
+<<<<<<< HEAD
 // a valid signature in DOWNLOAD.sig (the build's key, or the one given); a protected FILE (a program,
 // library, executable or settings file) takes only its own download, FILE.upd, so that a signed file
 // cannot be put in another's place. All pairs are checked before anything moves. A replaced file keeps its
@@ -9,6 +10,13 @@
 // network, no shell, no other file: the only file written besides the replacements is "QuorUpd.log" in the
 // program's folder.
 #include "GameClient/Update/ProtectedFile.h"
+=======
+// a valid signature in DOWNLOAD.sig (the build's key, or the one given); all pairs are checked before
+// anything moves. A replaced file keeps its mode. After a failed check or move
+// the program is not started again, so an update can never loop. No network, no shell, no other file:
+// the only file written besides the replacements is "QuorUpd.log" in the program's folder.
+#include "ToolOptions.h"
+>>>>>>> platform
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/X/xLaunch.h"
 #include "XPlat/X/xSignature.h"
@@ -59,8 +67,15 @@ bool Executable(const fs::path& program)
 }
 } // namespace
 
+namespace
+{
+const char cUsage[] = "usage: QuorUpd [--wait-seconds N] [--public-key HEX] PROGRAM [FILE DOWNLOAD]...\n";
+}
+
 int main(int argc, char** argv)
 {
+    if (int answer = ToolAnswerStandardOption(argc, argv, "QuorUpd", cUsage); answer >= 0)
+        return answer;
     int first = 1;
     long waitSeconds = 60;
     uint8_t givenKey[cSignatureKeyBytes];
@@ -73,17 +88,11 @@ int main(int argc, char** argv)
         else if (option == "--public-key" && xSignatureKeyFromHex(argv[first + 1], givenKey))
             key = givenKey;
         else
-        {
-            std::fprintf(stderr, "QuorUpd: unknown or bad option %s\n", option.c_str());
-            return 2;
-        }
+            return ToolUsageError("QuorUpd", cUsage, ("unknown or bad option " + option).c_str());
         first += 2;
     }
-    if (argc - first < 1 || (argc - first - 1) % 2 != 0)
-    {
-        std::fprintf(stderr, "usage: QuorUpd [--wait-seconds N] PROGRAM [FILE DOWNLOAD]...\n");
-        return 2;
-    }
+    if (argc - first < 1 || (argc - first - 1) % 2 != 0 || std::string(argv[first]).rfind("--", 0) == 0)
+        return ToolUsageError("QuorUpd", cUsage);
     std::error_code ec;
     fs::path program = fs::weakly_canonical(fs::path(argv[first]), ec);
     if (ec || !program.has_parent_path())

@@ -5,6 +5,7 @@
 #include "ContentBuilder.h"
 #include "ContentValidator.h"
 #include "TextFitCheck.h"
+#include "ToolOptions.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,8 @@ const char cUsage[] = "usage: quorcontent build|check <program-folder> [--source
 
 int main(int argc, char** argv)
 {
+    if (int answer = ToolAnswerStandardOption(argc, argv, "quorcontent", cUsage); answer >= 0)
+        return answer;
     if (argc < 3 || (std::strcmp(argv[1], "build") != 0 && std::strcmp(argv[1], "check") != 0))
     {
         std::fputs(cUsage, stderr);

@@ -2,18 +2,23 @@
 //   fontrename regular <in.ttf> <out.ttf>     "Quor" (weight 400)
 //   fontrename semibold <in.ttf> <out.ttf>    "Quor SemiBold" (typographic family "Quor", weight 600)
 #include "FontRenamer.h"
+#include "ToolOptions.h"
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+namespace
+{
+const char cUsage[] = "usage: fontrename regular|semibold <in.ttf> <out.ttf>\n";
+}
+
 int main(int argc, char** argv)
 {
+    if (int answer = ToolAnswerStandardOption(argc, argv, "fontrename", cUsage); answer >= 0)
+        return answer;
     if (argc != 4 || (std::strcmp(argv[1], "regular") != 0 && std::strcmp(argv[1], "semibold") != 0))
-    {
-        std::fputs("usage: fontrename regular|semibold <in.ttf> <out.ttf>\n", stderr);
-        return 2;
-    }
+        return ToolUsageError("fontrename", cUsage);
     std::ifstream in(argv[2], std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     FontNames names;

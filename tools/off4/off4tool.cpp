@@ -9,6 +9,7 @@
 //   part <channel> <cel> <l> <t> [<r> <b>] [mirror=k] [marker=k] [external]
 //   shared <n> <of-frame> <l> <t> <r> <b>
 #include "Off4StripBuilder.h"
+#include "ToolOptions.h"
 #include "XPlat/X/Graphics/WinScreenCanvas.h"
 #include "XPlat/X/Graphics/WinStretchCanvas.h"
 #include "XPlat/X/Graphics/xOf4Strp.h"
@@ -269,11 +270,8 @@ int Render(const std::string& path, int frame, const std::string& pngPath, int m
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0)
-    {
-        std::fputs(cUsage, stdout);
-        return 0;
-    }
+    if (int answer = ToolAnswerStandardOption(argc, argv, "off4tool", cUsage); answer >= 0)
+        return answer;
     if (argc == 4 && std::strcmp(argv[1], "build") == 0)
         return Build(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0)

@@ -1,5 +1,6 @@
 // quoricon: draws the program's icon, a speech bubble in the show's colours with a bold "Q" on it, at any
 // size, as an RGBA PNG. Usage: quoricon SIZE FONT.ttf OUT.png
+#include "ToolOptions.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -124,13 +125,17 @@ bool WritePng(const std::vector<Rgba>& image, int size, const char* path)
 }
 } // namespace
 
+namespace
+{
+const char cUsage[] = "usage: quoricon SIZE FONT.ttf OUT.png\n";
+}
+
 int main(int argc, char** argv)
 {
+    if (int answer = ToolAnswerStandardOption(argc, argv, "quoricon", cUsage); answer >= 0)
+        return answer;
     if (argc != 4)
-    {
-        std::fprintf(stderr, "usage: quoricon SIZE FONT.ttf OUT.png\n");
-        return 2;
-    }
+        return ToolUsageError("quoricon", cUsage);
     char* end = nullptr;
     long size = std::strtol(argv[1], &end, 10);
     if (end == argv[1] || *end || size < 16 || size > 1024)

@@ -9,6 +9,7 @@
 #include "LocalServices.h"
 #include "RotatingLogFile.h"
 #include "StateFolder.h"
+#include "ToolOptions.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/Linux/xProgramFolders.h"
 #include <arpa/inet.h>
@@ -113,6 +114,8 @@ std::string Beside(const char* name)
 
 int main(int argc, char** argv)
 {
+    if (int answer = ToolAnswerStandardOption(argc, argv, "quorlocal", cUsage); answer >= 0)
+        return answer;
     bool servicesOnly = false;
     long graceMs = 10000;
     LocalServices::Options options;

@@ -11,6 +11,7 @@
 #include "QuorWebServer.h"
 #include "RotatingLogFile.h"
 #include "SiteFiles.h"
+#include "ToolOptions.h"
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -23,13 +24,10 @@
 
 namespace
 {
-int Usage()
-{
-    std::fprintf(stderr, "usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] "
-                         "[--validate PATH] [--register PATH] [--change PATH] [--site FOLDER] "
-                         "[--mount PREFIX=FOLDER]... [--idle SECONDS] [--log FILE] [--log-limit BYTES]\n");
-    return 2;
-}
+const char cUsage[] = "usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] "
+                      "[--validate PATH] [--register PATH] [--change PATH] [--site FOLDER] "
+                      "[--mount PREFIX=FOLDER]... [--idle SECONDS] [--log FILE] [--log-limit BYTES]\n";
+int Usage() { return ToolUsageError("quorweb", cUsage); }
 
 // A whole number option value within [low, high]; false when it is not one.
 bool ParseNumber(const std::string& text, long low, long high, long& value)
@@ -56,6 +54,8 @@ int main(int argc, char** argv)
 {
     std::string accounts, words, listen, logFile,
         validate = "/accounts/validate", registration = "/accounts/register", change = "/accounts/change";
+    if (int answer = ToolAnswerStandardOption(argc, argv, "quorweb", cUsage); answer >= 0)
+        return answer;
     long port = 0;
     long idle = QuorWebServer::cIdleSeconds;
     long logLimit = RotatingLogFile::cRotateBytes;

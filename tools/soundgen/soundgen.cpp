@@ -4,22 +4,27 @@
 //     soundgen levels <folder>    (checks, and lists every sound's length and levels)
 #include "SoundCheck.h"
 #include "SoundContent.h"
+#include "ToolOptions.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+namespace
+{
+const char cUsage[] =
+    "usage: soundgen build <folder> [version text]\n       soundgen check|levels <folder>\n";
+}
+
 int main(int argc, char** argv)
 {
+    if (int answer = ToolAnswerStandardOption(argc, argv, "soundgen", cUsage); answer >= 0)
+        return answer;
     // The client's SRF reader reports damaged files through its assertion boxes; a build tool only prints.
     setenv("QUOR_NONINTERACTIVE", "1", 0);
     std::string command = argc > 1 ? argv[1] : "";
     if (argc < 3 || argc > 4 || (command != "build" && command != "check" && command != "levels") ||
         (command != "build" && argc != 3))
-    {
-        std::fprintf(
-            stderr, "usage: soundgen build <folder> [version text]\n       soundgen check|levels <folder>\n");
-        return 2;
-    }
+        return ToolUsageError("soundgen", cUsage);
     std::string folder = argv[2];
     if (command == "build")
     {

@@ -6,6 +6,7 @@
 // Listing and extraction read through the game's own SRF reader.
 #include "SrfManifest.h"
 #include "SrfWriter.h"
+#include "ToolOptions.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xSrf.h"
 #include <cstdio>
@@ -129,6 +130,8 @@ int Extract(const std::string& path, const std::string& typeText, const std::str
 
 int main(int argc, char** argv)
 {
+    if (int answer = ToolAnswerStandardOption(argc, argv, "srftool", cUsage); answer >= 0)
+        return answer;
     if (argc < 2)
         return Usage();
     std::string command = argv[1];

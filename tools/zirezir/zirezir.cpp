@@ -3,6 +3,7 @@
 #include "HostLog.h"
 #include "HostOptions.h"
 #include "HostProgram.h"
+#include "ToolOptions.h"
 #include <csignal>
 #include <cstdio>
 
@@ -15,13 +16,12 @@ void OnSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv)
 {
+    if (int answer = ToolAnswerStandardOption(argc, argv, "zirezir", HostOptions::Help()); answer >= 0)
+        return answer;
     HostOptions options;
     std::string error;
     if (!options.Parse(std::vector<std::string>(argv + 1, argv + argc), error))
-    {
-        std::fprintf(stderr, "zirezir: %s (see --help)\n", error.c_str());
-        return 2;
-    }
+        return ToolUsageError("zirezir", HostOptions::Help(), error.c_str());
     if (options.help)
     {
         std::fputs(HostOptions::Help(), stdout);

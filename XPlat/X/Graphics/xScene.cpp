@@ -556,6 +556,20 @@ void xScene::Run()
     }
 }
 
+bool xScene::ChangesWithTime() const
+{
+    if (m_paused)
+        return false;
+    for (int i = 0; i < m_sceneHigh; ++i)
+    {
+        const xSceneRecord& sc = m_scenes[i];
+        // A hold of -1 keeps the scene on its frame for good.
+        if (sc.state != 0 && (sc.current == -1 || sc.hold != -1))
+            return true;
+    }
+    return false;
+}
+
 bool xScene::IsArtUsed(const xOf4Strp* art) const
 {
     for (int i = 0; i < m_segmentHigh; ++i)

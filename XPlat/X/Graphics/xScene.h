@@ -81,6 +81,9 @@ public:
     virtual int16_t GetFrame(int16_t scene) const;
     virtual int FramesLeft(int16_t scene) const;
     virtual void Run();
+    // True while a scene would change in a later Run (it steps, counts a hold down or ends); false when
+    // every scene is free, held for good, or paused.
+    bool ChangesWithTime() const;
     virtual bool IsArtUsed(const xOf4Strp* art) const;
     virtual int CheckMarkers(int16_t scene);
     virtual int16_t NewScene(int16_t scene);

@@ -259,7 +259,7 @@ TEST_F(ProductChildren, TheRealGameServiceStartsAndStopsWithTheSession)
     LogOn();
     ASSERT_EQ(Run(), 0);
     EXPECT_TRUE(trace.Contains("UIManager: Startup.")) << "the game service reported its start";
-    EXPECT_FALSE(trace.Contains("GameClient: Waiting for the UI manager"));
+    EXPECT_FALSE(trace.Contains("GameClient: There is no UI manager"));
     // The show reported its start and the game client asked for the room chooser.
     EXPECT_TRUE(trace.Contains("ChooseGameRoomUI: Startup."));
 

@@ -16,6 +16,7 @@
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xSockQ.h"
 #include <SDL.h>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -105,6 +106,51 @@ protected:
         std::strncpy(e.text.text, text, sizeof e.text.text - 1);
         SDL_PushEvent(&e);
         Frames(2);
+    }
+    // Pushes text as a keyboard sends it, each character a press, its text and a release (capitals inside
+    // a press of Shift, '\t' a Tab), with no frame drawn in between.
+    static void Burst(const char* text)
+    {
+        auto key = [](uint32_t type, SDL_Keycode sym, uint16_t mod) {
+            SDL_Event e = {};
+            e.type = type;
+            e.key.keysym.sym = sym;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+            e.key.keysym.mod = mod;
+            SDL_PushEvent(&e);
+        };
+        for (const char* p = text; *p; ++p)
+        {
+            bool capital = std::isupper(static_cast<unsigned char>(*p)) != 0;
+            SDL_Keycode sym = *p == '\t' ? SDLK_TAB : std::tolower(static_cast<unsigned char>(*p));
+            uint16_t mod = capital ? KMOD_LSHIFT : KMOD_NONE;
+            if (capital)
+                key(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT);
+            key(SDL_KEYDOWN, sym, mod);
+            if (*p != '\t')
+            {
+                SDL_Event e = {};
+                e.type = SDL_TEXTINPUT;
+                e.text.text[0] = *p;
+                SDL_PushEvent(&e);
+            }
+            key(SDL_KEYUP, sym, mod);
+            if (capital)
+                key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
+        }
+    }
+    // Tabs from the focused control to New Member and presses it with Space: the open wizard, or null.
+    MembershipWizard* OpenWizard(int tabs)
+    {
+        for (int i = 0; i < tabs; ++i)
+            Key(SDL_SCANCODE_TAB);
+        EXPECT_EQ(Focus(), cIdNewMember);
+        Key(SDL_SCANCODE_SPACE);
+        MembershipWizard* wizard = m_module->GetWizard();
+        if (!wizard || !wizard->IsOpen())
+            return nullptr;
+        Frames(3);
+        return wizard;
     }
     std::string Text(int id)
     {
@@ -199,15 +245,36 @@ TEST_F(Keyboard, ABurstOfKeysBetweenTwoFramesAllArriveInOrder)
     EXPECT_EQ(Focus(), cIdSavePassword) << "back one, then on two";
 }
 
+// Typed as fast as a keyboard can send (xdotool, a paste): every key reaches its field, in order, and the
+// Tab inside the burst moves on before the text behind it.
+TEST_F(Keyboard, KeysSentWithNoDelayAllReachTheirFields)
+{
+    ASSERT_EQ(Focus(), cIdUserName);
+    Burst("Carol2Smith9\tSecret4Word7");
+    Frames(60);
+    EXPECT_EQ(Text(cIdUserName), "Carol2Smith9");
+    EXPECT_EQ(Text(cIdPassword), "Secret4Word7");
+    EXPECT_EQ(Focus(), cIdPassword);
+
+    // Forty characters into a field of the membership wizard that takes sixty.
+    MembershipWizard* wizard = OpenWizard(3);
+    ASSERT_TRUE(wizard);
+    for (int i = 0; i < 3; ++i)
+        Key(SDL_SCANCODE_TAB);
+    ASSERT_EQ(wizard->GetFocus(), cIdRealName);
+    const char* forty = "Dana Lee of the Quick Brown Fox Jumps 40";
+    ASSERT_EQ(std::strlen(forty), 40u);
+    Burst(forty);
+    Frames(120);
+    char typed[64];
+    wizard->GetItemText(cIdRealName, typed, sizeof typed);
+    EXPECT_STREQ(typed, forty);
+}
+
 TEST_F(Keyboard, TheMembershipWizardIsFilledInAndSentWithKeysOnly)
 {
-    for (int i = 0; i < 4; ++i)
-        Key(SDL_SCANCODE_TAB);
-    ASSERT_EQ(Focus(), cIdNewMember);
-    Key(SDL_SCANCODE_SPACE);
-    MembershipWizard* wizard = m_module->GetWizard();
-    ASSERT_TRUE(wizard->IsOpen());
-    Frames(3);
+    MembershipWizard* wizard = OpenWizard(4);
+    ASSERT_TRUE(wizard);
     EXPECT_EQ(wizard->GetFocus(), cIdUserName);
     auto field = [&](const char* text) {
         if (*text)

@@ -193,11 +193,10 @@ TEST_F(ScreenChange, AScreenThisBuildLacksIsPassedOverWithAWaitingLine)
     screens.missing[eScreenInstructions] = true;
     screens.missing[eScreenVoting] = true;
     Playing();
-    EXPECT_TRUE(trace.Contains("UIManager: Waiting for the VotingUI, which this build does not have yet"));
+    EXPECT_TRUE(trace.Contains("UIManager: There is no VotingUI; going on without it."));
     Post(ET_PlayInstructions);
     Pass();
-    EXPECT_TRUE(
-        trace.Contains("UIManager: Waiting for the InstructionsUI, which this build does not have yet"));
+    EXPECT_TRUE(trace.Contains("UIManager: There is no InstructionsUI; going on without it."));
     EXPECT_EQ(client->Count(ET_InstructionsDone), 1) << "the game client's sequence goes on";
     Say({"start_voting_round 20000 15000 1"});
     EXPECT_EQ(ui->GetUIState(), eUIVoting);

@@ -91,7 +91,7 @@ TEST_F(ShowEnd, TheChainPassesOverWhatThisBuildLacksAndScreensThatNeverStarted)
     Pass(20);
     EXPECT_EQ(client->Count(ET_ShutdownDone), 1);
     EXPECT_EQ(Stops(), std::vector<std::string>{"WaitingToPlayUI"}) << "the player list never started";
-    EXPECT_TRUE(trace.Contains("UIManager: Waiting for the ChatBoxUI, which this build does not have yet"));
+    EXPECT_TRUE(trace.Contains("UIManager: There is no ChatBoxUI; going on without it."));
 }
 
 TEST_F(ShowEnd, AShutdownDuringAScreenChangeStopsTheClosingScreenOnce)

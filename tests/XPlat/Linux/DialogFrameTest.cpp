@@ -1,6 +1,7 @@
 // Dialogs whose button handlers open boxes, nested dialogs, fail a check or raise a code, with every box
 // really drawn on the offscreen video driver and answered by queued mouse and key events.
 #include "TraceCapture.h"
+#include "WindowPicture.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPump.h"
 #include "XPlat/Linux/xShowWindow.h"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <string>
 #include <vector>
 
@@ -345,4 +347,54 @@ TEST_F(DialogFrameTest, CodeRaisedWhileABoxWaitsTakesTheBoxAwayAndLaterBoxesDraw
     player.Key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(xGripeOkCancel(0, "Still drawing?", "After the raise"), 1);
     EXPECT_FALSE(player.GaveUp());
+}
+
+// The final error report comes after the show has closed: its box gets a window of its own titled with the
+// program's name, drawn like the dialogs, with its text wrapped into lines a reader takes in.
+TEST_F(DialogFrameTest, TheFinalErrorBoxWithoutTheShowHasAWindowOfItsOwnAndWrappedLines)
+{
+    xShowWindowDestroy();
+    const char* text =
+        "Quorumatic cannot communicate with the Dispatch server. The server may be unavailable. "
+        "Make sure you are connected to the Internet, and try running Quorumatic again later.";
+    struct Seen
+    {
+        std::string windowTitle;
+        float boxWidth = 0;
+        float lineHeight = 0;
+        float textHeight = 0;
+        int frames = 0;
+    } seen;
+    auto look = [](void* context) {
+        auto* s = static_cast<Seen*>(context);
+        if (!xShowSDLWindow() || !ImGui::GetCurrentContext())
+            return;
+        s->windowTitle = SDL_GetWindowTitle(xShowSDLWindow());
+        for (const ImGuiWindow* w : GImGui->Windows)
+            if (std::string(w->Name).rfind("Quorumatic - Error 30##", 0) == 0 && w->Active)
+            {
+                s->boxWidth = w->SizeFull.x;
+                s->textHeight = w->ContentSize.y;
+                s->lineHeight = ImGui::GetTextLineHeightWithSpacing();
+                if (++s->frames == 20)
+                    if (const char* folder = std::getenv("QUOR_SHOT_DIR"))
+                        SaveWindowPicture(std::string(folder) + "/final-error-box.bmp");
+            }
+    };
+    xPollAddTick(look, &seen);
+    InputPlayer player;
+    // A reader's while (Shift alone does nothing to a box), then Enter.
+    for (int i = 0; i < 8; ++i)
+        player.Key(SDL_SCANCODE_LSHIFT);
+    player.Key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(xMessageBox(text, "Quorumatic - Error 30", xMB_OK | xMB_ICONERROR), xIDOK);
+    xPollRemoveTick(look, &seen);
+    EXPECT_FALSE(player.GaveUp());
+    EXPECT_FALSE(xShowWindowExists()) << "the box's window closes with it";
+    EXPECT_EQ(seen.windowTitle, "Quorumatic");
+    ASSERT_GT(seen.frames, 0) << "the box was drawn";
+    // Sixty characters of the dialogs' font, not the width of the screen; three lines and the buttons.
+    EXPECT_LT(seen.boxWidth, 60 * 8 + 40);
+    EXPECT_GT(seen.textHeight, 3 * seen.lineHeight);
+    EXPECT_LT(seen.textHeight, 6 * seen.lineHeight);
 }

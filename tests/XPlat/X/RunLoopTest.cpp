@@ -2,6 +2,7 @@
 // silently; failures during creation become the run's code.
 #include "TraceCapture.h"
 #include "XPlat/X/xApplication.h"
+#include "XPlat/X/xClock.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xMemory.h"
 #include "XPlat/X/xRun.h"
@@ -55,6 +56,35 @@ public:
 };
 
 xApplication* MakeHungry() { return xNew HungryApp; }
+
+// Idle with one timer a third of a second ahead; quits when it falls due.
+class WaitingApp : public ScriptedApp
+{
+public:
+    void Start() override { m_due = xTickCount() + 300; }
+    void Idle() override
+    {
+        ++m_idles;
+        if (xTimeHasCome(m_due, xTickCount()))
+            xThrow(cQuitCode);
+    }
+    bool HasPendingWork() override { return false; }
+    bool GetNextDueTime(uint32_t& due) override
+    {
+        due = m_due;
+        return true;
+    }
+    uint32_t m_due = 0;
+};
+int sWaitingIdles = 0;
+xApplication* MakeWaiting()
+{
+    struct Counted : WaitingApp
+    {
+        ~Counted() override { sWaitingIdles = m_idles; }
+    };
+    return xNew Counted;
+}
 } // namespace
 
 TEST(RunLoop, RestartCallsResetThenStartWithoutDeletingTheApplication)
@@ -78,5 +108,17 @@ TEST(RunLoop, SimulatedFailureDuringCreationEndsTheRunWithCodeOne)
     int16_t code = xRun(3, &MakeHungry);
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(trace.Contains("Allocation failed! New:"));
+    xSetErrorCode(0);
+}
+
+// With nothing to do the loop sleeps until the next timer falls due (or a tenth of a second at most),
+// instead of waking every few milliseconds.
+TEST(RunLoop, AnIdleLoopSleepsUntilItsNextTimerFallsDue)
+{
+    TraceCapture trace;
+    uint32_t start = xTickCount();
+    EXPECT_EQ(xRun(0, &MakeWaiting), cQuitCode);
+    EXPECT_GE(xTickCount() - start, 300u);
+    EXPECT_LE(sWaitingIdles, 8) << "passes in a third of a second";
     xSetErrorCode(0);
 }

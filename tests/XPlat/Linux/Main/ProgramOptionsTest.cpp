@@ -1,62 +1,14 @@
 // The program's command line as a user meets it: --help, --version and an unknown option, run on the
 // built program itself.
-#include <cstdlib>
+#include "ProgramRun.h"
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Outcome RunProgram(const std::string& args)
-{
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("quor_options_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    // A program that ignores the option would start the game: cut it short.
-    std::string command = "timeout 60 " + std::string(QUORUMATIC_PATH) + " " + args + " >" +
-                          (dir / "out").string() + " 2>" + (dir / "err").string() + " </dev/null";
-    Outcome o;
-    int raw = std::system(command.c_str());
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = ReadText(dir / "out");
-    o.err = ReadText(dir / "err");
-    std::filesystem::remove_all(dir);
-    return o;
-}
-
-bool HasLineStarting(const std::string& text, const std::string& start)
-{
-    size_t at = 0;
-    while (at < text.size())
-    {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        size_t first = line.find_first_not_of(' ');
-        if (first != std::string::npos && line.compare(first, start.size(), start) == 0)
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
+ProgramOutcome RunQuorumatic(const std::string& args) { return RunProgram(QUORUMATIC_PATH, args); }
 
 const char* const cOptions[] = {
     "--program-dir DIR", "--simulate-failure N", "--repeat-failure", "--print-folders", "--help",
@@ -67,7 +19,7 @@ TEST(ProgramOptions, HelpListsEveryOptionOnItsOwnLineAndSucceeds)
 {
     for (const char* help : {"--help", "-h"})
     {
-        Outcome o = RunProgram(help);
+        ProgramOutcome o = RunQuorumatic(help);
         EXPECT_EQ(o.status, 0) << help;
         EXPECT_EQ(o.err, "") << help;
         EXPECT_EQ(o.out.rfind("usage: Quorumatic", 0), 0u) << o.out;
@@ -78,7 +30,7 @@ TEST(ProgramOptions, HelpListsEveryOptionOnItsOwnLineAndSucceeds)
 
 TEST(ProgramOptions, VersionPrintsTheNameAndTheVersionRecordAndSucceeds)
 {
-    Outcome o = RunProgram("--version");
+    ProgramOutcome o = RunQuorumatic("--version");
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out.rfind("Quorumatic 1.1.0.106\n", 0), 0u) << o.out;
@@ -91,7 +43,7 @@ TEST(ProgramOptions, UnknownOptionOrMissingValuePrintsTheUsageToStderrAndExitsWi
     for (const char* args :
          {"--bogus", "-x", "--program-dir", "--simulate-failure", "--simulate-failure 12x"})
     {
-        Outcome o = RunProgram(args);
+        ProgramOutcome o = RunQuorumatic(args);
         EXPECT_EQ(o.status, 2) << args;
         EXPECT_EQ(o.out, "") << args;
         EXPECT_NE(o.err.find("usage: Quorumatic"), std::string::npos) << args << "\n" << o.err;
@@ -106,7 +58,7 @@ TEST(ProgramOptions, PrintFoldersNamesAGivenPortableFolderAndWritesNothingThere)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::string canonical = std::filesystem::canonical(folder).string() + "/";
-    Outcome o = RunProgram("--print-folders --program-dir " + folder.string());
+    ProgramOutcome o = RunQuorumatic("--print-folders --program-dir " + folder.string());
     EXPECT_EQ(o.status, 0) << o.err;
     for (const std::string& line : {std::string("layout: portable\n"), "program folder: " + canonical + "\n",
                                     "search path: " + canonical + "\n", "log: " + canonical + "WinLog.log\n"})

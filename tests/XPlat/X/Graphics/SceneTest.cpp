@@ -263,3 +263,23 @@ TEST_F(Scene, AWipeRevealsThePictureAThirdPerFrame)
     EXPECT_EQ(
         CompareWithGolden("scene_wipe", rows.data(), cW, 3 * cH, m_screen->GetPaletteTable().Platform()), "");
 }
+
+// The idle loop sleeps while no scene would change with time: a scene that plays keeps it going; one held
+// by its pause marker, paused or stopped does not.
+TEST_F(Scene, ChangesWithTimeOnlyWhileAScenePlays)
+{
+    EXPECT_FALSE(m_scenes->ChangesWithTime()) << "no scene";
+    const int16_t s = m_scenes->AddSegment(cAnyScene, &m_strip, 4, 0, 0, 1000, 0, {});
+    m_scenes->AddSegment(s, &m_strip, 7, 0, 0, 1000, 0, {});
+    EXPECT_TRUE(m_scenes->ChangesWithTime()) << "playing";
+    Play(s, 3, 100);
+    ASSERT_TRUE(m_scenes->IsSceneWaiting(s));
+    EXPECT_FALSE(m_scenes->ChangesWithTime()) << "held by its pause marker";
+    m_scenes->Resume(s);
+    EXPECT_TRUE(m_scenes->ChangesWithTime()) << "resumed";
+    m_scenes->PauseAll();
+    EXPECT_FALSE(m_scenes->ChangesWithTime()) << "paused";
+    m_scenes->ResumeAll();
+    m_scenes->StopScene(s);
+    EXPECT_FALSE(m_scenes->ChangesWithTime()) << "stopped";
+}
