@@ -2,7 +2,6 @@
 // program's files and starts the program again in its folder.
 // Usage: QuorUpd [--wait-seconds N] [--public-key HEX] PROGRAM [FILE DOWNLOAD]...
 // Every FILE and DOWNLOAD must lie inside the program's folder, every DOWNLOAD end with ".upd" and carry
-<<<<<<< HEAD
 // a valid signature in DOWNLOAD.sig (the build's key, or the one given); a protected FILE (a program,
 // library, executable or settings file) takes only its own download, FILE.upd, so that a signed file
 // cannot be put in another's place. All pairs are checked before anything moves. A replaced file keeps its
@@ -10,13 +9,7 @@
 // network, no shell, no other file: the only file written besides the replacements is "QuorUpd.log" in the
 // program's folder.
 #include "GameClient/Update/ProtectedFile.h"
-=======
-// a valid signature in DOWNLOAD.sig (the build's key, or the one given); all pairs are checked before
-// anything moves. A replaced file keeps its mode. After a failed check or move
-// the program is not started again, so an update can never loop. No network, no shell, no other file:
-// the only file written besides the replacements is "QuorUpd.log" in the program's folder.
 #include "ToolOptions.h"
->>>>>>> platform
 #include "XPlat/Linux/xInstanceLock.h"
 #include "XPlat/X/xLaunch.h"
 #include "XPlat/X/xSignature.h"
