@@ -14,6 +14,7 @@
 #include "XPlat/X/xDateTime.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
+#include "XPlat/X/xSourceName.h"
 #include "XPlat/X/xTrace.h"
 #include <cctype>
 #include <cstdio>
@@ -56,7 +57,8 @@ ChatBoxUI::ChatBoxUI(EventHandler* pParent) : EventHandler(pParent)
         xFileClose(file);
     });
     if (code != 0)
-        xTrace("ChatBoxUI: exception %d caught at line %d in file %s.", code, __LINE__, __FILE__);
+        xTrace("ChatBoxUI: exception %d caught at line %d in file %s.", code, __LINE__,
+               xSourceName(__FILE__));
 }
 
 ChatBoxUI::~ChatBoxUI()

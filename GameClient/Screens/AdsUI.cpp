@@ -11,7 +11,6 @@
 #include "GameClient/UI/TimerControl.h"
 #include "GameClient/UI/UIManager.h"
 #include "XPlat/X/xClock.h"
-#include "XPlat/X/xCursor.h"
 #include "XPlat/X/xFile.h"
 #include "XPlat/X/xPlainFileName.h"
 #include "XPlat/X/xTrace.h"
@@ -37,8 +36,6 @@ AdsUI::AdsUI(EventHandler* pParent) : EventHandler(pParent)
 AdsUI::~AdsUI()
 {
     StopChannels();
-    while (m_cursorHidden > 0)
-        Cursor(true);
     delete m_pGame;
     delete m_pTimer;
     delete m_pVoice;
@@ -66,12 +63,10 @@ void AdsUI::Init(int16_t depth)
 
 int32_t AdsUI::ClampDuration(int32_t ms) { return std::clamp(ms, int32_t{0}, cMaxStandByMs); }
 
-void AdsUI::Cursor(bool show)
+void AdsUI::UpdateCursor()
 {
-    if (show && m_cursorHidden <= 0)
-        return;
-    xShowCursor(show);
-    m_cursorHidden += show ? -1 : 1;
+    if (UIManager* pUI = dynamic_cast<UIManager*>(m_pParent))
+        pUI->UpdateCursor();
 }
 
 void AdsUI::Play(int16_t channel, int16_t scene)
@@ -130,7 +125,8 @@ void AdsUI::OnPhraseDone(int32_t phrase)
         Event disable(ET_ControlPanelDisable);
         disable.SetParam(0, int32_t{1});
         PostTo(m_pParent, disable);
-        PostTo(m_pParent, ET_UISaveAndHideVisibleState);
+        // At once: with no ads the way back restores the show in this same call.
+        SendTo(m_pParent, ET_UISaveAndHideVisibleState);
     }
     StopChannels();
     m_phraseDone = true;
@@ -173,12 +169,12 @@ void AdsUI::NextAd()
         PostTo(m_pAdPlayer, load);
         PostTo(m_pAdPlayer, ET_AdPlay);
         m_playingAd = true;
-        Cursor(false);
+        UpdateCursor();
         return;
     }
     m_standingBy = true;
     m_standByMs = entry.duration;
-    Cursor(true);
+    UpdateCursor();
     m_pAnim->SetText(cNoticeSlot, "Please Stand By . . .");
     m_pAnim->SetText(cTextSlot, "Waiting for ads to download.");
     Play(0, 1);
@@ -212,7 +208,7 @@ void AdsUI::EndOfAds()
     m_pAnim->SetText(cTextSlot, "And now, back to\nQUORUMATIC");
     StopChannels();
     Play(0, 14);
-    Cursor(true);
+    UpdateCursor();
 }
 
 void AdsUI::TryShutdown()
@@ -267,7 +263,8 @@ int16_t AdsUI::Handle(Event& event)
     case ET_AdPlayDone:
         if (pSource == m_pAdPlayer && m_playingAd)
         {
-            Cursor(true);
+            m_playingAd = false;
+            UpdateCursor();
             NextAd();
         }
         return 0;
@@ -301,8 +298,7 @@ int16_t AdsUI::Handle(Event& event)
         if (pSource == m_pAdPlayer && m_closing)
         {
             StopChannels();
-            while (m_cursorHidden > 0)
-                Cursor(true);
+            m_playingAd = false;
             m_entries.clear();
             m_next = 0;
             m_listDone = m_receivingList = false;

@@ -41,6 +41,7 @@ public:
     const std::vector<Entry>& GetEntries() const { return m_entries; }
     bool IsPhraseDone() const { return m_phraseDone; }
     bool IsStandingBy() const { return m_standingBy; }
+    bool IsPlayingAd() const { return m_playingAd; }
     int32_t GetStandByMs() const { return m_standByMs; }
     AdPlayService* GetAdPlayer() const { return m_pAdPlayer; }
     static int32_t ClampDuration(int32_t ms);
@@ -54,7 +55,8 @@ private:
     void TryShutdown();
     void Play(int16_t channel, int16_t scene);
     void StopChannels();
-    void Cursor(bool show);
+    // The UI manager's cursor rule, asked again after an ad starts or ends.
+    void UpdateCursor();
 
     AnimateService* m_pAnim = nullptr;
     AdPlayService* m_pAdPlayer = nullptr;
@@ -75,5 +77,4 @@ private:
     bool m_closing = false;
     bool m_timerUp = false;
     int32_t m_standByMs = 0;
-    int m_cursorHidden = 0; // hides not yet balanced by a show
 };

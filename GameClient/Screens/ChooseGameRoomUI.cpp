@@ -922,10 +922,10 @@ void ChooseGameRoomUI::OnKey(int16_t key)
     switch (key)
     {
     case cKeyUp:
-        m_pList->SetSelection(std::max(row - 1, 0));
+        m_pList->StepSelection(-1);
         break;
     case cKeyDown:
-        m_pList->SetSelection(row + 1);
+        m_pList->StepSelection(1);
         break;
     case cKeyPageUp:
         m_pList->SetSelection(std::max(row - 14, 0));

@@ -33,8 +33,6 @@ constexpr int16_t cKeyTab = 9;
 constexpr int16_t cKeyEnter = 13;
 // The filter's result buffer and the phrase buffer of the match.
 constexpr size_t cFilterBuffer = 513;
-constexpr int16_t cAcronymX = 314;
-constexpr int16_t cAcronymY = 136;
 constexpr uint16_t cFlagOnce = 1;
 constexpr uint16_t cFlagHold = 0x4000;
 } // namespace
@@ -68,6 +66,8 @@ CompositionUI::CompositionUI(EventHandler* pParent) : EventHandler(pParent)
     m_pEdit = xNew EditControl(this);
     m_pEdit->Init(eSlotEdit, cArt, eSceneEditBackground, eSceneEditClosing, eSceneEditOpening,
                   eSceneEditCaret, 0, EditControl::eCaretSteady);
+    // The field takes answers from the host's "begin" on.
+    m_pEdit->SetEnableOnOpen(false);
     m_pTimer = xNew TimerControl(this);
     m_pTimer->Init(10, TimerControl::eStyleBar, 0);
     m_alarm.Attach(m_pTimer, m_pSound, m_pSfx, 3);
@@ -504,9 +504,15 @@ int16_t CompositionUI::Handle(Event& event)
                 m_pBackground->StartupMusic(cMusicRound);
                 xTrace("CompositionUI: m_pBackground->StartupMusic()");
             }
-            Status("Type your answer and press Enter", false);
-            SendTo(m_pEdit, ET_Enable);
-            PostTo(this, ET_KeySetFocus);
+            // In a face-off only the two players answer; the others wait for the vote.
+            if (m_type == eCompFaceoff && !QuorGameService::IsFaceoffPlayer())
+                Status("The face-off players are answering", false);
+            else
+            {
+                Status("Type your answer and press Enter", false);
+                SendTo(m_pEdit, ET_Enable);
+                PostTo(this, ET_KeySetFocus);
+            }
         }
         return 0;
     }

@@ -21,6 +21,9 @@ class CompositionUI : public EventHandler
 {
 public:
     static constexpr int32_t cArt = 24100;
+    // The letters' centre and baseline.
+    static constexpr int16_t cAcronymX = 314;
+    static constexpr int16_t cAcronymY = 136;
     static constexpr int32_t cPhraseIntro = 1201;
     static constexpr int32_t cPhraseQuorIs = 1202;
     static constexpr int32_t cPhraseBegin = 1203;

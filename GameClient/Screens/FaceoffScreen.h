@@ -15,6 +15,9 @@ class TimerControl;
 
 class FaceoffScreen : public EventHandler
 {
+public:
+    TimerControl* GetTimer() const { return m_pTimer; }
+
 protected:
     // Registers a screen's host-voice phrases (each left unloaded until it is spoken).
     using PhraseAdder = void (*)(HostVoiceService& voice);

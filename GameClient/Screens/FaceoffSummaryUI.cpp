@@ -11,6 +11,7 @@
 #include "GameClient/Statistics/StatisticsService.h"
 #include "GameClient/UI/TimerControl.h"
 #include "XPlat/X/xTrace.h"
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -23,6 +24,9 @@ constexpr int16_t cRowChannels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17};
 // A cell per round and player (round 1 player 0, round 1 player 1, ...), on channels 11 to 16.
 constexpr int16_t cCellScenes[] = {40, 48, 56, 64, 72, 80};
 constexpr int16_t cFirstCellChannel = 11;
+// Each channel's exit scene: the title's, the rows' on channels 1 to 10, the cells', and channel 17's row.
+constexpr int16_t cOutScenes[] = {106, 124, 130, 136, 142, 148, 154, 160, 166,
+                                  172, 178, 182, 184, 186, 188, 190, 192, 194};
 
 bool IsNoPlayer(const std::string& name)
 {
@@ -156,6 +160,39 @@ void FaceoffSummaryUI::Revealed()
     PostTo(m_pParent, ET_StartupDone);
 }
 
+void FaceoffSummaryUI::StartClosing()
+{
+    m_closeChain.clear();
+    std::vector<bool> seen(cLastChannel + 1, false);
+    const size_t played = std::min(m_step + 1, m_chain.size());
+    for (size_t i = played; i-- > 0;)
+        if (m_chain[i].channel > 0 && !seen[static_cast<size_t>(m_chain[i].channel)])
+        {
+            seen[static_cast<size_t>(m_chain[i].channel)] = true;
+            m_closeChain.push_back(m_chain[i].channel);
+        }
+    m_closeChain.push_back(0);
+    m_closeStep = 0;
+    CloseNext();
+}
+
+void FaceoffSummaryUI::CloseNext()
+{
+    const int16_t channel = m_closeChain[m_closeStep];
+    xTrace("FaceoffSummaryUI: Close channel %d", static_cast<int>(channel));
+    if (channel == 0)
+    {
+        CloseScene(0, eSceneOut);
+        return;
+    }
+    if (m_pAnim->IsChannelActive(channel))
+    {
+        m_pAnim->Resume(channel);
+        m_pAnim->StopScene(channel);
+    }
+    Play(channel, cOutScenes[channel], false);
+}
+
 int16_t FaceoffSummaryUI::Handle(Event& event)
 {
     const EventHandler* pSource = event.GetSource();
@@ -171,11 +208,17 @@ int16_t FaceoffSummaryUI::Handle(Event& event)
         const int16_t channel = static_cast<int16_t>(event.GetParam(0));
         if (m_closing)
         {
-            if (channel == 0 && event.GetType() == ET_AnimateDone)
+            if (event.GetType() != ET_AnimateDone || m_closeStep >= m_closeChain.size() ||
+                m_closeChain[m_closeStep] != channel)
+                return 0;
+            if (channel == 0)
             {
                 m_closing = false;
                 Closed();
+                return 0;
             }
+            ++m_closeStep;
+            CloseNext();
             return 0;
         }
         if (!m_revealed && m_step < m_chain.size() && m_chain[m_step].channel == channel)
@@ -194,7 +237,7 @@ int16_t FaceoffSummaryUI::Handle(Event& event)
         xTrace("FaceoffSummaryUI: Shutdown");
         m_closing = true;
         m_revealed = true;
-        CloseScene(0, eSceneOut);
+        StartClosing();
         if (m_phrase)
             m_pVoice->GetPhrase(m_phrase)->Unload();
         if (m_music)

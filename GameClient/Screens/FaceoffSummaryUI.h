@@ -57,8 +57,13 @@ private:
     void ReportOutcome();
     void PlayStep();
     void Revealed();
+    // The close: each channel the reveal used plays its exit scene in the reverse order, the title last.
+    void StartClosing();
+    void CloseNext();
     std::vector<Step> m_chain;
     size_t m_step = 0;
+    std::vector<int16_t> m_closeChain; // channels, in closing order
+    size_t m_closeStep = 0;
     int m_winner = cNoWinner;
     int32_t m_outcome = 0;
     int32_t m_phrase = 0;

@@ -16,6 +16,7 @@
 #include "GameClient/UI/ButtonStyle.h"
 #include "GameClient/UI/DisplayAcronym.h"
 #include "GameClient/UI/TimerControl.h"
+#include "GameClient/UI/UIManager.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xMemory.h"
@@ -48,6 +49,8 @@ FaceoffVotingUI::FaceoffVotingUI(EventHandler* pParent) : EventHandler(pParent)
 {
     SetName("FaceoffVotingUI");
     SetActive(0);
+    if (UIManager* pUI = dynamic_cast<UIManager*>(pParent))
+        m_pTally = &pUI->GetFaceoffTally();
     m_pAnim = xNew AnimateService(this, 0);
     m_pAnim->Startup(cArt, cScreenRect, false);
     if (QuorGameService::HasMaster())
@@ -132,7 +135,6 @@ void FaceoffVotingUI::Startup()
     SetActive(1);
     m_started = true;
     m_shuttingDown = false;
-    m_rounds = 0;
     if (m_pGame)
         PostTo(m_pGame, ET_Startup);
     if (m_pSfx->GetSoundService())
@@ -177,8 +179,8 @@ void FaceoffVotingUI::StartRound()
     m_winnerMs = 3000;
     m_winnerTimerMs = 1000;
     m_round = QuorGameService::GetRoundNumber();
-    ++m_rounds;
-    if (m_rounds > 1)
+    ++m_pTally->rounds;
+    if (m_pTally->rounds > 1)
         for (int16_t c = 0; c <= cLastChannel; ++c)
             if (c != eChannelTotalFirst && c != eChannelTotalSecond && c != eChannelFigureFirst &&
                 c != eChannelFigureSecond)
@@ -207,7 +209,7 @@ void FaceoffVotingUI::ShowFigures()
     char number[16];
     for (int k = 0; k < 2; ++k)
     {
-        std::snprintf(number, sizeof number, "%d", static_cast<int>(m_players[PlayerAt(k)].total));
+        std::snprintf(number, sizeof number, "%d", static_cast<int>(m_pTally->totals[PlayerAt(k)]));
         m_pAnim->SetText(eSlotTotal + 4 * k, number);
     }
     m_pAnim->RedrawChannel(eChannelFigureFirst);
@@ -218,12 +220,17 @@ void FaceoffVotingUI::TitleShown()
 {
     m_titleShown = true;
     xTrace("FaceoffVotingUI: Title displayed");
-    if (m_rounds == 1)
+    // The totals come in at the face-off's first round; a screen made for a later round puts them up as
+    // they stand.
+    if (!m_pAnim->IsChannelActive(eChannelTotalFirst))
     {
-        xTrace("FaceoffVotingUI: Startup total 2");
+        const bool entrance = m_pTally->rounds == 1;
+        if (entrance)
+            xTrace("FaceoffVotingUI: Startup total 2");
         Play(eChannelTotalSecond, eSceneTotalSecond, true);
         Play(eChannelFigureSecond, eSceneFigureSecond, true);
-        xTrace("FaceoffVotingUI: Startup total 1");
+        if (entrance)
+            xTrace("FaceoffVotingUI: Startup total 1");
         Play(eChannelTotalFirst, eSceneTotalFirst, true);
         Play(eChannelFigureFirst, eSceneFigureFirst, true);
         ShowFigures();
@@ -250,7 +257,7 @@ void FaceoffVotingUI::AcronymShown()
 void FaceoffVotingUI::TimerReady()
 {
     xTrace("FaceoffVotingUI: Timer startup done");
-    if (m_rounds == 1)
+    if (m_pTally->rounds == 1)
     {
         PostTo(m_pParent, ET_StartupDone);
         m_pSfx->PlayEffect(cEffectCount, 1, cEffectsChannel);
@@ -503,7 +510,7 @@ void FaceoffVotingUI::Step()
             if (p.count > 0)
             {
                 --p.count;
-                ++p.total;
+                ++m_pTally->totals[PlayerAt(shown)];
                 std::snprintf(number, sizeof number, "%d", static_cast<int>(p.count));
                 m_pAnim->SetText(eSlotCount + 4 * shown, number);
                 m_pAnim->RedrawChannel(shown == 0 ? eChannelFirst : eChannelSecond);

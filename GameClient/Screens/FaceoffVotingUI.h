@@ -3,6 +3,7 @@
 // the winner.
 #pragma once
 #include "GameClient/Event/EventHandler.h"
+#include "GameClient/Screens/FaceoffTally.h"
 #include "GameClient/Screens/RoundAlarm.h"
 #include <cstdint>
 #include <string>
@@ -89,7 +90,7 @@ public:
     // The panel of a player (0 or 1, as the ZireZir numbers them).
     int32_t GetVotes(int player) const { return m_players[player].votes; }
     int32_t GetShownCount(int player) const { return m_players[player].count; }
-    int32_t GetTotal(int player) const { return m_players[player].total; }
+    int32_t GetTotal(int player) const { return m_pTally->totals[player]; }
     bool IsHighlighted(int player) const { return m_players[player].lit; }
     const std::string& GetAnswer(int player) const { return m_players[player].answer; }
     uint32_t GetStepMs() const { return m_countStep; }
@@ -104,7 +105,6 @@ private:
         bool answered = false;
         int32_t votes = 0;
         int32_t count = 0; // shown count
-        int32_t total = 0;
         int32_t score = 0; // the ZireZir's face-off score
         bool lit = false;
     };
@@ -164,7 +164,8 @@ private:
     bool m_swap = false;
     int m_answerCount = 0;
     int32_t m_round = 0;
-    int m_rounds = 0;
+    FaceoffTally m_ownTally;
+    FaceoffTally* m_pTally = &m_ownTally;
     RoundAlarm m_alarm;
     uint32_t m_countStep = 150;
     uint32_t m_totalsStep = 150;

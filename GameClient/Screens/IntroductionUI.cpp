@@ -78,12 +78,13 @@ int16_t IntroductionUI::Handle(Event& event)
         {
             m_musicStarted = true;
             m_pTimer->ClearTimer(0);
-            m_pTimer->SetTimer(0, cTitleDelayMs, 1);
+            m_pTimer->SetTimer(0, cTitleDelayMs, 0);
         }
         return 0;
     case ET_Timer:
         if (pSource == m_pTimer && IsActive())
         {
+            xTrace("IntroductionUI: Title");
             m_pAnim->SetText(cTitleSlot, cTitle);
             AnimatePlayRequest r;
             r.channel = 0;

@@ -129,6 +129,7 @@ void WaitingToPlayUI::OnWaiting(int16_t channel)
             PostTo(m_pParent, ET_StartupDone);
         if (PlayerDBService::IsPlayerListComplete())
             SendTo(this, ET_PlayerList);
+        StartCountdown();
         return;
     }
     // Each name that has come in calls the next.
@@ -237,7 +238,18 @@ void WaitingToPlayUI::OnCurrentState(int32_t state)
     const uint32_t left = QuorGameService::RoundTimeLeft(true);
     xTrace("WaitingToPlayUI: ET_QuorCurrentState = %d (%s), msecs wait = %d, active = %d",
            static_cast<int>(state), text, static_cast<int>(left), static_cast<int>(IsActive()));
-    if (!IsActive() || !m_startupDone || left <= cMinCountdownMs)
+    // A state that comes before the opening scene is done is applied when it is.
+    m_countdownPending = true;
+    StartCountdown();
+}
+
+void WaitingToPlayUI::StartCountdown()
+{
+    if (!m_countdownPending || !IsActive() || !m_startupDone || m_bShuttingDown)
+        return;
+    m_countdownPending = false;
+    const uint32_t left = QuorGameService::RoundTimeLeft(true);
+    if (left <= cMinCountdownMs)
         return;
     if (!m_countdownUp)
     {

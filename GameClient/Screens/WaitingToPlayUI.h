@@ -61,6 +61,7 @@ private:
     void OnStep();
     void OnAnimateDone(int16_t channel);
     void OnCurrentState(int32_t state);
+    void StartCountdown();
     void Shutdown();
     void Finish();
     void Play(int16_t channel, int16_t scene);
@@ -80,6 +81,7 @@ private:
     bool m_startupDone = false;
     bool m_gotList = false;
     bool m_countdownUp = false;
+    bool m_countdownPending = false;
     bool m_bShuttingDown = false;
     bool m_finished = false;
     int m_phase = ePhaseStart;

@@ -136,7 +136,8 @@ void SoundService::ChooseEngine()
     if (!sm_noSoundReported)
     {
         sm_noSoundReported = 1;
-        xReportHere("This system has no sound support. Sounds will not be played.\n");
+        // Not a fault of the program: a trace line here, and the show tells the player once.
+        xTrace("Attention: SoundService: No sound device found; playing without sound.");
     }
 }
 

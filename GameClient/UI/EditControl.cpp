@@ -293,12 +293,12 @@ int16_t EditControl::Handle(Event& event)
             return 0;
         m_opening = false;
         m_open = true;
-        m_enabled = true;
+        m_enabled = m_enableOnOpen;
         if (m_openWithSound && m_pSfx)
             m_pSfx->StopEffects(cEffectsChannel);
         if (m_pParent)
             PostTo(m_pParent, ET_StartupDone);
-        if (m_hasFocus)
+        if (m_hasFocus && m_enabled)
             StartCaret();
         return 0;
     case ET_AnimateDone:

@@ -54,6 +54,8 @@ public:
     void SetText(const char* text);
     void SetOpenWithSound(bool on) { m_openWithSound = on; }
     void SetKeyClicks(bool on) { m_keyClicks = on; }
+    // Off: the field opens disabled and takes keys only after ET_Enable.
+    void SetEnableOnOpen(bool on) { m_enableOnOpen = on; }
 
     int GetCaret() const { return m_caret; }
     bool IsOpen() const { return m_open; }
@@ -89,6 +91,7 @@ private:
     bool m_enabled = false;
     bool m_hasFocus = false;
     bool m_openWithSound = false;
+    bool m_enableOnOpen = true;
     bool m_keyClicks = false;
     bool m_opening = false;      // waiting for the opening scenes
     bool m_waitingSound = false; // waiting for effect 5's start before opening

@@ -217,6 +217,20 @@ void ListControl::SetSelection(int row)
     Redraw();
 }
 
+void ListControl::StepSelection(int step)
+{
+    const int count = GetLineCount();
+    int row = m_selection < 0 ? 0 : m_selection + step;
+    if (m_selection < 0)
+        step = 1;
+    for (; row >= 0 && row < count; row += step)
+        if (m_rows[static_cast<size_t>(row)].enabled)
+        {
+            SetSelection(row);
+            return;
+        }
+}
+
 void ListControl::SetRowEnabled(int row, bool enabled)
 {
     if (!CheckRow(row, "SetRowEnabled"))

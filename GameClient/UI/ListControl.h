@@ -54,6 +54,9 @@ public:
     // Ignores a disabled row; clamps to the rows there are and scrolls the row into view.
     void SetSelection(int row);
     int GetSelection() const { return m_selection; }
+    // Moves the selection by step (+1 down, -1 up) to the nearest enabled row that way; with none, it
+    // stays. Without a selection the first enabled row is taken.
+    void StepSelection(int step);
     void SetRowEnabled(int row, bool enabled);
     bool IsRowEnabled(int row) const;
 

@@ -66,6 +66,8 @@ void TimerControl::Set(uint32_t duration)
     m_filling = true;
     m_counting = false;
     m_shown = -1;
+    // The timers share one digits slot: the last seconds' colour of an earlier timer goes.
+    SetDigitColour(0);
     Show(0);
 }
 
@@ -232,6 +234,12 @@ int16_t TimerControl::Handle(Event& event)
         if (m_pSfx && m_pSfx->GetSoundService())
             m_pSfx->GetSoundService()->SetActive(1);
         m_waitingFor = 0;
+        // Until it is set, the timer shows no digits rather than what the last timer left in the slot.
+        if (!m_filling && !m_counting && m_pAnim && m_digitsSlot >= 0)
+        {
+            m_shown = -1;
+            m_pAnim->SetText(m_digitsSlot, "");
+        }
         if (m_pAnim)
         {
             Play(eChannelDigits, cSceneDigits, 0);

@@ -6,9 +6,12 @@
 #include "GameClient/Event/MyEventHandler.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Game/QuorListKind.h"
+#include "GameClient/Screens/AdsUI.h"
 #include "GameClient/Sound/SoundEffectsService.h"
+#include "GameClient/Sound/SoundService.h"
 #include "GameClient/Statistics/StatisticsService.h"
 #include "GameClient/Text/TextStrip.h"
+#include "GameClient/UI/NoSoundNotice.h"
 #include "GameClient/UI/UIScreenFactory.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xCursor.h"
@@ -48,8 +51,34 @@ UIManager::~UIManager()
     m_pGameService = nullptr;
     m_pAnimation = nullptr;
     ReleaseFonts();
-    xShowCursor(true);
+    xSetCursorVisible(true);
 }
+
+bool UIManager::CursorWanted() const
+{
+    if (m_panelOpen || m_apScreens[eScreenRoomChooser])
+        return true;
+    for (UIScreenId id : {eScreenInstructions, eScreenIntroduction, eScreenSponsorAd, eScreenJovium})
+        if (m_apScreens[id])
+            return false;
+    const AdsUI* pAds = dynamic_cast<const AdsUI*>(m_apScreens[eScreenAds]);
+    return !(pAds && pAds->IsActive() && pAds->IsPlayingAd());
+}
+
+void UIManager::TellNoSound()
+{
+    const bool silent = SoundService::GetEngineType() == SoundService::eEngineSilent;
+    if (!NoSoundNotice::Due(silent && SoundService::NoSoundReported()))
+        return;
+    Event line(ET_ChatMessageLocal);
+    line.SetParam(0, static_cast<int32_t>(0));
+    line.SetParam(1, QuorGameService::GetNickname());
+    line.SetParam(2, QuorGameService::GetBotNickname());
+    line.SetParam(3, NoSoundNotice::cText);
+    PostToScreen(eScreenChatBox, line);
+}
+
+void UIManager::UpdateCursor() { xSetCursorVisible(CursorWanted()); }
 
 UIScreenId UIManager::IdOf(const EventHandler* pHandler) const
 {
@@ -219,7 +248,7 @@ void UIManager::Flush(UIScreenId id)
         PostTo(pScreen, ET_Shutdown);
 }
 
-void UIManager::OpenOverShow(UIScreenId id, Event& event, bool showCursor)
+void UIManager::OpenOverShow(UIScreenId id, Event& event)
 {
     static const struct
     {
@@ -241,7 +270,7 @@ void UIManager::OpenOverShow(UIScreenId id, Event& event, bool showCursor)
         return;
     }
     PostTo(pScreen, event);
-    xShowCursor(showCursor);
+    UpdateCursor();
 }
 
 void UIManager::OnStartup(Event& event)
@@ -318,7 +347,10 @@ int16_t UIManager::Handle(Event& event)
         OnShutdown(event);
         return 1;
     case ET_ShutdownDone:
+        if (event.GetSource() && event.GetSource() == m_apScreens[eScreenControlPanel])
+            m_panelOpen = false;
         OnShutdownDone(event);
+        UpdateCursor();
         return 1;
     case ET_ControlPanelNewRoom:
         if (IsScreenActive(eScreenRoomChooser))
@@ -339,7 +371,8 @@ int16_t UIManager::Handle(Event& event)
         if (!m_bControlPanelDisabled)
         {
             PostToScreen(eScreenControlPanel, ET_Startup);
-            xShowCursor(true);
+            m_panelOpen = true;
+            UpdateCursor();
         }
         return 1;
     case ET_BackgroundMusicStart:
@@ -360,6 +393,7 @@ int16_t UIManager::Handle(Event& event)
         SwitchTo(eUIWaiting);
         return 1;
     case ET_QuorStartGame:
+        m_faceoffTally = FaceoffTally();
         SwitchTo(eUIStarting);
         return 1;
     case ET_QuorStartComposition:
@@ -383,6 +417,7 @@ int16_t UIManager::Handle(Event& event)
         SwitchTo(eUIAds);
         return 1;
     case ET_QuorStartFaceoffSegue:
+        m_faceoffTally = FaceoffTally();
         SwitchTo(eUIFaceoffSegue);
         return 1;
     case ET_QuorStartFaceoffCompRules:
@@ -416,6 +451,7 @@ int16_t UIManager::Handle(Event& event)
         return 1;
     case ET_ChatBoxUIStartup:
         PostToScreen(eScreenChatBox, ET_Startup);
+        TellNoSound();
         return 1;
     case ET_PlayerListUIStartup:
         PostToScreen(eScreenPlayerList, ET_Startup);
@@ -442,7 +478,7 @@ int16_t UIManager::Handle(Event& event)
     case ET_ChooseGameRoom:
         // Parameter 0 (the dispatch record) travels on to the chooser.
         event.SetType(ET_Startup);
-        OpenOverShow(eScreenRoomChooser, event, true);
+        OpenOverShow(eScreenRoomChooser, event);
         return 1;
     case ET_GameRoomChoosen:
         if (m_pParent)
@@ -450,7 +486,7 @@ int16_t UIManager::Handle(Event& event)
         return 1;
     case ET_PlayInstructions: {
         Event start(ET_Startup);
-        OpenOverShow(eScreenInstructions, start, false);
+        OpenOverShow(eScreenInstructions, start);
         return 1;
     }
     case ET_InstructionsAllowSkip:
@@ -462,17 +498,17 @@ int16_t UIManager::Handle(Event& event)
         return 1;
     case ET_PlayIntroduction: {
         Event start(ET_Startup);
-        OpenOverShow(eScreenIntroduction, start, false);
+        OpenOverShow(eScreenIntroduction, start);
         return 1;
     }
     case ET_PlaySponsorAd:
         event.SetType(ET_Startup);
         event.SetParam(2, m_bAllowSkip);
-        OpenOverShow(eScreenSponsorAd, event, false);
+        OpenOverShow(eScreenSponsorAd, event);
         return 1;
     case ET_PlayJovium: {
         Event start(ET_Startup);
-        OpenOverShow(eScreenJovium, start, false);
+        OpenOverShow(eScreenJovium, start);
         return 1;
     }
     default:
@@ -625,7 +661,7 @@ void UIManager::StartNextScreen()
     m_pCurrent = pScreen;
     m_bCurrentClosing = false;
     SendTo(pScreen, start);
-    xShowCursor(true);
+    UpdateCursor();
 }
 
 void UIManager::OnShutdownDone(const Event& event)

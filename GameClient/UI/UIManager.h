@@ -5,6 +5,7 @@
 #pragma once
 #include "GameClient/Event/EventHandler.h"
 #include "GameClient/Resource/ResourceService.h"
+#include "GameClient/Screens/FaceoffTally.h"
 #include "GameClient/UI/ScreenMemoryTracker.h"
 #include "GameClient/UI/UIScreenFactory.h"
 #include "GameClient/UI/VisibleStateSaver.h"
@@ -63,6 +64,13 @@ public:
     bool IsControlPanelDisabled() const { return m_bControlPanelDisabled != 0; }
     bool IsSkipAllowed() const { return m_bAllowSkip != 0; }
     bool IsVisibleStateSaved() const { return m_visible.IsSaved(); }
+    // The running face-off's rounds and totals, kept while its voting screen comes and goes.
+    FaceoffTally& GetFaceoffTally() { return m_faceoffTally; }
+    // The mouse cursor by one rule, whatever came before: shown over everything that takes clicks (the
+    // game screens, the room chooser, the control panel), hidden over the instructions, the introduction,
+    // the sponsor and games-service screens and while an ad plays.
+    bool CursorWanted() const;
+    void UpdateCursor();
     QuorGameService* GetGameService() const { return m_pGameService; }
     BackgroundService* GetBackground() const { return m_pBackground; }
 
@@ -94,7 +102,9 @@ private:
     void OnFaceoffVote(Event& event);
     void RouteList(Event& event);
     void OnChatCommand(const Event& event);
-    void OpenOverShow(UIScreenId id, Event& event, bool showCursor);
+    void OpenOverShow(UIScreenId id, Event& event);
+    // The no-sound notice as a chat line, when it is due.
+    void TellNoSound();
 
     // The links of the shutdown chain after the game service; each passes over what this build lacks.
     void ShutdownCurrentScreen();
@@ -127,6 +137,8 @@ private:
     ChainStep m_chain = eChainIdle;
     int32_t m_state = 0;
     VisibleStateSaver m_visible;
+    FaceoffTally m_faceoffTally;
+    bool m_panelOpen = false;
     int16_t m_bControlPanelDisabled = 0;
     int16_t m_bAllowSkip = 0;
     int16_t m_bChatStarted = 0;

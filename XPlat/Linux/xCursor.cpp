@@ -14,3 +14,5 @@ bool xSetCursorVisible(bool visible)
     sVisible = visible;
     return previous;
 }
+
+bool xIsCursorVisible() { return sVisible; }

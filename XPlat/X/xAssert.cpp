@@ -3,6 +3,7 @@
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xGripe.h"
 #include "XPlat/X/xModule.h"
+#include "XPlat/X/xSourceName.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,15 +20,14 @@ int xAssertFailed(const char* text, const char* file, long line)
     ++sFailures;
     if (!text)
         text = "";
-    if (!file)
-        file = "unknown file";
+    file = xSourceName(file);
     xTrace("Assertion Failed!  line %ld in %s\n  (%s)", line, file, text);
     if (sInAssertion)
         return 0; // a check failing inside the dialog itself continues quietly
     sInAssertion = true;
     xModuleGet().inAssertion = true;
     char caption[128];
-    std::snprintf(caption, sizeof caption, "Assertion Failed in %.79s!", xGetModulePath());
+    std::snprintf(caption, sizeof caption, "Assertion Failed in %.79s!", xProgramName(xGetModulePath()));
     char body[MESSAGE_STRING_SIZE];
     std::snprintf(body, sizeof body, "%s\nat line %ld in %s\nContinue anyway?", text, line, file);
     int answer = xMessageBox(body, caption, xMB_YESNO | xMB_ICONERROR | xMB_SYSTEMMODAL);

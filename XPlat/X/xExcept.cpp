@@ -1,5 +1,6 @@
 // Error exit: current code, detail text, protected regions and their trace lines.
 #include "XPlat/X/xExcept.h"
+#include "XPlat/X/xSourceName.h"
 #include "XPlat/X/xTrace.h"
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,7 @@ void xThrowAt(int code, const char* file, int line)
 {
     sCode = static_cast<int16_t>(code);
     if (sTrace)
-        xTrace("exception %d thrown at line %d in file %s.", code, line, file ? file : "");
+        xTrace("exception %d thrown at line %d in file %s.", code, line, xSourceName(file));
     if (code != 0 && sInnermost)
         throw xException{static_cast<int16_t>(code)};
 }
@@ -57,7 +58,7 @@ int16_t Leave(Region& region, int16_t code, const char* file, int line)
     sInnermost = region.previous;
     --sDepth;
     if (code > 0 && sTrace)
-        xTrace("exception %d caught at line %d in file %s.", code, line, file ? file : "");
+        xTrace("exception %d caught at line %d in file %s.", code, line, xSourceName(file));
     sTrace = region.savedTrace;
     return code;
 }

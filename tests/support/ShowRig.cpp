@@ -9,6 +9,7 @@
 #include "GameClient/Config/ConfigFile.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/IRC/IRCClient.h"
+#include "GameClient/Resource/StandardResourceTable.h"
 #include "GameClient/UI/ProductScreenFactory.h"
 #include "GameClient/UI/UIManager.h"
 #include "GoldenImage.h"
@@ -18,6 +19,7 @@
 #include "RoomSessionDriver.h"
 #include "SdlMouse.h"
 #include "SkeletonArt.h"
+#include "SoundBlocks.h"
 #include "SrfWriter.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
@@ -186,6 +188,7 @@ void ShowRig::WriteProgramFolder()
     writer.WriteFile(m_folder + "Filter/Filter.srf", error);
     if (m_options.skeletonArt)
         WriteSkeletonArt();
+    WriteVoice();
     if (!m_options.contentFolder.empty())
         for (const char* folder : {"Srf", "Filter"})
             std::filesystem::copy(std::filesystem::path(m_options.contentFolder) / folder, m_folder + folder,
@@ -211,6 +214,25 @@ void ShowRig::WriteSkeletonArt()
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+}
+
+void ShowRig::WriteVoice()
+{
+    std::map<std::string, SrfWriter> byFile;
+    for (const auto& [id, ms] : m_options.recordings)
+        for (const StandardResourceTable::Child& child : StandardResourceTable::Children())
+            if (child.id == id && std::string(child.type) == "Mn01")
+                byFile[child.file].Add(
+                    xSrfMakeType("Mn01"), id,
+                    SoundBlocks::ConstantWave(0, static_cast<uint32_t>(ms * 22050ull / 1000)));
+    for (const auto& [name, writer] : byFile)
+        for (const StandardResourceTable::SrfFile& file : StandardResourceTable::SrfFiles())
+            if (name == file.name)
+            {
+                std::filesystem::create_directories(m_folder + file.folder);
+                std::string error;
+                writer.WriteFile(m_folder + file.folder + "/" + file.name, error);
+            }
 }
 
 UIManager* ShowRig::UI() const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Event;
@@ -69,6 +70,9 @@ public:
         // chooser.
         std::string listChannel;
         std::string listBot = "ListZir";
+        // Recordings of voice or music (resource ID, length in ms) written into the files the resource table
+        // names for them: what plays them takes its time instead of ending at once.
+        std::vector<std::pair<int32_t, uint32_t>> recordings;
     };
 
     explicit ShowRig(const Options& options);
@@ -133,6 +137,7 @@ private:
     void FromIRC(uint32_t type);
     void WriteProgramFolder();
     void WriteSkeletonArt();
+    void WriteVoice();
 
     Options m_options;
     FakeClock m_clock;

@@ -5,7 +5,10 @@
 #include "GameClient/Animate/ArtContract.h"
 #include "GameClient/Filter/FilterResource.h"
 #include "GameClient/Resource/StandardResourceTable.h"
+#include "GameClient/Screens/CompositionUI.h"
 #include "GameClient/Text/TextSlotTable.h"
+#include "GameClient/UI/DisplayAcronym.h"
+#include "GameClient/UI/TimerControl.h"
 #include "XPlat/X/Graphics/xLZBDecoder.h"
 #include "XPlat/X/Sound/SoundDecoders.h"
 #include "XPlat/X/xExcept.h"
@@ -16,12 +19,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
+#include "SoundContent.h"
 #include <map>
 #include <memory>
 #include <set>
 #include <string_view>
 #include <unordered_map>
-#include "SoundContent.h"
 
 namespace fs = std::filesystem;
 
@@ -495,9 +498,61 @@ bool IsSoundFolder(const std::string& folder)
 }
 } // namespace
 
+namespace
+{
+const ArtContractRow* SceneRow(std::span<const ArtContractRow> rows, int32_t art, int16_t scene)
+{
+    for (const ArtContractRow& r : rows)
+        if (r.art == art && r.scene == scene && r.kind != eArtText && r.layout == 0)
+            return &r;
+    return nullptr;
+}
+} // namespace
+
+std::vector<std::string> ContentValidator::CheckAcronymRoom(std::span<const ArtContractRow> rows)
+{
+    int widest = 0, tallest = 0;
+    for (const ArtContractRow& r : rows)
+        if (r.art == DisplayAcronym::cArt && r.kind != eArtText)
+        {
+            widest = std::max(widest, r.right - r.left);
+            tallest = std::max(tallest, r.bottom - r.top);
+        }
+    struct Box
+    {
+        std::string name;
+        int left, top, right, bottom;
+    };
+    std::vector<Box> others;
+    const ArtContractRow* bar = SceneRow(rows, TimerControl::cArt, TimerControl::cSceneBar);
+    if (bar)
+        others.push_back({bar->name, bar->left, bar->top, bar->right, bar->bottom});
+    // The mark moves from the bar's left end by up to the bar's width.
+    if (const ArtContractRow* mark = SceneRow(rows, TimerControl::cArt, TimerControl::cSceneMark))
+        others.push_back({mark->name, mark->left, mark->top, mark->right + (bar ? bar->right - bar->left : 0),
+                          mark->bottom});
+    if (const ArtContractRow* lit = SceneRow(rows, CompositionUI::cArt, CompositionUI::eSceneCountHighlight))
+        others.push_back({lit->name, lit->left, lit->top, lit->right, lit->bottom});
+    std::vector<std::string> faults;
+    for (int letters = 3; letters <= 7; ++letters)
+    {
+        const int width = letters * widest;
+        const int left = CompositionUI::cAcronymX - width / 2, right = left + width;
+        const int top = CompositionUI::cAcronymY - tallest, bottom = CompositionUI::cAcronymY;
+        for (const Box& o : others)
+            if (left < o.right && o.left < right && top < o.bottom && o.top < bottom)
+                faults.push_back("art contract: the letters of a " + std::to_string(letters) +
+                                 "-letter acronym overlap " + o.name);
+    }
+    return faults;
+}
+
 ContentReport ContentValidator::Check(const std::string& folder, const Options& options)
 {
     ContentReport report;
+    for (const std::string& fault :
+         CheckAcronymRoom({ArtContract::Rows(), static_cast<size_t>(ArtContract::Count())}))
+        report.errors.push_back(fault);
     const uint32_t off4 = xSrfMakeType("off4"), text = xSrfMakeType("Text"), mn01 = xSrfMakeType("Mn01"),
                    ver = xSrfMakeType("Ver ");
     std::map<std::pair<uint32_t, int32_t>, std::string> owner;
@@ -537,10 +592,8 @@ ContentReport ContentValidator::Check(const std::string& folder, const Options& 
             xSrfTypeToText(e.type, t);
             const auto o = owner.find({e.type, e.id});
             const bool registeredHere = o != owner.end() && o->second == file.name;
-            const bool extra =
-                (e.type == ver && e.id == 1) ||
-                (std::string(file.name) == "Numbers.srf" && e.type == mn01 && o == owner.end()) ||
-                (std::string(file.name) == "RegFilter.srf" && e.type == text && e.id == 1000);
+            const bool extra = (e.type == ver && e.id == 1) ||
+                               (std::string(file.name) == "RegFilter.srf" && e.type == text && e.id == 1000);
             if (!registeredHere && !extra)
                 report.errors.push_back(
                     rel + ": " + t + " " + std::to_string(e.id) +

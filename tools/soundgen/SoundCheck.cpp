@@ -133,8 +133,6 @@ std::vector<std::string> SoundCheck::Folder(const std::string& programFolder,
         for (const StandardResourceTable::Child& child : StandardResourceTable::Children())
             if (std::string(child.file) == file.name)
                 expected.insert(child.id);
-        for (int32_t id : SoundContent::ExtraIds(file.name))
-            expected.insert(id);
 
         xSrf srf("SoundCheck");
         std::vector<std::string> fileFaults;

@@ -53,19 +53,6 @@ bool SoundContent::IsSoundFolder(const std::string& folder)
     return folder == "Music" || folder == "Sfx" || folder == "Voice";
 }
 
-std::vector<int32_t> SoundContent::ExtraIds(const std::string& fileName)
-{
-    if (fileName != "Numbers.srf")
-        return {};
-    // The words for 8-19 and the tens, so that any whole number up to 99 can be spoken once registered.
-    std::vector<int32_t> ids;
-    for (int32_t n = 8; n <= 19; ++n)
-        ids.push_back(1100 + n);
-    for (int32_t n = 20; n <= 90; n += 10)
-        ids.push_back(1100 + n);
-    return ids;
-}
-
 bool SoundContent::Build(const std::string& programFolder, const std::string& versionText, std::string& error)
 {
     std::vector<VoiceScript::Line> lines;
@@ -89,8 +76,6 @@ bool SoundContent::Build(const std::string& programFolder, const std::string& ve
         for (const StandardResourceTable::Child& child : StandardResourceTable::Children())
             if (std::string(child.file) == file.name)
                 ids.push_back(child.id);
-        for (int32_t id : ExtraIds(file.name))
-            ids.push_back(id);
 
         SrfWriter writer(1);
         for (int32_t id : ids)

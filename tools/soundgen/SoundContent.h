@@ -19,6 +19,4 @@ public:
 
     // The folders below the program folder that hold sound files.
     static bool IsSoundFolder(const std::string& folder);
-    // Resources a file holds beyond the table's: the unregistered number words of Numbers.srf.
-    static std::vector<int32_t> ExtraIds(const std::string& fileName);
 };

@@ -338,6 +338,8 @@ void RoomGame::StartGame(long now)
     MarkChanged();
     Enter(eStartGame, now, m_settings.timing.start.d);
     SayChannel("start_game " + N(m_settings.timing.start.d) + " " + N(m_serial) + " " + N(m_settings.rounds));
+    // Every list starts the new game at 0.
+    SayScores();
 }
 
 void RoomGame::StartComposition(long now)
@@ -394,13 +396,18 @@ void RoomGame::StartScores(long now)
         SayChannel("list_item voted_for " + N(static_cast<long>(i)) + " " + m_votes[i].first + " " +
                    m_votes[i].second);
     SayChannel("end_list voted_for");
+    SayScores();
+    MarkChanged();
+}
+
+void RoomGame::SayScores()
+{
     std::vector<Member*> playing = Playing();
     SayChannel("start_list score " + N(static_cast<long>(playing.size())));
     for (size_t i = 0; i < playing.size(); ++i)
         SayChannel("list_item score " + N(static_cast<long>(i)) + " " + playing[i]->nick + " " +
                    N(playing[i]->total) + " " + N(playing[i]->time));
     SayChannel("end_list score");
-    MarkChanged();
 }
 
 void RoomGame::StartCategories(long now)

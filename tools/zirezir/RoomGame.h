@@ -91,6 +91,7 @@ private:
     void StartComposition(long now);
     void StartVoting(long now);
     void StartScores(long now);
+    void SayScores();
     void StartCategories(long now);
     void StartSegue(long now);
     void StartFaceComposition(long now);

@@ -39,7 +39,7 @@ TEST(ResourceRegistry, StartUpTableHasItsHandlesInOrder)
 {
     ResourceService service(nullptr);
     ASSERT_EQ(ResourceService::Get(), &service);
-    ASSERT_EQ(service.GetCount(), 3 + 56 + 132);
+    ASSERT_EQ(service.GetCount(), 3 + 56 + 152);
 
     struct Expected
     {
@@ -70,7 +70,7 @@ TEST(ResourceRegistry, StartUpTableHasItsHandlesInOrder)
         {75, "<10000>", "off4", "", 3},
         {91, "<23000>", "off4", "", 9},
         {92, "<3000>", "Mn01", "", 35},
-        {190, "<1000>", "Text", "", 56},
+        {210, "<1000>", "Text", "", 56},
     };
     for (const Expected& e : table)
     {
@@ -88,7 +88,8 @@ TEST(ResourceRegistry, StartUpTableHasItsHandlesInOrder)
     EXPECT_EQ(ChildIds(service, "VChoose.srf"), Join({{1216, 1217}, IdRun(1221, 1225), IdRun(1243, 1248)}));
     EXPECT_EQ(ChildIds(service, "VInst.srf"), Join({{1249}, IdRun(1218, 1220), IdRun(1233, 1242)}));
     EXPECT_EQ(ChildIds(service, "VVote.srf"), Join({{1204, 1205, 1212, 1213, 1214, 1227, 1228, 1232}}));
-    EXPECT_EQ(ChildIds(service, "Numbers.srf"), Join({IdRun(1101, 1107), {1199}}));
+    EXPECT_EQ(ChildIds(service, "Numbers.srf"),
+              Join({IdRun(1101, 1120), {1130, 1140, 1150, 1160, 1170, 1180, 1190, 1199}}));
     EXPECT_EQ(ChildIds(service, "RegFilter.srf"), std::vector<int32_t>{});
 
     EXPECT_EQ(service.FindResource("ChatBox.srf", "SrfFile"), 3);
@@ -96,16 +97,16 @@ TEST(ResourceRegistry, StartUpTableHasItsHandlesInOrder)
     EXPECT_EQ(service.FindResource("<10000>", "off4"), 75);
     EXPECT_EQ(service.FindByType("SrfFile"), 3);
     EXPECT_EQ(service.FindNext(58), cResNone);
-    EXPECT_EQ(service.FindByType("Text"), 190);
-    EXPECT_EQ(service.FindNext(190), cResNone);
+    EXPECT_EQ(service.FindByType("Text"), 210);
+    EXPECT_EQ(service.FindNext(210), cResNone);
     EXPECT_EQ(service.FindNext(3), 4);
     EXPECT_EQ(service.FindByType("snd "), cResNone);
 
     std::vector<std::string> log;
     LockerDouble controller("controller", log);
     service.AddControllerResources(&controller);
-    EXPECT_EQ(service.FindResource("Quorumatic(debug)", "File"), 191);
-    EXPECT_EQ(service.FindResource("Quorumatic", "File"), 192);
+    EXPECT_EQ(service.FindResource("Quorumatic(debug)", "File"), 211);
+    EXPECT_EQ(service.FindResource("Quorumatic", "File"), 212);
 }
 
 TEST(ResourceRegistry, OnlyOneServiceAndTheAccessorFollowsIt)
@@ -172,13 +173,13 @@ TEST(ResourceRegistry, MisuseIsReportedAndCarriesOn)
     };
     const MisuseCase cases[] = {
         {"name of -1", [&] { EXPECT_EQ(service.GetName(-1), ""); }, "Error: Invalid Resource Handle."},
-        {"type past the end", [&] { EXPECT_EQ(service.GetType(191), ""); },
+        {"type past the end", [&] { EXPECT_EQ(service.GetType(211), ""); },
          "Error: Invalid Resource Handle."},
         {"lock count", [&] { EXPECT_EQ(service.GetLockCount(5000), 0); }, "Error: Invalid Resource Handle."},
         {"find next", [&] { EXPECT_EQ(service.FindNext(-7), cResNone); }, "Error: Invalid Resource Handle."},
         {"child of a bad parent", [&] { EXPECT_EQ(service.AddChildResource(1, "off4", 999), cResNone); },
          "Error: Invalid Resource Handle."},
-        {"child of a child", [&] { EXPECT_EQ(service.AddChildResource(5, "off4", 75), 191); },
+        {"child of a child", [&] { EXPECT_EQ(service.AddChildResource(5, "off4", 75), 211); },
          "Error: The parent resource must be a base-level resource (e.g. a file)."},
         {"duplicate file", [&] { service.AddResource("ChatBox.srf", "SrfFile", "Srf\\ChatBox.srf"); },
          "Error: A duplicate resource is being added to the ResourceService."},

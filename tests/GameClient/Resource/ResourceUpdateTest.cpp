@@ -131,6 +131,6 @@ TEST_F(ResourceUpdate, OtherOwnerReplacesItsOwnFile)
     controller.m_updateAnswer = 1;
     service.ApplyUpdate(exe);
     EXPECT_EQ(service.GetUpdatePath(exe), "");
-    EXPECT_EQ(ownerLog, (std::vector<std::string>{"controller unlock 192", "controller update 192",
-                                                  "controller unlock 192", "controller update 192"}));
+    EXPECT_EQ(ownerLog, (std::vector<std::string>{"controller unlock 212", "controller update 212",
+                                                  "controller unlock 212", "controller update 212"}));
 }

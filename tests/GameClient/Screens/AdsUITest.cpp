@@ -5,9 +5,11 @@
 #include "ArtSkeleton.h"
 #include "GameClient/Ads/AdPlayService.h"
 #include "GameClient/Animate/AnimateService.h"
+#include "GameClient/Animate/BackgroundService.h"
 #include "GameClient/Client/GameClient.h"
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Screens/SponsorAdUI.h"
+#include "GameClient/Sound/SoundService.h"
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
@@ -34,9 +36,8 @@ class AdBreak : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ShowRig::Options options;
-        options.skeletonArt = true;
-        m_rig = std::make_unique<ShowRig>(options);
+        m_options.skeletonArt = true;
+        m_rig = std::make_unique<ShowRig>(m_options);
         ASSERT_TRUE(m_rig->StartPlaying()) << m_rig->Failure();
         m_folder = m_rig->Client()->GetAdFolderPath();
         std::filesystem::create_directories(m_folder);
@@ -67,9 +68,25 @@ protected:
         m_rig->Say("end_list play_ad");
     }
 
+    ShowRig::Options m_options;
     std::unique_ptr<ShowRig> m_rig;
     std::string m_folder;
 };
+
+// The announcement is a recording that takes its time, as in the product's content.
+class AdBreakSpoken : public AdBreak
+{
+protected:
+    AdBreakSpoken() { m_options.recordings = {{AdsUI::cPhraseAnnounce, 2000}}; }
+};
+
+bool MusicMuted(EventHandler* pParent)
+{
+    SoundService* pSound = CreateSoundService(pParent, 0);
+    const bool muted = pSound->IsChannelMute(0) != 0;
+    delete pSound;
+    return muted;
+}
 } // namespace
 
 TEST(AdsUIDuration, AMissingAdHoldsTheBreakAtMostTwoMinutes)
@@ -91,6 +108,27 @@ TEST_F(AdBreak, WithNoAdsTheBreakGoesStraightToTheWayBack)
     ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 60));
     EXPECT_TRUE(m_rig->Trace().Contains("AdsUI: Shutdown."));
     EXPECT_EQ(m_rig->UI()->GetUIState(), eUIComposition);
+    EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
+    EXPECT_EQ(m_rig->Close(), 0);
+}
+
+// The host sends an empty list with the break's start: the way back comes while the show is being hidden.
+TEST_F(AdBreakSpoken, AnEmptyListSentWithTheStartGivesTheShowBack)
+{
+    UIManager* ui = m_rig->UI();
+    EventHandler* const panels[] = {ui->GetScreen(eScreenChatBox), ui->GetScreen(eScreenPlayerList),
+                                    ui->GetBackground()};
+    for (EventHandler* panel : panels)
+        ASSERT_TRUE(panel->IsVisible()) << panel->GetName();
+    Break({}, true);
+    ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
+    ASSERT_TRUE(m_rig->StepUntil([] { return SlotText(AdsUI::cTextSlot) == cBackText; }, 200));
+    m_rig->Steps(10);
+    EXPECT_TRUE(m_rig->Trace().Contains("AdsUI: Host voice phrase 1206."));
+    for (EventHandler* panel : panels)
+        EXPECT_TRUE(panel->IsVisible()) << panel->GetName();
+    EXPECT_FALSE(MusicMuted(ui));
+    EXPECT_FALSE(ui->IsVisibleStateSaved());
     EXPECT_FALSE(m_rig->Trace().Contains("is NOT TRUE"));
     EXPECT_EQ(m_rig->Close(), 0);
 }
@@ -251,8 +289,8 @@ TEST_P(AdBreakVoice, AnnouncementAndWelcomeBack)
     EXPECT_EQ(m_rig->Close(), 0);
 }
 
-// The ads screen hides the cursor for each ad it plays and shows it again on every way out of the ad: its
-// end, and the game moving on in the middle of it.
+// The cursor is hidden while an ad plays and shown again on every way out of the ad: its end, and the
+// game moving on in the middle of it.
 TEST_F(AdBreak, EveryWayOutOfAnAdShowsTheCursorAgain)
 {
     for (bool interrupted : {false, true})
@@ -260,25 +298,25 @@ TEST_F(AdBreak, EveryWayOutOfAnAdShowsTheCursorAgain)
         SCOPED_TRACE(interrupted ? "interrupted" : "to its end");
         m_rig->Say("start_ad 10000");
         ASSERT_TRUE(m_rig->StepUntil([this] { return Ads() && Ads()->IsActive(); }, 30));
-        const int shown = xGetCursorCount();
+        EXPECT_TRUE(xIsCursorVisible());
         m_rig->Say("start_list play_ad 1");
         m_rig->Say("list_item play_ad 0 good.srf Fizzy 5000");
         m_rig->Say("end_list play_ad");
         ASSERT_TRUE(m_rig->StepUntil([this] { return Ads()->GetAdPlayer()->IsPlaying(); }, 60));
-        EXPECT_EQ(xGetCursorCount(), shown - 1) << "the cursor shows over the ad";
+        EXPECT_FALSE(xIsCursorVisible()) << "the cursor shows over the ad";
         if (interrupted)
         {
-            // The next round: the ads screen closes mid-ad and the round screen shows the cursor once more.
+            // The next round: the ads screen closes mid-ad and the round screen shows the cursor.
             m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
             ASSERT_TRUE(m_rig->StepUntil(
                 [this] { return !Ads()->IsActive() && m_rig->UI()->GetCurrentScreen() != nullptr; }, 120));
             m_rig->Steps(5);
-            EXPECT_EQ(xGetCursorCount(), shown + 1);
+            EXPECT_TRUE(xIsCursorVisible());
         }
         else
         {
             ASSERT_TRUE(m_rig->StepUntil([] { return SlotText(AdsUI::cTextSlot) == cBackText; }, 600));
-            EXPECT_EQ(xGetCursorCount(), shown);
+            EXPECT_TRUE(xIsCursorVisible());
             m_rig->Say("start_comp_round 30000 25000 1 QRM Sports");
             ASSERT_TRUE(m_rig->StepUntil([this] { return !Ads()->IsActive(); }, 120));
         }

@@ -500,3 +500,32 @@ TEST_F(Chooser, LeavingTheFindPageGivesTheKeysBackToTheChooser)
     ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetList()->GetSelection() == 1; }, 30));
     EXPECT_FALSE(Traced("IS LOST"));
 }
+
+// A full room's row cannot be selected: Up and Down pass over it to the next room that can be joined.
+TEST_F(Chooser, UpAndDownPassOverRowsThatCannotBeChosen)
+{
+    ListEdge(ET_QuorListStart);
+    CleanRoom("alpha", 5);
+    CleanRoom("bravo", 14);
+    CleanRoom("charlie", 5);
+    ListEdge(ET_QuorListEnd);
+    m_rig.Type("l");
+    m_rig.Steps(2);
+    m_rig.Key(SDLK_RETURN);
+    ASSERT_TRUE(m_rig.StepUntil([this] { return Screen()->GetPage() == ChooseGameRoomUI::ePageList; }, 30));
+    ListControl* list = Screen()->GetList();
+    ASSERT_EQ(3, list->GetLineCount());
+    ASSERT_FALSE(list->IsRowEnabled(1));
+    const struct
+    {
+        int32_t key;
+        int from, to;
+    } cases[] = {{SDLK_DOWN, 0, 2}, {SDLK_UP, 2, 0}, {SDLK_DOWN, 2, 2}, {SDLK_UP, 0, 0}};
+    for (const auto& c : cases)
+    {
+        list->SetSelection(c.from);
+        m_rig.Key(c.key);
+        m_rig.Steps(4);
+        EXPECT_EQ(c.to, list->GetSelection()) << c.from << (c.key == SDLK_DOWN ? " down" : " up");
+    }
+}

@@ -4,9 +4,11 @@
 #include "GameClient/Animate/AnimateService.h"
 #include "GameClient/Game/GameRoomInfo.h"
 #include "GameClient/Game/QuorGameService.h"
+#include "GameClient/Screens/VotingUI.h"
 #include "GameClient/Sound/SoundService.h"
 #include "GameClient/Text/TextStrip.h"
 #include "GameClient/UI/EditControl.h"
+#include "GameClient/UI/TimerControl.h"
 #include "GameClient/UI/UIManager.h"
 #include "ShowRig.h"
 #include <SDL.h>
@@ -44,13 +46,19 @@ std::vector<std::string> SentAnswers(ShowRig& rig)
 class CompositionRound : public ::testing::Test
 {
 protected:
-    // Starts playing and brings a composition round to the point where the player can type.
-    void Start(const char* message)
+    // Starts playing and brings a composition round to the point where the player can type; first, when
+    // given, another message from the ZireZir (a face-off's start).
+    void Start(const char* message, const char* before = nullptr)
     {
         ShowRig::Options options;
         options.skeletonArt = true;
         rig = std::make_unique<ShowRig>(options);
         ASSERT_TRUE(rig->StartPlaying()) << rig->Failure();
+        if (before)
+        {
+            rig->Say(before);
+            rig->Steps(10);
+        }
         rig->Say(message);
         EXPECT_TRUE(rig->StepUntil(
             [&] {
@@ -220,7 +228,8 @@ TEST_F(CompositionRound, TheNextRoundEndsTheScreenThroughItsExitChain)
 
 TEST_F(CompositionRound, AFaceoffRoundStartsWithoutTheHostsIntroduction)
 {
-    Start("start_faceoff_comp_round 30000 25000 2 XYZ");
+    // Only the two face-off players answer; the player is one of them.
+    Start("start_faceoff_comp_round 30000 25000 2 XYZ", "start_faceoff faceoff_player 6000 0 amy bob");
     EXPECT_EQ(SlotText(CompositionUI::eSlotTitle), "3 Letter Face-off");
     EXPECT_EQ(SlotText(CompositionUI::eSlotCategory), "General Quorumatic");
 }
@@ -233,4 +242,95 @@ TEST_F(CompositionRound, SnapshotWhileAnswering)
     rig->Key(SDLK_RETURN);
     rig->Steps(30);
     EXPECT_EQ(rig->Snapshot("composition_answering"), "");
+}
+
+// All timers draw their digits in one text slot: the last seconds' colour of one round must not carry over
+// into the next round's timer.
+TEST_F(CompositionRound, TheNextTimerStartsInTheUsualColourAfterTheLastSecondsColour)
+{
+    Start("start_comp_round 20000 15000 1 QRM Sports");
+    TextStrip* text = AnimateService::GetTextStrips();
+    const int slot = text->FindSlot(TimerControl::cDigitsBox);
+    ASSERT_GE(slot, 0);
+    auto colourIs = [&](int index) {
+        const TextSlot* s = text->GetSlot(slot);
+        return s && s->currentColor == s->colors[index];
+    };
+    ASSERT_TRUE(rig->StepUntil([&] { return colourIs(1); }, 200))
+        << "the 10 s alarm did not colour the digits";
+    rig->Say("player add amy 0 AmyB");
+    rig->Say("player add bob 0 BobC");
+    rig->Say("start_voting_round 20000 15000 1");
+    rig->Say("start_list answer 2");
+    rig->Say("list_item answer 0 amy \"quick red mice\"");
+    rig->Say("list_item answer 1 bob \"quiet rabbit moon\"");
+    rig->Say("end_list answer");
+    VotingUI* voting = nullptr;
+    ASSERT_TRUE(rig->StepUntil(
+        [&] {
+            voting = dynamic_cast<VotingUI*>(rig->UI()->GetCurrentScreen());
+            return voting && voting->GetTimer()->IsCounting();
+        },
+        200));
+    EXPECT_TRUE(colourIs(0));
+}
+
+namespace
+{
+// Keys as the keyboard service hands them to the focused answer field, all in one pass.
+void TypeInto(EditControl* edit, const std::string& keys)
+{
+    for (char c : keys)
+    {
+        Event key(ET_Key);
+        key.SetParam(0, static_cast<int16_t>(c));
+        edit->Handle(key);
+    }
+}
+} // namespace
+
+// The field takes an answer only from the host's "begin" on, and never from a face-off voter.
+TEST(CompositionField, NoAnswerIsTakenBeforeTheCountdownOrFromAFaceoffVoter)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> messages;
+        bool afterTheReset;
+    } cases[] = {
+        {"before the countdown", {"start_comp_round 30000 25000 1 QRM Sports"}, false},
+        {"face-off voter",
+         {"start_faceoff faceoff_voter 6000 0 amy bob", "start_faceoff_comp_round 30000 25000 1 QRM"},
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShowRig::Options options;
+        options.skeletonArt = true;
+        ShowRig rig(options);
+        ASSERT_TRUE(rig.StartPlaying()) << rig.Failure();
+        for (const std::string& message : c.messages)
+        {
+            rig.Say(message);
+            rig.Steps(10);
+        }
+        CompositionUI* screen = nullptr;
+        ASSERT_TRUE(rig.StepUntil(
+            [&] {
+                screen = dynamic_cast<CompositionUI*>(rig.UI()->GetCurrentScreen());
+                if (!screen || !screen->GetEdit()->IsOpen())
+                    return false;
+                return c.afterTheReset ? screen->GetTimer()->IsCounting() : !screen->GetTimer()->IsCounting();
+            },
+            400));
+        if (c.afterTheReset)
+            rig.Steps(20);
+        rig.TakeSentLines();
+        TypeInto(screen->GetEdit(), "\tquick red mice\r");
+        rig.Steps(3);
+        EXPECT_TRUE(SentAnswers(rig).empty());
+        EXPECT_EQ(screen->GetEdit()->GetLength(), 0);
+        EXPECT_EQ(rig.Close(), 0);
+    }
 }

@@ -230,3 +230,28 @@ TEST_F(FaceoffVote, ItemsForAPlayerOtherThanTheTwoAreIgnoredWithATraceLine)
     EXPECT_TRUE(screen->CanVote());
     EXPECT_FALSE(rig->Trace().Contains("Assertion Failed"));
 }
+
+// The voting screen goes between rounds (the composition screen comes between them); the totals and the
+// panels' entrance belong to the whole face-off.
+TEST_F(FaceoffVote, TheTotalsRunOnAcrossRoundsAndThePanelsComeInOnce)
+{
+    Start();
+    Scores(3, 1);
+    ASSERT_TRUE(rig->StepUntil([&] { return screen->GetState() == FaceoffVotingUI::eInactive; }, 200));
+    rig->Say("start_faceoff_comp_round 30000 25000 2 DEF");
+    ASSERT_TRUE(rig->StepUntil([&] { return rig->UI()->GetUIState() == eUIFaceoffComp; }, 60));
+    rig->Steps(20);
+    Round(2, "DEF");
+    Scores(2, 2);
+    ASSERT_TRUE(rig->StepUntil([&] { return screen->GetState() == FaceoffVotingUI::eInactive; }, 200));
+    EXPECT_EQ(screen->GetTotal(0), 5);
+    EXPECT_EQ(screen->GetTotal(1), 3);
+    const std::string first = screen->IsSwapped() ? "3" : "5";
+    const std::string second = screen->IsSwapped() ? "5" : "3";
+    EXPECT_EQ(SlotText(FaceoffVotingUI::eSlotTotal), first);
+    EXPECT_EQ(SlotText(FaceoffVotingUI::eSlotTotal + 4), second);
+    int entrances = 0;
+    for (const std::string& line : rig->Trace().Texts())
+        entrances += line.find("FaceoffVotingUI: Startup total 1") != std::string::npos;
+    EXPECT_EQ(entrances, 1);
+}

@@ -1,6 +1,7 @@
 // The screens around play in the whole program's show: the splash, the introduction and the starting
 // countdown open on the UI manager's request and close by a key, by themselves or by the game moving on.
 #include "GameClient/Screens/InstructionsUI.h"
+#include "GameClient/Screens/IntroductionUI.h"
 #include "GameClient/Screens/StartingGameUI.h"
 #include "GameClient/UI/TimerControl.h"
 #include "GameClient/UI/UIManager.h"
@@ -122,4 +123,23 @@ TEST(InterstitialScreens, TheInstructionsEndByThemselvesAfterTheirLastExplanatio
     ASSERT_TRUE(rig->StepUntil([&] { return rig->UI()->GetScreen(eScreenInstructions) == nullptr; }, 40));
     EXPECT_FALSE(rig->Trace().Contains("is NOT TRUE"));
     EXPECT_EQ(rig->Close(), 0);
+}
+
+// The title comes once, a moment after the music starts, and the screen reports its start once.
+TEST(InterstitialScreens, TheIntroductionsTitleComesOnce)
+{
+    ShowRig::Options options;
+    options.skeletonArt = true;
+    options.recordings = {{3400, 20000}};
+    ShowRig rig(options);
+    ASSERT_TRUE(rig.StartPlaying()) << rig.Failure();
+    rig.UI()->Post(Event(ET_PlayIntroduction));
+    ASSERT_TRUE(rig.StepUntil([&] { return IsUp(rig, eScreenIntroduction); }, 10));
+    rig.Steps(static_cast<int>(10 * IntroductionUI::cTitleDelayMs / ShowRig::cFrameMs));
+    ASSERT_TRUE(IsUp(rig, eScreenIntroduction)) << "the music ended early";
+    int titles = 0;
+    for (const std::string& line : rig.Trace().Texts())
+        titles += line.find("IntroductionUI: Title") != std::string::npos;
+    EXPECT_EQ(titles, 1);
+    EXPECT_EQ(rig.Close(), 0);
 }

@@ -396,3 +396,35 @@ TEST_F(VotingRound, AnUpdateOfTheBoardsArtWaitsForTheRoundsEndAndTheNextRoundSho
     rig->Steps(5);
     EXPECT_EQ(rig->Snapshot("voting_updated_art"), "");
 }
+
+// The winner's bonus is the number of answers: the host says every number it has words for (all of 1 to
+// 99), and one beyond them is shown without its line.
+TEST_F(VotingRound, TheHostSaysTheWinnersBonusWithEveryNumberWordItHas)
+{
+    const struct
+    {
+        int bonus;
+        bool said;
+    } cases[] = {{12, true}, {99, true}, {120, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bonus);
+        StartPlaying();
+        Open({{"amy", "apple"}, {"bob", "banana"}});
+        const std::string b = std::to_string(c.bonus);
+        rig->Say("start_scores 20000 amy " + b + " amy 1");
+        rig->Say("start_list vote_count 2");
+        rig->Say("list_item vote_count 0 amy 2 1");
+        rig->Say("list_item vote_count 1 bob 1 1");
+        rig->Say("end_list vote_count");
+        ASSERT_TRUE(rig->StepUntil(
+            [&] {
+                return rig->Trace().Contains("Display: reveal") && board->GetPhase() == Display::ePhaseIdle;
+            },
+            600));
+        EXPECT_FALSE(rig->Trace().Contains("is not registered")) << "a number word plays as silence";
+        EXPECT_EQ(rig->Trace().Contains("is shown without its line"), !c.said);
+        EXPECT_FALSE(rig->Trace().Contains("Assertion Failed"));
+        EndCase();
+    }
+}

@@ -144,3 +144,13 @@ TEST_F(WaitingShow, ACountdownStartsOnlyWithMoreThanTwoSecondsLeft)
     SendState(3);
     EXPECT_TRUE(countdown->IsFilling() || countdown->IsCounting());
 }
+
+// The host sends the room's state once, with the screen's start: the countdown runs when the opening is
+// done, without another state message.
+TEST_F(WaitingShow, TheStateThatCameWithTheStartRunsTheCountdownOnceTheScreenIsUp)
+{
+    Open();
+    TimerControl* countdown = Waiting()->GetCountdown();
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_TRUE(m_rig->StepUntil([&] { return countdown->IsFilling() || countdown->IsCounting(); }, 100));
+}

@@ -98,10 +98,11 @@ TEST_F(SoundOutput, OutputsThatWillNotOpenGiveTheSilentEngineAndOneReport)
     }
     EXPECT_EQ(xGetErrorCode(), 0) << "the codes never reach the top";
     EXPECT_TRUE(SoundService::NoSoundReported());
-    EXPECT_EQ(xAssertFailureCount(), before + (reportedBefore ? 0 : 1));
+    // A missing device is no fault of the program: a trace line, never an assertion box.
+    EXPECT_EQ(xAssertFailureCount(), before);
     if (!reportedBefore)
     {
-        EXPECT_TRUE(trace.Contains("This system has no sound support. Sounds will not be played."));
+        EXPECT_TRUE(trace.Contains("Attention: SoundService: No sound device found; playing without sound."));
     }
 
     // The silent engine keeps the show's timing.

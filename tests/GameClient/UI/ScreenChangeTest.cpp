@@ -4,6 +4,7 @@
 #include "UIFixture.h"
 #include "XPlat/X/xCursor.h"
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -144,11 +145,10 @@ TEST_F(ScreenChange, ScreensShownOverTheShowGoWhenTheyAreDoneAndReportToTheGameC
     {
         const char* name = UIManager::ScreenName(c.screen);
         SCOPED_TRACE(name);
-        const int cursor = xGetCursorCount();
         Post(c.request);
         Pass();
         // The chooser wants the mouse; the others play without it.
-        EXPECT_EQ(xGetCursorCount(), cursor + (c.request == ET_ChooseGameRoom ? 1 : -1));
+        EXPECT_EQ(xIsCursorVisible(), c.request == ET_ChooseGameRoom);
         ScreenDouble* screen = screens.Live(c.screen);
         ASSERT_NE(screen, nullptr);
         EXPECT_TRUE(trace.Contains(std::string(name) + ": create"));
@@ -274,4 +274,55 @@ TEST_F(ScreenChange, FlushingAPlainScreenEmptiesItsQueueButKeepsTheStopItWasAske
     EXPECT_EQ(composition->Dequeue(&queued), static_cast<uint32_t>(ET_Shutdown));
     delete ui;
     ui = nullptr;
+}
+
+// One rule decides the cursor after every change, however many screens came before: the counter of
+// shows and hides no longer drifts.
+TEST_F(ScreenChange, TheCursorFollowsOneRulePerScreen)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+    };
+    auto say = [this](const char* message) { return [this, message] { Say({message}); }; };
+    auto post = [this](uint32_t type) {
+        return [this, type] {
+            Post(type);
+            Pass();
+        };
+    };
+    auto finish = [this](UIScreenId id) {
+        return [this, id] {
+            ASSERT_NE(screens.Live(id), nullptr);
+            screens.Live(id)->Finish();
+            Pass();
+        };
+    };
+    // One show, one step after another: each step's cursor holds whatever came before it.
+    const std::vector<Step> steps = {
+        {"composition", say("start_comp_round 30000 25000 1 QRM Sports"), true},
+        {"voting", say("start_voting_round 20000 15000 1"), true},
+        {"categories", say("start_categories 15000 10000 1 Winner"), true},
+        {"composition again", say("start_comp_round 30000 25000 2 QRMS Sports"), true},
+        {"instructions", post(ET_PlayInstructions), false},
+        {"instructions done", finish(eScreenInstructions), true},
+        {"instructions", post(ET_PlayInstructions), false},
+        {"control panel", post(ET_ControlPanelStartup), true},
+        {"control panel closed", finish(eScreenControlPanel), false},
+        {"control panel again", post(ET_ControlPanelStartup), true},
+        {"control panel closed again", finish(eScreenControlPanel), false},
+        {"instructions done", finish(eScreenInstructions), true},
+        {"introduction", post(ET_PlayIntroduction), false},
+        {"introduction done", finish(eScreenIntroduction), true},
+        {"sponsor ad", post(ET_PlaySponsorAd), false},
+        {"sponsor ad done", finish(eScreenSponsorAd), true},
+        {"room chooser", post(ET_ChooseGameRoom), true}};
+    Playing();
+    for (const Step& step : steps)
+    {
+        step.act();
+        EXPECT_EQ(xIsCursorVisible(), step.shown) << step.what;
+    }
 }

@@ -9,10 +9,13 @@
 #include "Off4StripBuilder.h"
 #include "SrfWriter.h"
 #include "XPlat/X/xSrf.h"
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <span>
+#include <tuple>
 
 namespace
 {
@@ -231,4 +234,33 @@ TEST(ContentValidator, EachBrokenFileGivesOneErrorNamingFileArtAndScene)
             std::filesystem::remove(path);
     }
     EXPECT_TRUE(ContentValidator::Check(folder, options).errors.empty());
+}
+
+// The composition screen's letters keep clear of the timer's bar and mark and of the answer count's
+// highlight for every acronym length; the places they had before (across the letters' band) are found.
+TEST(ContentValidator, TheLettersOfEveryAcronymLengthKeepClearOfTheTimerAndTheHighlight)
+{
+    const std::span<const ArtContractRow> shipped(ArtContract::Rows(),
+                                                  static_cast<size_t>(ArtContract::Count()));
+    EXPECT_EQ(ContentValidator::CheckAcronymRoom(shipped), std::vector<std::string>{});
+    const struct
+    {
+        const char* name;
+        int16_t left, top, right, bottom;
+        const char* fault;
+    } cases[] = {
+        {"Bar", 20, 64, 620, 76, "art contract: the letters of a 3-letter acronym overlap Bar"},
+        {"Mark", 20, 76, 80, 100, "art contract: the letters of a 3-letter acronym overlap Mark"},
+        {"CompCountHighlight", 306, 134, 634, 138,
+         "art contract: the letters of a 7-letter acronym overlap CompCountHighlight"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<ArtContractRow> rows(shipped.begin(), shipped.end());
+        for (ArtContractRow& r : rows)
+            if (r.kind != eArtText && std::string(r.name) == c.name)
+                std::tie(r.left, r.top, r.right, r.bottom) = std::tie(c.left, c.top, c.right, c.bottom);
+        const std::vector<std::string> faults = ContentValidator::CheckAcronymRoom(rows);
+        EXPECT_NE(std::find(faults.begin(), faults.end(), c.fault), faults.end()) << c.name;
+    }
 }

@@ -125,8 +125,8 @@ TEST(SoundBuild, TwoBuildsAreByteIdenticalAndEverySoundIsRecognised)
             EXPECT_EQ(count, (r.bytes.size() - RiffWave::cHeaderSize) / 2) << file << " " << r.id;
         }
     }
-    // The table's 132 children less the filter text and the 33 strips, and the 20 unregistered number words.
-    EXPECT_EQ(sounds, 132u - 1 - 33 + 20);
+    // The table's 152 children less the filter text and the 33 strips.
+    EXPECT_EQ(sounds, 152u - 1 - 33);
 }
 
 TEST(SoundBuild, EachBrokenSoundIsOneFaultNamingFileAndId)

@@ -36,7 +36,10 @@ TEST(HostPresence, FirstPlayerWaitsAndSecondStartsTheGame)
                            "ip102: start_list player 2", "ip102: list_item player 0 ip101 0 \"Amy\"",
                            "ip102: list_item player 1 ip102 0 \"Bob\"", "ip102: end_list player",
                            "ip102: current_state prestart_game 0 0 \"" + category + "\" 3 0",
-                           "ip101: player add ip102 0 \"Bob\"", "#room1: start_game 10000 1 3"}));
+                           "ip101: player add ip102 0 \"Bob\"", "#room1: start_game 10000 1 3",
+                           // Every game starts both players at 0 on every list.
+                           "#room1: start_list score 2", "#room1: list_item score 0 ip101 0 0",
+                           "#room1: list_item score 1 ip102 0 0", "#room1: end_list score"}));
     EXPECT_EQ(room.Status(), "Playing");
 }
 

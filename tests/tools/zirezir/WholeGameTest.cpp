@@ -136,6 +136,18 @@ TEST(HostWholeGame, ThreePlayersWordForWord)
     t.Advance(13000);
     ASSERT_EQ(room.CurrentPhase(), RoomGame::eStartGame);
 
+    // The next game starts every player at 0 on every client's list: the score list follows its start.
+    size_t next = t.lines.size();
+    for (size_t i = 0; i < t.lines.size(); ++i)
+        if (t.lines[i].rfind("#room1: start_game ", 0) == 0)
+            next = i;
+    ASSERT_LT(next + 5, t.lines.size());
+    EXPECT_EQ(t.lines[next + 1], "#room1: start_list score 3");
+    for (size_t i = 0; i < nicks.size(); ++i)
+        EXPECT_EQ(t.lines[next + 2 + i],
+                  "#room1: list_item score " + std::to_string(i) + " " + nicks[i] + " 0 0");
+    EXPECT_EQ(t.lines[next + 5], "#room1: end_list score");
+
     // What no client may be sent.
     for (const std::string& line : t.lines)
     {
