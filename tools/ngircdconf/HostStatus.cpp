@@ -43,7 +43,8 @@ std::string HostStatus::Text() const
 {
     std::ostringstream out;
     out << cFirstLine << "\n";
-    out << "host\t" << Clean(server) << "\t" << started << "\t" << written << "\t" << (running ? 1 : 0) << "\n";
+    out << "host\t" << Clean(server) << "\t" << started << "\t" << written << "\t" << (running ? 1 : 0)
+        << "\n";
     for (const Room& r : rooms)
     {
         out << "room\t" << Clean(r.name) << "\t" << Clean(r.channel) << "\t" << Clean(r.status) << "\t"
@@ -68,8 +69,8 @@ bool HostStatus::Parse(const std::string& text, HostStatus& status, std::string&
     {
         std::vector<std::string> f = Fields(line);
         long long a = 0, b = 0, c = 0;
-        if (f[0] == "host" && f.size() == 5 && Number(f[2], 0, 1LL << 40, a) && Number(f[3], 0, 1LL << 40, b) &&
-            Number(f[4], 0, 1, c))
+        if (f[0] == "host" && f.size() == 5 && Number(f[2], 0, 1LL << 40, a) &&
+            Number(f[3], 0, 1LL << 40, b) && Number(f[4], 0, 1, c))
         {
             status.server = f[1];
             status.started = static_cast<std::time_t>(a);

@@ -24,11 +24,20 @@ std::string RoomGame::Status() const { return m_gameRunning ? "Playing" : "Wait 
 
 std::string RoomGame::PhaseName() const
 {
-    static const char* const names[] = {"waiting",           "game start",       "composition",
-                                        "voting",            "scores",           "categories",
-                                        "face-off segue",    "face-off rules",   "face-off composition",
-                                        "face-off rules",    "face-off voting",  "face-off scores",
-                                        "final scores",      "ads"};
+    static const char* const names[] = {"waiting",
+                                        "game start",
+                                        "composition",
+                                        "voting",
+                                        "scores",
+                                        "categories",
+                                        "face-off segue",
+                                        "face-off rules",
+                                        "face-off composition",
+                                        "face-off rules",
+                                        "face-off voting",
+                                        "face-off scores",
+                                        "final scores",
+                                        "ads"};
     return names[m_phase];
 }
 

@@ -37,7 +37,8 @@ TEST(HostAnswers, UnknownLinesGetOnePrivateChatNamingWhatTheBotUnderstands)
         // A fragment of the answer; null: no answer.
         const char* answer;
     } cases[] = {
-        {"chat \"/dance now\"", "chat \"Sorry, I don't know the command /dance. I take answers, votes (/vote N)"},
+        {"chat \"/dance now\"",
+         "chat \"Sorry, I don't know the command /dance. I take answers, votes (/vote N)"},
         {"chat \"  /x\"", "the command /x. "},
         {"chat \"hello bot\"", "chat \"Sorry, I run the game and don't chat. I take answers"},
         {"jump \"high\"", "chat \"Sorry, I don't understand jump. I understand start_play, response"},
@@ -126,9 +127,10 @@ TEST(HostAnswers, TheListAnswersItsOwnVocabularyAndBothHandUsageRecordsOn)
     l.Say("ip201", "start_play");
     std::vector<std::string> chats = Chats(l, "ip201");
     ASSERT_EQ(chats.size(), 1u);
-    EXPECT_NE(chats[0].find("I don't understand start_play. I am the game list: I understand logon, logoff and "
-                            "command find_player."),
-              std::string::npos)
+    EXPECT_NE(
+        chats[0].find("I don't understand start_play. I am the game list: I understand logon, logoff and "
+                      "command find_player."),
+        std::string::npos)
         << chats[0];
     l.Say("ip201", "command log_string \"QRM,1,1\"");
     r.LogOn("ip101", "Amy");

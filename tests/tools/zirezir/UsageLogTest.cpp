@@ -8,7 +8,8 @@
 
 namespace
 {
-// The fields of one CSV line (every field quoted or bare, "" inside quotes); false when it is not well formed.
+// The fields of one CSV line (every field quoted or bare, "" inside quotes); false when it is not well
+// formed.
 bool ReadCsv(const std::string& line, std::vector<std::string>& fields)
 {
     fields.clear();
