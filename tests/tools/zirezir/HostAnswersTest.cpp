@@ -8,15 +8,7 @@
 
 namespace
 {
-RoomGame::Settings Room()
-{
-    RoomGame::Settings s;
-    s.roomName = "Test Room";
-    s.channel = "room1";
-    s.botNick = "ZZ1";
-    s.seed = 7;
-    return s;
-}
+RoomGame::Settings Room() { return HostTable::Room(7); }
 
 // The chat lines the bot sent to nick.
 std::vector<std::string> Chats(const HostTable& t, const std::string& nick)

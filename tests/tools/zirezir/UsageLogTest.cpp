@@ -1,10 +1,7 @@
 // The usage log: each record is one well-formed CSV line whatever the player put in it, read back by a
-// strict reader of our own; the file is kept to two of a limited size.
+// strict reader of our own. (Its file is a RotatingLogFile, tested on its own.)
 #include "UsageLog.h"
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace
 {
@@ -80,26 +77,4 @@ TEST(UsageLogLines, HostileRecordsStayOneWellFormedLine)
         EXPECT_EQ(fields[2], c.user[0] == '-' ? "'" + c.user : c.user);
         EXPECT_EQ(fields[3], c.expected) << line;
     }
-}
-
-TEST(UsageLogLines, KeepsTwoFilesPastTheLimit)
-{
-    char pattern[] = "/tmp/quor-usage-XXXXXX";
-    std::string folder = mkdtemp(pattern);
-    std::string path = folder + "/zirezir-usage.csv";
-    {
-        UsageLog log;
-        ASSERT_TRUE(log.Open(path, 1000));
-        for (int i = 0; i < 100; ++i)
-            log.Record("#room1", "Amy", "QRM,4,1," + std::to_string(i));
-    }
-    EXPECT_TRUE(std::filesystem::exists(path + ".1"));
-    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
-    EXPECT_LE(std::filesystem::file_size(path), 1000u);
-    std::ifstream in(path);
-    std::string last;
-    for (std::string line; std::getline(in, line);)
-        last = line;
-    EXPECT_NE(last.find(",\"#room1\",\"Amy\",\"QRM,4,1,99\""), std::string::npos) << last;
-    std::filesystem::remove_all(folder);
 }
