@@ -141,10 +141,10 @@ void HostChannel::Message(const std::string& nick, const std::string& text, long
         return;
     }
     if (!Command(*m, words, now))
-        Answer(*m, words, now);
+        TellNotUnderstood(*m, words, now);
 }
 
-void HostChannel::Answer(Member& m, const HostWords& words, long now)
+void HostChannel::TellNotUnderstood(Member& m, const HostWords& words, long now)
 {
     if (m.replied && now - m.repliedAt < cReplyGapMs)
         return;

@@ -113,7 +113,7 @@ private:
     void PruneFailures(long now);
     void Remove(const std::string& nick, bool byLogoff, long now);
     // A private chat line with the answer, unless the member was answered less than cReplyGapMs ago.
-    void Answer(Member& member, const HostWords& words, long now);
+    void TellNotUnderstood(Member& member, const HostWords& words, long now);
 
     std::string m_channel;
     std::string m_botNick;
