@@ -201,7 +201,9 @@ std::string HostOptions::UsageLogPath() const
         size_t slash = logFile.rfind('/');
         folder = slash == std::string::npos ? "." : logFile.substr(0, slash == 0 ? 1 : slash);
     }
-    return folder.empty() ? "" : folder + "/zirezir-usage.csv";
+    if (folder.empty())
+        return "";
+    return folder + (folder.back() == '/' ? "" : "/") + "zirezir-usage.csv";
 }
 
 bool HostOptions::ReadIni(const std::string& path, std::string& error)
