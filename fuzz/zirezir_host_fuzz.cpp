@@ -1,11 +1,13 @@
 // Fuzz target: the game host's reading of what clients send. The input is split into lines; the first byte
 // picks how far a three-player game has run. Each line is parsed as an IRC line and given to the room (and
-// the game list) as a private message; every line the host sends must stay one bounded IRC line.
+// the game list) as a private message; every line the host sends must stay one bounded IRC line, and every
+// usage record one CSV line.
 #include "GameList.h"
 #include "HostLog.h"
 #include "IrcConnection.h"
 #include "LogonChallenge.h"
 #include "RoomGame.h"
+#include "UsageLog.h"
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -51,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.timing = TimingProfile::Fast();
     RoomGame room(s);
     GameList list("quorlist", "QuorList", 1);
+    room.usageRecord = [](const HostChannel::Member& m, const std::string& record) {
+        std::string line = UsageLog::Line(0, "#room1", m.user, record);
+        if (line.find_first_of("\r\n") != std::string::npos)
+            std::abort();
+    };
     long now = 0;
     for (const char* nick : {"ip101", "ip102", "ip103"})
         Seat(room, nick, now);

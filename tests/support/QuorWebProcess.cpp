@@ -119,8 +119,9 @@ std::string QuorWebProcess::Log() const
     return s.str();
 }
 
-int QuorWebProcess::Post(const std::string& target, const std::string& body, std::string& answer) const
+int QuorWebProcess::Exchange(const std::string& request, std::string& head, std::string& answer) const
 {
+    head.clear();
     answer.clear();
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -138,9 +139,6 @@ int QuorWebProcess::Post(const std::string& target, const std::string& body, std
         close(s);
         return 0;
     }
-    std::string request = "POST " + target +
-                          " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
-                          "\r\n\r\n" + body;
     size_t sent = 0;
     while (sent < request.size())
     {
@@ -158,8 +156,19 @@ int QuorWebProcess::Post(const std::string& target, const std::string& body, std
     if (reply.compare(0, 5, "HTTP/") != 0 || split == std::string::npos)
         return 0;
     answer = reply.substr(split + 4);
+    head = reply.substr(0, split + 4);
+    return std::atoi(reply.c_str() + reply.find(' ') + 1);
+}
+
+int QuorWebProcess::Post(const std::string& target, const std::string& body, std::string& answer) const
+{
+    std::string head;
+    int status = Exchange("POST " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body,
+                          head, answer);
+    if (!status)
+        return 0;
     // What the client can take: every header within 511 bytes, a Content-Length, a body of at most 1024.
-    std::string head = reply.substr(0, split + 4);
     EXPECT_LE(head.size(), 511u) << head;
     EXPECT_LE(answer.size(), 1024u) << target;
     std::string lower = head;
@@ -171,7 +180,12 @@ int QuorWebProcess::Post(const std::string& target, const std::string& body, std
     {
         EXPECT_EQ(std::strtoul(head.c_str() + length + 17, nullptr, 10), answer.size()) << head;
     }
-    return std::atoi(reply.c_str() + reply.find(' ') + 1);
+    return status;
+}
+
+int QuorWebProcess::Get(const std::string& target, std::string& head, std::string& answer) const
+{
+    return Exchange("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n", head, answer);
 }
 
 std::string QuorWebProcess::Post(const std::string& target, const std::string& body) const

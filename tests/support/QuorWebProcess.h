@@ -1,5 +1,5 @@
 // quorweb as a real process for tests: started with its accounts file (and options), its port read from
-// its first line, stopped by its own process id; a blocking loopback POST for tests that talk to it
+// its first line, stopped by its own process id; a blocking loopback POST and GET for tests that talk to it
 // directly.
 #pragma once
 #include <cstdint>
@@ -32,8 +32,13 @@ public:
     int Post(const std::string& target, const std::string& body, std::string& answer) const;
     // The answer's body (empty on failure).
     std::string Post(const std::string& target, const std::string& body) const;
+    // GETs target; returns the status (0 when the exchange failed), the answer's head and its body.
+    int Get(const std::string& target, std::string& head, std::string& answer) const;
 
 private:
+    // Sends request from the client address and reads the whole answer; its status, 0 on failure.
+    int Exchange(const std::string& request, std::string& head, std::string& answer) const;
+
     std::string m_program;
     std::string m_accounts;
     std::string m_logPath;

@@ -54,7 +54,8 @@ PrivateFile::ReadResult PrivateFile::Read(const std::string& path, std::string& 
     return eRead;
 }
 
-bool PrivateFile::Write(const std::string& path, const std::string& text, mode_t mode, std::string& error)
+bool PrivateFile::Write(const std::string& path, const std::string& text, mode_t mode, std::string& error,
+                        bool durable)
 {
     std::string temporary = path + ".XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -70,7 +71,7 @@ bool PrivateFile::Write(const std::string& path, const std::string& text, mode_t
         if (ok)
             done += static_cast<size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (!durable || ::fsync(fd) == 0);
     int saved = ok ? 0 : errno;
     if (::close(fd) != 0 && ok)
     {

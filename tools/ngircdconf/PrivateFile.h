@@ -21,5 +21,8 @@ public:
     static ReadResult Read(const std::string& path, std::string& text, std::string& error,
                            size_t maxBytes = cMaxRead);
     // Writes text to path with mode; false with error when any step fails (nothing half written is left).
-    static bool Write(const std::string& path, const std::string& text, mode_t mode, std::string& error);
+    // Without durable the new file is not flushed to the disk first (for files rewritten every few seconds,
+    // where a wait for the disk would hold up the writer).
+    static bool Write(const std::string& path, const std::string& text, mode_t mode, std::string& error,
+                      bool durable = true);
 };

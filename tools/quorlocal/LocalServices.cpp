@@ -148,6 +148,11 @@ std::vector<NgircdConfig::Channel> LocalServices::HostChannels(const std::vector
     return channels;
 }
 
+std::string LocalServices::StatusPath(const std::string& stateFolder, const std::string& program)
+{
+    return stateFolder + "/" + program + "-status.txt";
+}
+
 std::string LocalServices::SecretsPath(const std::string& stateFolder)
 {
     return stateFolder + "/network-secrets.ini";
@@ -268,6 +273,8 @@ bool LocalServices::Start(long nowMs)
                                  std::string("/") + LocalSite::cChangeCGI};
     if (!o.listen.empty())
         web.insert(web.end(), {"--listen", o.listen});
+    for (const std::string& program : o.hostPrograms)
+        web.insert(web.end(), {"--status-file", StatusPath(o.stateFolder, program)});
     // quorweb keeps its own log to two files of a limited size; the supervisor's copy of its output
     // takes only what it writes before the log is open.
     std::string webLog = o.stateFolder + "/quorweb.log";
@@ -313,7 +320,9 @@ bool LocalServices::Start(long nowMs)
                                            "--secrets-file",
                                            SecretsPath(o.stateFolder),
                                            "--log",
-                                           o.stateFolder + "/" + program + ".log"};
+                                           o.stateFolder + "/" + program + ".log",
+                                           "--status-file",
+                                           StatusPath(o.stateFolder, program)};
         if (PublicAddress(o.listen) != "127.0.0.1")
             arguments.insert(arguments.end(), {"--public-server", PublicAddress(o.listen)});
         arguments.insert(arguments.end(), o.hostOptions.begin(), o.hostOptions.end());

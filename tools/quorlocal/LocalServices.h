@@ -62,9 +62,10 @@ public:
     const std::string& Error() const { return m_error.empty() ? m_services.Error() : m_error; }
 
     // The game host's programs beside quorlocal. Each starts once ngircd and quorweb accept, with
-    // "--irc-port <port> --web-port <port> --secrets-file <file> --log <state folder>/<program>.log" (and
-    // "--public-server <address>" when listening on a named address), then every host option in order;
-    // what it writes to its standard output and error goes to <program>.out.
+    // "--irc-port <port> --web-port <port> --secrets-file <file> --log <state folder>/<program>.log
+    // --status-file <StatusPath>" (and "--public-server <address>" when listening on a named address), then
+    // every host option in order; what it writes to its standard output and error goes to <program>.out.
+    // quorweb shows each program's status file at /status.
     static const std::vector<std::string>& HostPrograms();
     // The folder of the ads quorweb serves: the content's local-ads/, else the program folder's, else the
     // state folder's.
@@ -77,6 +78,8 @@ public:
     // becomes their operator by joining first; the bots take it. None when the options do not parse.
     static std::vector<NgircdConfig::Channel> HostChannels(const std::vector<std::string>& hostOptions,
                                                            const std::string& hostsKey);
+    // The status file a host program writes and quorweb reads: <state folder>/<program>-status.txt.
+    static std::string StatusPath(const std::string& stateFolder, const std::string& program);
     // The network's secrets file in the state folder.
     static std::string SecretsPath(const std::string& stateFolder);
     // Makes the state folder (and its parents) and leaves it to its owner only; false when it cannot.

@@ -62,6 +62,9 @@ const char* cUsage =
     "  --grace-ms N           how long the services outlive the last copy of the program (10000)\n"
     "  --restart-ms N         the first wait before a service is started again (1000)\n"
     "  --help                 this text\n"
+    "quorweb shows the rooms, their players and phases at http://127.0.0.1:PORT/status (and\n"
+    "/status.json), to other machines only with --listen. The game host keeps the players' usage\n"
+    "records in zirezir-usage.csv beside its log.\n"
     "State, logs and the network's secrets (network-secrets.ini: copy it by hand to the network's other\n"
     "machines) are kept in $XDG_STATE_HOME/quorumatic/local, readable by its owner only. The site offers\n"
     "the program files only signed, with update-signing.key there (made by quorsign keygen).\n";

@@ -73,6 +73,11 @@ void QuorWebServer::AddPost(const std::string& target, PostHandler handler)
     m_posts[target] = std::move(handler);
 }
 
+void QuorWebServer::AddPage(const std::string& target, PageHandler handler, bool hostOnly)
+{
+    m_pages[target] = {std::move(handler), hostOnly};
+}
+
 MHD_Daemon* QuorWebServer::StartDaemon(uint16_t port, const std::string& text, Listener& listener)
 {
     sockaddr_in address{};
@@ -258,7 +263,12 @@ bool QuorWebServer::OnRequest(MHD_Connection* connection, const char* url, const
         return Answer(connection, upload->status, reply.body);
     }
     if (std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0)
+    {
+        bool answered = false;
+        if (AnswerPage(connection, method, url, answered))
+            return answered;
         return AnswerFile(connection, method, url);
+    }
     if (std::strcmp(method, "POST") != 0)
     {
         m_log->Printf("quorweb: %s %s 405", method, url);
@@ -337,6 +347,32 @@ bool QuorWebServer::AnswerFile(MHD_Connection* connection, const char* method, c
     }
     m_log->Printf("quorweb: %s %s 200 %lld", method, url, static_cast<long long>(info.st_size));
     return Queue(connection, MHD_HTTP_OK, response);
+}
+
+bool QuorWebServer::AnswerPage(MHD_Connection* connection, const char* method, const char* url,
+                               bool& answered)
+{
+    auto route = m_pages.find(SiteFiles::NormalizedText(url));
+    if (route == m_pages.end())
+        return false;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (route->second.hostOnly && !HostAddress(AddressText(info ? info->client_addr : nullptr)))
+    {
+        m_log->Printf("quorweb: %s %s 403", method, url);
+        answered = Answer(connection, MHD_HTTP_FORBIDDEN, "Forbidden: for this machine only\n");
+        return true;
+    }
+    Page page = route->second.handler();
+    MHD_Response* response = MHD_create_response_from_buffer(
+        page.body.size(), const_cast<char*>(page.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response)
+        return answered = false, true;
+    MHD_add_response_header(response, "Content-Type", page.type.c_str());
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    m_log->Printf("quorweb: %s %s 200 %zu", method, url, page.body.size());
+    answered = Queue(connection, MHD_HTTP_OK, response);
+    return true;
 }
 
 void QuorWebServer::OnCompleted(void** state)

@@ -5,8 +5,9 @@
 // cHostConnections stay for the host. POST targets are routed to handlers that answer 200 with a text
 // body; bodies over 4 KB are refused with 413. Handlers run on a small worker pool, the host's requests
 // first, while their connection waits suspended, so slow password hashes hold up neither files nor other
-// connections. GET and HEAD answer the files of the SiteFiles given; a target it refuses is 400, other
-// methods 405, everything else 404. One log line per request or refused connection, request text only as
+// connections. GET and HEAD answer the pages added (made on the poll thread; a page for the host only is 403
+// to other machines), else the files of the SiteFiles given; a target it refuses is 400, other methods 405,
+// everything else 404. One log line per request or refused connection, request text only as
 // an argument.
 #pragma once
 #include "RotatingLogFile.h"
@@ -56,10 +57,19 @@ public:
         std::string note;
     };
     using PostHandler = std::function<PostReply(const PostRequest& request)>;
+    struct Page
+    {
+        std::string type;
+        std::string body;
+    };
+    using PageHandler = std::function<Page()>;
 
     QuorWebServer();
     ~QuorWebServer();
     void AddPost(const std::string& target, PostHandler handler);
+    // A page GET and HEAD answer at target (as SiteFiles::NormalizedText writes it); with hostOnly only
+    // clients on the host's own loopback address get it.
+    void AddPage(const std::string& target, PageHandler handler, bool hostOnly);
     // The files GET and HEAD serve (none: every GET is 404); kept by the caller.
     void SetFiles(const SiteFiles* files) { m_files = files; }
     // Where the log lines go (standard error when not set); kept by the caller.
@@ -107,6 +117,8 @@ private:
     // Queues and releases the response.
     bool Queue(MHD_Connection* connection, unsigned status, MHD_Response* response);
     bool AnswerFile(MHD_Connection* connection, const char* method, const char* url);
+    // False when no page is at the target; else answered is what queueing the answer returned.
+    bool AnswerPage(MHD_Connection* connection, const char* method, const char* url, bool& answered);
     // Hands a routed POST to the workers; the connection waits suspended until its answer is ready.
     bool Submit(MHD_Connection* connection, const PostHandler& handler, Upload* upload);
     MHD_Daemon* StartDaemon(uint16_t port, const std::string& address, Listener& listener);
@@ -131,4 +143,10 @@ private:
     RotatingLogFile m_standardError;
     RotatingLogFile* m_log = &m_standardError;
     std::map<std::string, PostHandler> m_posts;
+    struct PageRoute
+    {
+        PageHandler handler;
+        bool hostOnly = true;
+    };
+    std::map<std::string, PageRoute> m_pages;
 };

@@ -1,16 +1,19 @@
 // quorweb: the account and file server for tests and the local run. Serves the validate, register and
 // change programs and the files of the site folder and its mounts on 127.0.0.1 (and on the --listen
 // address), and prints the port it listens on as its first line. Its log goes to standard error, or to
-// the --log file, which is kept to two files of --log-limit bytes (10 MB).
+// the --log file, which is kept to two files of --log-limit bytes (10 MB). With --status-file (one per game
+// host) it serves the network's status at /status (HTML) and /status.json, to this machine only unless
+// --listen is given.
 // Usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] [--validate PATH]
 //                [--register PATH] [--change PATH] [--site FOLDER] [--mount PREFIX=FOLDER]... [--idle
-//                SECONDS] [--log FILE] [--log-limit BYTES]
+//                SECONDS] [--log FILE] [--log-limit BYTES] [--status-file FILE]...
 #include "AccountService.h"
 #include "AccountStore.h"
 #include "FormFields.h"
 #include "QuorWebServer.h"
 #include "RotatingLogFile.h"
 #include "SiteFiles.h"
+#include "StatusPage.h"
 #include "ToolOptions.h"
 #include <arpa/inet.h>
 #include <cerrno>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,7 +30,11 @@ namespace
 {
 const char cUsage[] = "usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] "
                       "[--validate PATH] [--register PATH] [--change PATH] [--site FOLDER] "
-                      "[--mount PREFIX=FOLDER]... [--idle SECONDS] [--log FILE] [--log-limit BYTES]\n";
+                      "[--mount PREFIX=FOLDER]... [--idle SECONDS] [--log FILE] [--log-limit BYTES] "
+                      "[--status-file FILE]...\n"
+                      "  --status-file FILE  a game host's status file (repeatable): the rooms, players and\n"
+                      "                      phases at /status and /status.json, for 127.0.0.1 only\n"
+                      "                      unless --listen is given\n";
 int Usage() { return ToolUsageError("quorweb", cUsage); }
 
 // A whole number option value within [low, high]; false when it is not one.
@@ -60,6 +68,7 @@ int main(int argc, char** argv)
     long idle = QuorWebServer::cIdleSeconds;
     long logLimit = RotatingLogFile::cRotateBytes;
     SiteFiles files;
+    std::vector<std::string> statusFiles;
     for (int i = 1; i < argc; ++i)
     {
         std::string option = argv[i];
@@ -104,6 +113,8 @@ int main(int argc, char** argv)
         }
         else if (option == "--words")
             words = value;
+        else if (option == "--status-file")
+            statusFiles.push_back(value);
         else if (option == "--validate")
             validate = value;
         else if (option == "--register")
@@ -157,6 +168,26 @@ int main(int argc, char** argv)
     server.AddPost(validate, Program(service, &AccountService::Validate));
     server.AddPost(registration, Program(service, &AccountService::Register));
     server.AddPost(change, Program(service, &AccountService::Change));
+    if (!statusFiles.empty())
+    {
+        // Other machines see the status only when quorweb serves them at all.
+        bool hostOnly = listen.empty();
+        server.AddPage(
+            "/status",
+            [&statusFiles] {
+                return QuorWebServer::Page{
+                    "text/html; charset=utf-8",
+                    StatusPage::Html(StatusPage::Read(statusFiles), std::time(nullptr))};
+            },
+            hostOnly);
+        server.AddPage(
+            "/status.json",
+            [&statusFiles] {
+                return QuorWebServer::Page{
+                    "application/json", StatusPage::Json(StatusPage::Read(statusFiles), std::time(nullptr))};
+            },
+            hostOnly);
+    }
     if (!server.Start(static_cast<uint16_t>(port), listen))
     {
         log.Printf("quorweb: cannot listen on 127.0.0.1%s%s port %ld", listen.empty() ? "" : " and ",

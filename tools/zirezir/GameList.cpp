@@ -60,10 +60,22 @@ void GameList::Accepted(Member& m, long)
     Say(m.nick, "end_list bot");
 }
 
-void GameList::Command(Member& m, const HostWords& words, long)
+std::string GameList::NotUnderstood(const HostWords& words) const
+{
+    return "Sorry, I don't understand " + FirstWord(words.Is(0, "chat") ? words.Word(1) : words.Word(0)) +
+           ". I am the game list: I understand logon, logoff and command find_player.";
+}
+
+bool GameList::Command(Member& m, const HostWords& words, long)
 {
     if (!words.Is(0, "command") || !words.Is(1, "find_player"))
-        return;
+        return false;
+    FindPlayer(m, words);
+    return true;
+}
+
+void GameList::FindPlayer(Member& m, const HostWords& words)
+{
     // The client sends the name as typed, without replacing quotes: "''" stands for '"'.
     std::string name = words.Word(2);
     for (size_t p; (p = name.find("''")) != std::string::npos;)

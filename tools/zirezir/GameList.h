@@ -34,11 +34,14 @@ public:
 
 protected:
     void Accepted(Member& member, long now) override;
-    void Command(Member& member, const HostWords& words, long now) override;
+    bool Command(Member& member, const HostWords& words, long now) override;
+    std::string NotUnderstood(const HostWords& words) const override;
     void Left(const Member&, long) override {}
 
 private:
     std::string Item(size_t index) const;
+    // Answers a search for a friend by user name.
+    void FindPlayer(Member& member, const HostWords& words);
     std::string RoomWords(const Room& room, bool choosing) const;
 
     std::vector<Room> m_rooms;

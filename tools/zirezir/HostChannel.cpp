@@ -132,8 +132,34 @@ void HostChannel::Message(const std::string& nick, const std::string& text, long
             Remove(m->nick, true, now);
         return;
     }
-    if (m->stage == eLoggedOn || m->stage == ePlaying)
-        Command(*m, words, now);
+    if (m->stage != eLoggedOn && m->stage != ePlaying)
+        return;
+    if (words.Is(0, "command") && words.Is(1, "log_string"))
+    {
+        if (usageRecord)
+            usageRecord(*m, words.Word(2));
+        return;
+    }
+    if (!Command(*m, words, now))
+        TellNotUnderstood(*m, words, now);
+}
+
+void HostChannel::TellNotUnderstood(Member& m, const HostWords& words, long now)
+{
+    if (m.replied && now - m.repliedAt < cReplyGapMs)
+        return;
+    m.replied = true;
+    m.repliedAt = now;
+    // The client shows a private chat line from its bot in the chat box.
+    Say(m.nick, "chat \"" + HostWords::Echo(NotUnderstood(words)) + "\"");
+}
+
+std::string HostChannel::FirstWord(const std::string& text)
+{
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return "that";
+    return text.substr(start, std::min(text.find(' ', start) - start, size_t{24}));
 }
 
 void HostChannel::Logon(Member& m, const HostWords& words, long now)

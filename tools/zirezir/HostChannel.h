@@ -22,6 +22,9 @@ public:
     static constexpr size_t cMaxFailureKeys = 10000;
     static constexpr size_t cMaxUserName = 32;
     static constexpr const char* cVersion = "1.0.0";
+    // A logged-on member gets at most one "not understood" answer in this time, so no one can make the bot
+    // flood.
+    static constexpr long cReplyGapMs = 2000;
 
     enum Stage
     {
@@ -44,6 +47,9 @@ public:
         long checkDeadline = 0;
         int total = 0;
         uint32_t time = 0;
+        // When the member was last told that a line was not understood; 0 with replied false: never.
+        long repliedAt = 0;
+        bool replied = false;
     };
 
     HostChannel(std::string channel, std::string botNick, size_t capacity, uint32_t seed);
@@ -65,6 +71,8 @@ public:
     std::function<void(uint64_t token, const std::string& nick, const std::string& user,
                        const std::string& password)>
         checkPassword;
+    // A logged-on member's usage record ("command log_string").
+    std::function<void(const Member& member, const std::string& record)> usageRecord;
 
     std::vector<HostLine> TakeLines();
     const std::string& Channel() const { return m_channel; }
@@ -79,8 +87,13 @@ public:
 
 protected:
     virtual void Accepted(Member& member, long now) = 0;
-    // A line from a logged-on member other than logon and logoff.
-    virtual void Command(Member& member, const HostWords& words, long now) = 0;
+    // A line from a logged-on member other than logon, logoff and a usage record; false when the channel
+    // does not understand it.
+    virtual bool Command(Member& member, const HostWords& words, long now) = 0;
+    // The answer to a line Command did not understand: what was wrong and what the bot understands.
+    virtual std::string NotUnderstood(const HostWords& words) const = 0;
+    // The first word of text, as it may be echoed in an answer (at most 24 characters; "that" for none).
+    static std::string FirstWord(const std::string& text);
     // A member has gone (logoff, PART or QUIT), after the player lists were told.
     virtual void Left(const Member& member, long now) = 0;
 
@@ -99,6 +112,8 @@ private:
     bool TooManyFailures(const std::string& user, const std::string& host, long now);
     void PruneFailures(long now);
     void Remove(const std::string& nick, bool byLogoff, long now);
+    // A private chat line with the answer, unless the member was answered less than cReplyGapMs ago.
+    void TellNotUnderstood(Member& member, const HostWords& words, long now);
 
     std::string m_channel;
     std::string m_botNick;

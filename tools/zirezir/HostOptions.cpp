@@ -48,6 +48,10 @@ const char* HostOptions::Help()
            "  --computers-vote-for-people   computer players vote for people's answers\n"
            "  --log FILE             log file (standard error)\n"
            "  --log-chat             log chat text too\n"
+           "  --usage-log FILE       the players' usage records, one CSV line each: time, channel, user,\n"
+           "                         record (zirezir-usage.csv beside --log, else in --state-dir)\n"
+           "  --status-file FILE     rooms, players, phases and games played, rewritten every 2 s for\n"
+           "                         quorweb's /status page (none)\n"
            "  --state-dir DIR        where computer players keep their accounts\n"
            "                         ($XDG_STATE_HOME/quorumatic/zirezir, else under $HOME/.local/state)\n"
            "  --config FILE          read options from FILE, one \"name = value\" a line\n"
@@ -166,6 +170,10 @@ bool HostOptions::Parse(const std::vector<std::string>& args, std::string& error
         }
         else if (o == "--log")
             logFile = v;
+        else if (o == "--usage-log")
+            usageLog = v;
+        else if (o == "--status-file")
+            statusFile = v;
         else if (o == "--state-dir")
             stateFolder = v;
         else if (o == "--config")
@@ -181,6 +189,21 @@ bool HostOptions::Parse(const std::vector<std::string>& args, std::string& error
     if (listBot.empty())
         listBot = HostDefaults::cListBot;
     return true;
+}
+
+std::string HostOptions::UsageLogPath() const
+{
+    if (!usageLog.empty())
+        return usageLog;
+    std::string folder = stateFolder;
+    if (!logFile.empty())
+    {
+        size_t slash = logFile.rfind('/');
+        folder = slash == std::string::npos ? "." : logFile.substr(0, slash == 0 ? 1 : slash);
+    }
+    if (folder.empty())
+        return "";
+    return folder + (folder.back() == '/' ? "" : "/") + "zirezir-usage.csv";
 }
 
 bool HostOptions::ReadIni(const std::string& path, std::string& error)

@@ -41,6 +41,11 @@ struct HostOptions
     bool computersVoteForPeople = false;
     std::string logFile;
     bool logChat = false;
+    // The usage records' CSV file; when empty, zirezir-usage.csv beside the log, else in the state folder
+    // given, else none.
+    std::string usageLog;
+    // The status file written every few seconds for the network's status page; none when empty.
+    std::string statusFile;
     std::string stateFolder;
     bool help = false;
 
@@ -48,6 +53,8 @@ struct HostOptions
     bool Parse(const std::vector<std::string>& arguments, std::string& error);
     bool ReadIni(const std::string& path, std::string& error);
     static const char* Help();
+    // The usage log's path as chosen above; empty: none.
+    std::string UsageLogPath() const;
     // "Name,channel,bot,clean|adult[,computers]".
     static bool ParseRoom(const std::string& text, RoomOption& room, std::string& error);
 };

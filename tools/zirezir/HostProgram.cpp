@@ -1,6 +1,7 @@
 // The host's poll loop.
 #include "HostProgram.h"
 #include "AdFile.h"
+#include "HostStatus.h"
 #include "NetworkSecrets.h"
 #include "PrivateFile.h"
 #include "RoomAnnouncement.h"
@@ -75,13 +76,21 @@ void HostProgram::MakeRoom(size_t index)
         s.computerPrefix = "cp";
     auto room = std::make_unique<RoomGame>(s);
     int roomIndex = static_cast<int>(index);
+    room->usageRecord = [this, channel = "#" + o.channel](const HostChannel::Member& m,
+                                                          const std::string& record) {
+        m_usage.Record(channel, m.user, record);
+    };
     if (m_options.webPort)
         room->checkPassword = [this, roomIndex](uint64_t token, const std::string& nick,
                                                 const std::string& user, const std::string& password) {
             StartCheck(roomIndex, token, nick, user, password);
         };
+    m_gamesBefore.resize(m_options.rooms.size());
     if (index < m_rooms.size())
+    {
+        m_gamesBefore[index] += m_rooms[index]->GamesPlayed();
         m_rooms[index] = std::move(room);
+    }
     else
         m_rooms.push_back(std::move(room));
 }
@@ -89,6 +98,9 @@ void HostProgram::MakeRoom(size_t index)
 void HostProgram::MakeList()
 {
     m_list = std::make_unique<GameList>(m_options.listChannel, m_options.listBot, m_seed ^ 0x5bd1e995u);
+    m_list->usageRecord = [this](const HostChannel::Member& m, const std::string& record) {
+        m_usage.Record("#" + m_options.listChannel, m.user, record);
+    };
     if (m_options.webPort)
         m_list->checkPassword = [this](uint64_t token, const std::string& nick, const std::string& user,
                                        const std::string& password) {
@@ -166,6 +178,10 @@ bool HostProgram::Start(std::string& error)
     if (!m_options.hostsChannel.empty() && !HostWords::PlainWord(m_hostsKey, 64))
         return error = "--hosts-channel needs --hosts-key-file or --secrets-file with the channel's key",
                false;
+    std::string usagePath = m_options.UsageLogPath();
+    if (!usagePath.empty() && !m_usage.Open(usagePath))
+        return error = "cannot open the usage log " + usagePath, false;
+    m_started = std::time(nullptr);
     m_seed = m_options.seed ? m_options.seed : static_cast<uint32_t>(NowMs());
     long now = NowMs();
     for (size_t i = 0; i < m_options.rooms.size(); ++i)
@@ -628,6 +644,43 @@ void HostProgram::Step(int maxWaitMs)
     DropLostBots(now);
     if (std::string summary = m_strangers.TakeSummary(now); !summary.empty())
         m_log.Line("zirezir: " + summary);
+    if (now - m_statusAt >= cStatusPeriodMs)
+    {
+        m_statusAt = now;
+        WriteStatus(true);
+    }
+}
+
+void HostProgram::WriteStatus(bool running)
+{
+    if (m_options.statusFile.empty())
+        return;
+    HostStatus status;
+    status.server = m_options.ircServer + ":" + std::to_string(m_options.ircPort);
+    status.started = m_started;
+    status.written = std::time(nullptr);
+    status.running = running;
+    for (size_t i = 0; i < m_rooms.size(); ++i)
+    {
+        const RoomGame& room = *m_rooms[i];
+        HostStatus::Room r;
+        r.name = m_options.rooms[i].name;
+        r.channel = "#" + m_options.rooms[i].channel;
+        r.status = running && m_bots[i].joined ? room.Status() : "DEAD";
+        r.phase = room.PhaseName();
+        r.round = room.Round();
+        r.gamesPlayed = m_gamesBefore[i] + room.GamesPlayed();
+        for (const auto& [user, score] : room.Scores())
+            r.players.push_back({user, score});
+        status.rooms.push_back(std::move(r));
+    }
+    std::string error;
+    // Written every few seconds: a lost last copy after a crash costs nothing, a wait for the disk would.
+    bool written = PrivateFile::Write(m_options.statusFile, status.Text(), 0600, error, false);
+    // One line when writing starts to fail, not one every period.
+    if (!written && !m_statusFailed)
+        m_log.Line("ERROR: " + error);
+    m_statusFailed = !written;
 }
 
 void HostProgram::DropLostBots(long now)
@@ -679,5 +732,6 @@ void HostProgram::Stop()
     }
     if (std::string summary = m_strangers.TakeSummary(NowMs(), true); !summary.empty())
         m_log.Line("zirezir: " + summary);
+    WriteStatus(false);
     m_log.Line("zirezir: stopped");
 }

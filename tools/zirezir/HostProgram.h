@@ -13,6 +13,8 @@
 #include "MessageTally.h"
 #include "RemoteRooms.h"
 #include "RoomGame.h"
+#include "UsageLog.h"
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ public:
     static constexpr long cRetryFirstMs = 1000;
     static constexpr long cRetryMaxMs = 30000;
     static constexpr int cMaxWaitMs = 200;
+    static constexpr long cStatusPeriodMs = 2000;
 
     HostProgram(HostOptions options, HostLog& log);
     ~HostProgram();
@@ -95,6 +98,8 @@ private:
     bool LoadAccounts(std::string& error);
     // Right after registration: OPER and user mode +F when the network's secrets are known.
     void BecomeOperator(IrcConnection& irc);
+    // Rewrites the status file (when one is given) with every room as it is now.
+    void WriteStatus(bool running);
 
     HostOptions m_options;
     HostLog& m_log;
@@ -111,4 +116,10 @@ private:
     // Rooms other processes announced on the hosts channel.
     RemoteRooms m_remote;
     MessageTally m_strangers{"private messages from non-members"};
+    UsageLog m_usage;
+    std::time_t m_started = 0;
+    long m_statusAt = 0;
+    bool m_statusFailed = false;
+    // Games each room played before it last started afresh (after its bot's connection was lost).
+    std::vector<int> m_gamesBefore;
 };

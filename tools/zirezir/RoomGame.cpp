@@ -22,6 +22,34 @@ RoomGame::RoomGame(Settings settings)
 
 std::string RoomGame::Status() const { return m_gameRunning ? "Playing" : "Wait for players"; }
 
+std::string RoomGame::PhaseName() const
+{
+    static const char* const names[] = {"waiting",
+                                        "game start",
+                                        "composition",
+                                        "voting",
+                                        "scores",
+                                        "categories",
+                                        "face-off segue",
+                                        "face-off rules",
+                                        "face-off composition",
+                                        "face-off rules",
+                                        "face-off voting",
+                                        "face-off scores",
+                                        "final scores",
+                                        "ads"};
+    return names[m_phase];
+}
+
+std::vector<std::pair<std::string, int>> RoomGame::Scores() const
+{
+    std::vector<std::pair<std::string, int>> out;
+    for (const Member& m : const_cast<RoomGame*>(this)->Members())
+        if (m.stage == eLoggedOn || m.stage == ePlaying)
+            out.emplace_back(m.user, m.stage == ePlaying ? m.total : 0);
+    return out;
+}
+
 int RoomGame::PlayerCount() const { return static_cast<int>(UserNames().size()); }
 
 int RoomGame::HighScore() const
@@ -138,22 +166,46 @@ void RoomGame::StartPlay(Member& m, long now)
         StartGame(now);
 }
 
-void RoomGame::Command(Member& m, const HostWords& words, long now)
+bool RoomGame::Command(Member& m, const HostWords& words, long now)
 {
     if (words.Is(0, "start_play"))
     {
         if (m.stage == eLoggedOn)
             StartPlay(m, now);
-        return;
+        return true;
     }
-    if (m.stage != ePlaying || !words.Is(0, "response"))
-        return;
-    if (words.Is(1, "answer"))
+    // The client acknowledges list sync requests; nothing follows from it here.
+    if (words.Is(0, "list_sync_acknowledge"))
+        return true;
+    if (!words.Is(0, "response"))
+        return false;
+    bool answer = words.Is(1, "answer"), vote = words.Is(1, "vote"), category = words.Is(1, "category");
+    // Late or out-of-turn input is understood and dropped without an answer: the show tells the player.
+    if (m.stage != ePlaying)
+        return answer || vote || category;
+    if (answer)
         Answer(m, words, now);
-    else if (words.Is(1, "vote"))
+    else if (vote)
         Vote(m, words, now);
-    else if (words.Is(1, "category"))
+    else if (category)
         ChooseCategory(m, words, now);
+    return answer || vote || category;
+}
+
+std::string RoomGame::NotUnderstood(const HostWords& words) const
+{
+    // The chat box sends a command it does not know itself as a private chat line to the bot.
+    const char* takes = "I take answers, votes (/vote N) and category choices (/category N); the chat box "
+                        "also knows /msg, /me, /ignore, /log, /save and /stats.";
+    if (!words.Is(0, "chat"))
+        return "Sorry, I don't understand " + FirstWord(words.Word(0)) +
+               ". I understand start_play, response answer|vote|category, command log_string, "
+               "list_sync_acknowledge and logoff.";
+    std::string text = words.Word(1);
+    size_t start = text.find_first_not_of(' ');
+    if (start != std::string::npos && text[start] == '/')
+        return "Sorry, I don't know the command " + FirstWord(text) + ". " + takes;
+    return std::string("Sorry, I run the game and don't chat. ") + takes;
 }
 
 bool RoomGame::InputOpen(Phase phase, long now) const { return m_phase == phase && now - m_phaseEnd < 0; }
@@ -528,6 +580,7 @@ void RoomGame::StartFinal(long now)
             winner = top[0];
     }
     const uint32_t d = m_settings.timing.finalScores.d;
+    ++m_gamesPlayed;
     Enter(eFinalScores, now, d);
     SayChannel("start_final_scores " + N(d) + " " + winner);
 }

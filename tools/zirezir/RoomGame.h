@@ -64,6 +64,12 @@ public:
     const std::string& Category() const { return m_category; }
     // "Wait for players" or "Playing".
     std::string Status() const;
+    // The phase in plain words ("waiting", "composition", "face-off voting", ...).
+    std::string PhaseName() const;
+    // Games that reached their final scores.
+    int GamesPlayed() const { return m_gamesPlayed; }
+    // The logged-on players' user names with their scores of the current game.
+    std::vector<std::pair<std::string, int>> Scores() const;
     int PlayerCount() const;
     int HighScore() const;
     // When Tick next has work (the phase's end or a pending check).
@@ -72,7 +78,8 @@ public:
 
 protected:
     void Accepted(Member& member, long now) override;
-    void Command(Member& member, const HostWords& words, long now) override;
+    bool Command(Member& member, const HostWords& words, long now) override;
+    std::string NotUnderstood(const HostWords& words) const override;
     void Left(const Member& member, long now) override;
 
 private:
@@ -130,4 +137,5 @@ private:
     std::vector<std::string> m_finalists;
     int m_faceTotals[2] = {0, 0};
     bool m_gameRunning = false;
+    int m_gamesPlayed = 0;
 };

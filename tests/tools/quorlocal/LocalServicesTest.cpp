@@ -1,8 +1,11 @@
 // The local run's services started in the test's own process on free loopback ports: the game host's slot
 // starts a stub host program with both ports and every host option in order, and stopping ends every
-// service by its own process id; a preferred port that is taken gives way to a free one. ngircd predefines
-// the host's channels.
+// service by its own process id; a preferred port that is taken gives way to a free one; quorweb shows the
+// status file the host is told to write. ngircd predefines the host's channels.
 #include "LocalServices.h"
+#include "HostStatus.h"
+#include "PrivateFile.h"
+#include "QuorWebProcess.h"
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -97,7 +100,22 @@ TEST(LocalServices, TheHostSlotStartsItsProgramsWithThePortsAndOptionsAndStopEnd
     EXPECT_EQ(arguments, "--irc-port " + std::to_string(services.IrcPort()) + " --web-port " +
                              std::to_string(services.WebPort()) + " --secrets-file " +
                              (folder / "state/network-secrets.ini").string() + " --log " +
-                             (folder / "state/gamehost.log").string() + " --profile fast --rounds=2\n");
+                             (folder / "state/gamehost.log").string() + " --status-file " +
+                             (folder / "state/gamehost-status.txt").string() +
+                             " --profile fast --rounds=2\n");
+    // quorweb shows what the host writes there.
+    HostStatus status;
+    status.server = "127.0.0.1:" + std::to_string(services.IrcPort());
+    status.rooms.push_back({"Keep It Clean", "#quorclean", "Playing", "voting", 1, 0, {{"Amy", 3}}});
+    std::string error, head, body;
+    ASSERT_TRUE(
+        PrivateFile::Write((folder / "state/gamehost-status.txt").string(), status.Text(), 0600, error))
+        << error;
+    QuorWebProcess site(QUORWEB_PATH, "");
+    site.UsePort(services.WebPort());
+    EXPECT_EQ(site.Get("/status.json", head, body), 200) << head;
+    EXPECT_NE(body.find("\"name\":\"Keep It Clean\""), std::string::npos) << body;
+    EXPECT_NE(body.find("{\"user\":\"Amy\",\"score\":3}"), std::string::npos) << body;
     std::vector<pid_t> pids = services.Services().Pids();
     EXPECT_EQ(pids.size(), 3u);
     EXPECT_GT(services.Services().Pid("gamehost"), 0);

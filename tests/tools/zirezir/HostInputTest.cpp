@@ -278,3 +278,27 @@ TEST(HostInput, ComputerPlayersFileIsWrittenWithoutFollowingAPlantedLink)
     again.Stop();
     std::filesystem::remove_all(folder);
 }
+
+TEST(HostInput, TheUsageLogGoesBesideTheLogElseIntoTheStateFolder)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* path;
+    } cases[] = {
+        {{"--log", "/var/q/zirezir.log", "--state-dir", "/s"}, "/var/q/zirezir-usage.csv"},
+        {{"--log", "zirezir.log"}, "./zirezir-usage.csv"},
+        {{"--log", "/zirezir.log"}, "/zirezir-usage.csv"},
+        {{"--state-dir", "/s/"}, "/s/zirezir-usage.csv"},
+        {{"--state-dir", "/s"}, "/s/zirezir-usage.csv"},
+        {{"--usage-log", "/u.csv", "--log", "/var/q/zirezir.log"}, "/u.csv"},
+        {{}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        HostOptions o;
+        std::string error;
+        ASSERT_TRUE(o.Parse(c.args, error)) << error;
+        EXPECT_EQ(o.UsageLogPath(), c.path) << c.path;
+    }
+}

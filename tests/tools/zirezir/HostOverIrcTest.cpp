@@ -1,18 +1,21 @@
 // The host as a process on a real ngircd, with quorweb checking passwords, and scripted clients: logon,
-// logoff and PART, the game list with an update when a player joins, finding a player, and a log without
-// passwords.
+// logoff and PART, the game list with an update when a player joins, finding a player, a log without
+// passwords, answers to what the bot does not understand, the usage log and the status file.
 #include "ChildProcess.h"
 #include "GameClient/Game/LogonResponse.h"
+#include "HostStatus.h"
 #include "HostWords.h"
 #include "Ngircd.h"
 #include "QuorWebProcess.h"
 #include "ZireZirPeer.h"
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -41,12 +44,28 @@ protected:
                       "Result=0")
                 << name;
         m_log = m_folder + "/zirezir.log";
-        m_host =
-            StartChildProcess({ZIREZIR_PATH, "--irc-port", std::to_string(m_irc.Port()), "--web-port",
-                               std::to_string(m_web->Port()), "--validate-path", "/accounts/validate",
-                               "--room", "Test Room,room1,ZZ1,clean,0", "--list-channel", "quorlist",
-                               "--list-bot", "QuorList", "--timing", "fast", "--seed", "5", "--log", m_log},
-                              m_folder + "/zirezir.out");
+        m_host = StartChildProcess({ZIREZIR_PATH,
+                                    "--irc-port",
+                                    std::to_string(m_irc.Port()),
+                                    "--web-port",
+                                    std::to_string(m_web->Port()),
+                                    "--validate-path",
+                                    "/accounts/validate",
+                                    "--room",
+                                    "Test Room,room1,ZZ1,clean,0",
+                                    "--list-channel",
+                                    "quorlist",
+                                    "--list-bot",
+                                    "QuorList",
+                                    "--timing",
+                                    "fast",
+                                    "--seed",
+                                    "5",
+                                    "--log",
+                                    m_log,
+                                    "--status-file",
+                                    m_folder + "/status.txt"},
+                                   m_folder + "/zirezir.out");
         ASSERT_GT(m_host, 0);
         // The host is ready once its bots are in their channels.
         bool ready = false;
@@ -281,4 +300,68 @@ TEST_F(HostOverIrc, PrivateMessagesFromOutsideTheChannelsAreCountedNotLogged)
     EXPECT_NE(Log().find("zirezir: " + std::to_string(count) + " private messages from non-members"),
               std::string::npos)
         << Log().substr(before);
+}
+
+TEST_F(HostOverIrc, AnswersKeepsUsageRecordsAndWritesItsStatus)
+{
+    ZireZirPeer& amy = Peer("ip501");
+    EXPECT_EQ(LogOn(amy, "room1", "ZZ1", "Amy", Password("Amy")), "logon_accepted 1.0.0 \"Welcome, Amy\"");
+    amy.Say("ZZ1", "start_play");
+    EXPECT_FALSE(WaitPrivate(amy, "current_state").empty());
+    amy.Say("ZZ1", "chat \"/dance\"");
+    EXPECT_EQ(WaitPrivate(amy, "chat ").rfind("chat \"Sorry, I don't know the command /dance. ", 0), 0u);
+    amy.Say("ZZ1", "command log_string \"QRM,4,1,\x01''x'', y\"");
+    amy.Say("ZZ1", "command log_string \"QRM,5,1,2\"");
+
+    // The records are in the usage log beside the host's log, one line each; the status file names the
+    // room, its phase and Amy (with no address), rewritten within a few seconds.
+    std::string usage, text;
+    HostStatus status;
+    bool seen = false;
+    for (int step = 0; step < 800 && !seen; ++step)
+    {
+        for (auto& p : m_peers)
+            p->Pump();
+        std::ifstream in(m_folder + "/zirezir-usage.csv");
+        std::stringstream lines;
+        lines << in.rdbuf();
+        usage = lines.str();
+        std::string error;
+        std::ifstream file(m_folder + "/status.txt");
+        std::stringstream read;
+        read << file.rdbuf();
+        text = read.str();
+        seen = std::count(usage.begin(), usage.end(), '\n') == 2 && HostStatus::Parse(text, status, error) &&
+               status.rooms.size() == 1 && status.rooms[0].players.size() == 1;
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(seen) << usage << text;
+    EXPECT_NE(usage.find(",\"#room1\",\"Amy\",\"QRM,4,1,''x'', y\"\n"), std::string::npos) << usage;
+    EXPECT_NE(usage.find(",\"#room1\",\"Amy\",\"QRM,5,1,2\"\n"), std::string::npos) << usage;
+    EXPECT_EQ(status.server, "127.0.0.1:" + std::to_string(m_irc.Port()));
+    EXPECT_TRUE(status.running);
+    EXPECT_EQ(status.rooms[0].name, "Test Room");
+    EXPECT_EQ(status.rooms[0].channel, "#room1");
+    EXPECT_EQ(status.rooms[0].status, "Wait for players");
+    EXPECT_EQ(status.rooms[0].phase, "waiting");
+    EXPECT_EQ(status.rooms[0].players[0].user, "Amy");
+    EXPECT_EQ(text.find("127.1."), std::string::npos) << "no connection's address";
+    EXPECT_EQ(text.find(Password("Amy")), std::string::npos);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat((m_folder + "/status.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A stopping host says so.
+    StopChildProcess(m_host);
+    m_host = -1;
+    std::ifstream file(m_folder + "/status.txt");
+    std::stringstream read;
+    read << file.rdbuf();
+    std::string error;
+    ASSERT_TRUE(HostStatus::Parse(read.str(), status, error)) << error;
+    EXPECT_FALSE(status.running);
+    EXPECT_EQ(status.rooms[0].status, "DEAD");
 }

@@ -1,9 +1,10 @@
 // A game room or the game list driven by hand: players join, log on with the client's own response code,
-// and every line the host sends is kept in order, written as "target: text".
+// and every line the host sends is kept in order, written as "target: text". Also the test room's settings.
 #pragma once
 #include "GameClient/Game/LogonResponse.h"
 #include "HostChannel.h"
 #include "HostWords.h"
+#include "RoomGame.h"
 #include <string>
 #include <vector>
 
@@ -11,6 +12,17 @@ class HostTable
 {
 public:
     explicit HostTable(HostChannel& host) : m_host(host) {}
+
+    // "Test Room" in #room1 with bot ZZ1, no ads.
+    static RoomGame::Settings Room(uint32_t seed)
+    {
+        RoomGame::Settings s;
+        s.roomName = "Test Room";
+        s.channel = "room1";
+        s.botNick = "ZZ1";
+        s.seed = seed;
+        return s;
+    }
 
     long now = 0;
     std::vector<std::string> lines;

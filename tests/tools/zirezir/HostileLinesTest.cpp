@@ -66,7 +66,11 @@ TEST(HostHostileLines, AreIgnored)
     // A channel member that never logged on is not heard either.
     room.Message("stranger", "response answer 100 stranger 1 \"" + Fit(a) + "\"", t.now);
     t.Take();
-    EXPECT_TRUE(t.lines.empty()) << t.lines.front();
+    // Nothing in the game; the sender alone is told once (within the reply gap) that a line was not
+    // understood.
+    ASSERT_EQ(t.lines.size(), 1u) << t.lines.front();
+    EXPECT_EQ(t.lines[0].rfind("ip101: chat \"Sorry, I don't understand ", 0), 0u) << t.lines[0];
+    t.lines.clear();
 
     // Then the right lines are read.
     t.Say("ip101", "response answer 100 ip101 1 \"" + Fit(a) + "\"");

@@ -5,15 +5,7 @@
 
 namespace
 {
-RoomGame::Settings Room()
-{
-    RoomGame::Settings s;
-    s.roomName = "Test Room";
-    s.channel = "room1";
-    s.botNick = "ZZ1";
-    s.seed = 11;
-    return s;
-}
+RoomGame::Settings Room() { return HostTable::Room(11); }
 } // namespace
 
 TEST(HostPresence, FirstPlayerWaitsAndSecondStartsTheGame)
