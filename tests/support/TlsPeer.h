@@ -1,0 +1,43 @@
+// A TLS server on a free loopback port, for one connection at a time: its own key and self-signed
+// certificate made at start, the handshake and record I/O on a thread of its own (blocking, bounded by
+// a watchdog), a greeting sent once the handshake is done and what the client sent collected.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class TlsPeer
+{
+public:
+    explicit TlsPeer(std::string greeting = {});
+    ~TlsPeer();
+    uint16_t Port() const { return m_port; }
+    // The pin of this server's key, as the client computes it.
+    const std::string& Pin() const { return m_pin; }
+    bool HandshakeDone() const { return m_handshakeDone; }
+    // True once the client closed (or the watchdog ended the connection).
+    bool Finished() const { return m_finished; }
+    std::string Received();
+    // Sends more bytes on the open connection (from the test's thread).
+    void Send(const std::string& bytes);
+
+private:
+    void Serve();
+
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::string m_greeting;
+    std::string m_pin;
+    void* m_key = nullptr;
+    void* m_cert = nullptr;
+    void* m_credentials = nullptr;
+    void* m_session = nullptr;
+    std::mutex m_mutex;
+    std::string m_received;
+    std::atomic<bool> m_handshakeDone{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
