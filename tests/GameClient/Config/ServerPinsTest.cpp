@@ -3,6 +3,7 @@
 #include "GameClient/Config/ServerPins.h"
 #include "ConfigTestFolder.h"
 #include "TraceCapture.h"
+#include "XPlat/X/xPinStore.h"
 #include "XPlat/X/xSock.h"
 
 namespace
@@ -44,7 +45,7 @@ TEST_F(ServerPinsTest, FirstUseRecordsAndLaterKeysMustMatch)
             WriteFile("Quor.ini", std::string("[Security]\nPin.game.example:16697=") + step.iniPin + "\n");
         if (step.forget)
         {
-            ASSERT_TRUE(ServerPins::ForgetAll());
+            ASSERT_TRUE(xPinStore::ForgetAll());
         }
         TraceCapture trace;
         EXPECT_EQ(ServerPins::Check(step.peer, step.key), step.expected);
@@ -54,12 +55,12 @@ TEST_F(ServerPinsTest, FirstUseRecordsAndLaterKeysMustMatch)
             EXPECT_TRUE(trace.Contains("ERROR: The TLS server game.example:16697 presents key"));
         }
     }
-    EXPECT_EQ(ServerPins::Recorded("game.example:16697"), cKeyB);
+    EXPECT_EQ(xPinStore::Recorded("game.example:16697"), cKeyB);
 }
 
 TEST_F(ServerPinsTest, NoPinOrNoPeerIsRefused)
 {
     EXPECT_EQ(ServerPins::Check("game.example:16697", ""), eXSockTlsKeyRefused);
     EXPECT_EQ(ServerPins::Check("", cKeyA), eXSockTlsKeyRefused);
-    EXPECT_EQ(ServerPins::Recorded("game.example:16697"), "");
+    EXPECT_EQ(xPinStore::Recorded("game.example:16697"), "");
 }

@@ -24,14 +24,15 @@ std::string ReadText(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Outcome RunProgram(const std::string& args)
+Outcome RunProgram(const std::string& args, const std::string& environment = "")
 {
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("quor_options_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     // A program that ignores the option would start the game: cut it short.
-    std::string command = "timeout 60 " + std::string(QUORUMATIC_PATH) + " " + args + " >" +
-                          (dir / "out").string() + " 2>" + (dir / "err").string() + " </dev/null";
+    std::string command = (environment.empty() ? "" : "env " + environment + " ") + "timeout 60 " +
+                          std::string(QUORUMATIC_PATH) + " " + args + " >" + (dir / "out").string() + " 2>" +
+                          (dir / "err").string() + " </dev/null";
     Outcome o;
     int raw = std::system(command.c_str());
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -58,9 +59,9 @@ bool HasLineStarting(const std::string& text, const std::string& start)
     return false;
 }
 
-const char* const cOptions[] = {
-    "--program-dir DIR", "--simulate-failure N", "--repeat-failure", "--print-folders", "--help",
-    "--version"};
+const char* const cOptions[] = {"--program-dir DIR", "--simulate-failure N", "--repeat-failure",
+                                "--print-folders",   "--forget-pins",        "--help",
+                                "--version"};
 } // namespace
 
 TEST(ProgramOptions, HelpListsEveryOptionOnItsOwnLineAndSucceeds)
@@ -115,4 +116,29 @@ TEST(ProgramOptions, PrintFoldersNamesAGivenPortableFolderAndWritesNothingThere)
         << "a portable folder is the whole search path";
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     std::filesystem::remove_all(folder);
+}
+
+TEST(ProgramOptions, ForgetPinsDropsTheRecordedServerKeysAndKeepsTheRest)
+{
+    std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("quor_forget_pins_" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "quorumatic");
+    std::filesystem::create_directories(home / "program");
+    {
+        std::ofstream out(home / "quorumatic" / "registry.txt");
+        out << "[HKEY_CURRENT_USER\\Software\\Quillwave\\Jovium\\Quorumatic\\Show]\n\"FullScreen\"=dword:"
+               "00000001\n"
+               "[HKEY_CURRENT_USER\\Software\\Quillwave\\Jovium\\Quorumatic\\Pins]\n"
+               "\"game.example:16697\"=sz:sha256/QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUE%3D\n";
+    }
+    Outcome o = RunProgram("--forget-pins --program-dir " + (home / "program").string(),
+                           "XDG_CONFIG_HOME=" + home.string());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("forgotten"), std::string::npos) << o.out;
+    std::string registry = ReadText(home / "quorumatic" / "registry.txt");
+    EXPECT_EQ(registry.find("Pins"), std::string::npos) << registry;
+    EXPECT_EQ(registry.find("game.example"), std::string::npos) << registry;
+    EXPECT_NE(registry.find("FullScreen"), std::string::npos) << registry;
+    std::filesystem::remove_all(home);
 }
