@@ -1,5 +1,7 @@
 // The IRC client: request handling, phases with their time-outs, and parsing of client message lines.
 #include "GameClient/IRC/IRCClient.h"
+#include "GameClient/Config/SecureTransport.h"
+#include "GameClient/Config/ServerPins.h"
 #include "GameClient/Event/TimerEventHandler.h"
 #include "GameClient/IRC/IRCClientQueue.h"
 #include "XPlat/X/xAssert.h"
@@ -225,10 +227,11 @@ uint32_t IRCClient::ParseMessage(const char* line, Event& event)
     case eIRCPublicMessage:
         event.SetParam(2, MessageText(line, length));
         break;
-    case eIRCQuit: event.SetParam(2, words.rest(2)); break;
+    case eIRCQuit:
+        event.SetParam(2, words.rest(2));
+        break;
     case eIRCJoin:
-    case eIRCPart:
-    {
+    case eIRCPart: {
         const char* channel = ChannelOf(words.token(2));
         if (!channel)
             xTrace(kind == eIRCJoin ? "ERROR: Can't find channel name in Join message"
@@ -236,8 +239,7 @@ uint32_t IRCClient::ParseMessage(const char* line, Event& event)
         event.SetParam(2, channel ? channel : "");
         break;
     }
-    case eIRCKick:
-    {
+    case eIRCKick: {
         const char* channel = ChannelOf(words.token(2));
         if (!channel)
             xTrace("ERROR: Can't find channel name in Kick message");
@@ -252,7 +254,8 @@ uint32_t IRCClient::ParseMessage(const char* line, Event& event)
         if (kind == eIRCErrorReply)
             event.SetParam(3, words.rest(3));
         break;
-    default: break;
+    default:
+        break;
     }
     return ET_IRCMessage;
 }
@@ -286,17 +289,34 @@ int16_t IRCClient::Handle(Event& event)
 {
     switch (event.GetType())
     {
-    case ET_Startup: OnStartup(); return 1;
-    case ET_Shutdown: OnShutdown(event); return 1;
-    case ET_IRCLogOnServer: OnLogOnServer(event); return 1;
-    case ET_IRCLogOffServer: OnLogOffServer(event); return 1;
-    case ET_IRCJoinChannel: OnJoinChannel(event); return 1;
-    case ET_IRCLeaveChannel: OnLeaveChannel(event); return 1;
-    case ET_IRCConnectDone: OnConnectDone(); return 1;
-    case ET_IRCDisconnectDone: OnDisconnectDone(); return 1;
-    case ET_Timer: OnTimer(); return 1;
-    case ET_IRCSendPublicMessage:
-    {
+    case ET_Startup:
+        OnStartup();
+        return 1;
+    case ET_Shutdown:
+        OnShutdown(event);
+        return 1;
+    case ET_IRCLogOnServer:
+        OnLogOnServer(event);
+        return 1;
+    case ET_IRCLogOffServer:
+        OnLogOffServer(event);
+        return 1;
+    case ET_IRCJoinChannel:
+        OnJoinChannel(event);
+        return 1;
+    case ET_IRCLeaveChannel:
+        OnLeaveChannel(event);
+        return 1;
+    case ET_IRCConnectDone:
+        OnConnectDone();
+        return 1;
+    case ET_IRCDisconnectDone:
+        OnDisconnectDone();
+        return 1;
+    case ET_Timer:
+        OnTimer();
+        return 1;
+    case ET_IRCSendPublicMessage: {
         if (m_state != eInChannel)
         {
             xTrace("ERROR: IRCClient cannot send a public message now.");
@@ -307,8 +327,7 @@ int16_t IRCClient::Handle(Event& event)
         m_pQueue->SendFormatted("PRIVMSG #%s :%s", m_settings.channel, text);
         return 1;
     }
-    case ET_IRCSendPrivateMessage:
-    {
+    case ET_IRCSendPrivateMessage: {
         if (m_state != eInChannel)
         {
             xTrace("ERROR: IRCClient cannot send a private message now.");
@@ -334,7 +353,8 @@ int16_t IRCClient::Handle(Event& event)
         }
         OnServerMessage(event);
         return 1;
-    default: return EventHandler::Handle(event);
+    default:
+        return EventHandler::Handle(event);
     }
 }
 
@@ -357,9 +377,14 @@ void IRCClient::OnShutdown(Event& event)
         PostTo(m_pParent, ET_ShutdownDone);
         xTrace("IRCClient: Shutdown done.");
         return;
-    case eLoggedOn: Defer(event, ET_IRCLogOffServer); return;
-    case eInChannel: Defer(event, ET_IRCLeaveChannel); return;
-    default: Fail("ERROR: IRCClient cannot shutdown now.");
+    case eLoggedOn:
+        Defer(event, ET_IRCLogOffServer);
+        return;
+    case eInChannel:
+        Defer(event, ET_IRCLeaveChannel);
+        return;
+    default:
+        Fail("ERROR: IRCClient cannot shutdown now.");
     }
 }
 
@@ -368,13 +393,17 @@ void IRCClient::OnLogOnServer(Event& event)
     xTrace("IRCClient: ET_IRCLogOnServer.");
     switch (m_state)
     {
-    case eStarted:
-    {
+    case eStarted: {
         xTrace("IRCClient: Logging onto server.");
         char server[cTextParamSize];
         uint16_t port = 0;
         event.GetParam(0, server, sizeof server);
         event.GetParam(1, port);
+        // The logon carries the player's password: off this machine it goes in TLS or not at all.
+        bool tls = SecureTransport::IrcUsesTls(port);
+        m_pQueue->SetTls(tls ? &ServerPins::Check : nullptr);
+        if (!tls && SecureTransport::RefusePlain(server, port, "your logon"))
+            Fail("ERROR: IRCClient will not log on in clear.");
         m_state = eLoggingOn;
         m_nicknameRetries = 0;
         m_pQueue->Connect(server, port);
@@ -389,8 +418,11 @@ void IRCClient::OnLogOnServer(Event& event)
         else
             Defer(event, ET_IRCLogOffServer);
         return;
-    case eInChannel: Defer(event, ET_IRCLeaveChannel); return;
-    default: Fail("ERROR: IRCClient cannot log onto a server now.");
+    case eInChannel:
+        Defer(event, ET_IRCLeaveChannel);
+        return;
+    default:
+        Fail("ERROR: IRCClient cannot log onto a server now.");
     }
 }
 
@@ -405,8 +437,11 @@ void IRCClient::OnLogOffServer(Event& event)
         m_pQueue->SendFormatted("QUIT");
         RestartTimer();
         return;
-    case eInChannel: Defer(event, ET_IRCLeaveChannel); return;
-    default: Fail("ERROR: IRCClient cannot log off of a server now.");
+    case eInChannel:
+        Defer(event, ET_IRCLeaveChannel);
+        return;
+    default:
+        Fail("ERROR: IRCClient cannot log off of a server now.");
     }
 }
 
@@ -417,8 +452,7 @@ void IRCClient::OnJoinChannel(Event& event)
     event.GetParam(2, channel, sizeof channel);
     switch (m_state)
     {
-    case eStarted:
-    {
+    case eStarted: {
         Event logOn(event);
         logOn.SetType(ET_IRCLogOnServer);
         Defer(event, logOn);
@@ -444,7 +478,8 @@ void IRCClient::OnJoinChannel(Event& event)
         else
             PostTo(m_pParent, ET_IRCJoinChannelDone);
         return;
-    default: Fail("ERROR: IRCClient cannot join a channel now.");
+    default:
+        Fail("ERROR: IRCClient cannot join a channel now.");
     }
 }
 
@@ -504,8 +539,7 @@ void IRCClient::OnServerMessage(Event& event)
         event.GetParam(2, channel, sizeof channel);
     switch (m_state)
     {
-    case eLoggingOn:
-    {
+    case eLoggingOn: {
         uint16_t number = 0;
         if (kind == eIRCReply)
             event.GetParam(2, number);
@@ -541,8 +575,7 @@ void IRCClient::OnServerMessage(Event& event)
             xTrace("Attention: IRCClient is ignoring IRCMessage event type #%d while leaving channel.", kind);
         return;
     case eLoggedOn:
-    case eInChannel:
-    {
+    case eInChannel: {
         if (kind == eIRCPart && own)
             Fail("ERROR: IRCClient has unexpectedly Parted.");
         char text[xIRCQueue::cMaxLine + 1] = "";
@@ -568,7 +601,9 @@ void IRCClient::OnServerMessage(Event& event)
         PostTo(m_pParent, event);
         return;
     }
-    default: xTrace("Attention: IRCClient is ignoring IRCMessage event type #%d.", kind); return;
+    default:
+        xTrace("Attention: IRCClient is ignoring IRCMessage event type #%d.", kind);
+        return;
     }
 }
 
@@ -578,10 +613,20 @@ void IRCClient::OnTimer()
         return;
     switch (m_state)
     {
-    case eLoggingOn: Fail("ERROR: IRCClient timed out while logging onto a server."); return;
-    case eLoggingOff: Fail("ERROR: IRCClient timed out while logging off of a server."); return;
-    case eJoining: Fail("ERROR: IRCClient timed out while joining a channel."); return;
-    case eLeaving: Fail("ERROR: IRCClient timed out while leaving a channel."); return;
-    default: Fail("ERROR: IRCClient timed out in unknown state."); return;
+    case eLoggingOn:
+        Fail("ERROR: IRCClient timed out while logging onto a server.");
+        return;
+    case eLoggingOff:
+        Fail("ERROR: IRCClient timed out while logging off of a server.");
+        return;
+    case eJoining:
+        Fail("ERROR: IRCClient timed out while joining a channel.");
+        return;
+    case eLeaving:
+        Fail("ERROR: IRCClient timed out while leaving a channel.");
+        return;
+    default:
+        Fail("ERROR: IRCClient timed out in unknown state.");
+        return;
     }
 }

@@ -1,0 +1,115 @@
+// The IRC client's logon never leaves the machine in clear: over TLS to a port the dispatch file marks,
+// with the server's key pinned at first use; refused to a plain non-loopback server before connecting,
+// refused to a marked port that speaks plain, refused to a server presenting another key.
+#include "GameClient/Config/SecureTransport.h"
+#include "IrcTestKit.h"
+#include "TlsPeer.h"
+#include "TraceCapture.h"
+#include "XPlat/X/xPinStore.h"
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace
+{
+class IrcSecure : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A registry of this test's own: tests running beside it keep theirs.
+        char pattern[] = "/tmp/quor-irc-secure-XXXXXX";
+        m_home = mkdtemp(pattern);
+        const char* saved = std::getenv("XDG_CONFIG_HOME");
+        m_savedHome = saved ? saved : "";
+        setenv("XDG_CONFIG_HOME", m_home.c_str(), 1);
+        m_client.Init(TestSettings("me"));
+        Event start(ET_Startup);
+        m_parent.SendTo(&m_client, start);
+    }
+    void TearDown() override
+    {
+        SecureTransport::SetPorts({}, {});
+        if (m_savedHome.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", m_savedHome.c_str(), 1);
+        std::filesystem::remove_all(m_home);
+    }
+
+    void LogOn(const char* host, uint16_t port)
+    {
+        Event logOn(ET_IRCLogOnServer);
+        logOn.SetParam(0, host);
+        logOn.SetParam(1, port);
+        m_parent.PostTo(&m_client, logOn);
+    }
+
+    // The code the client raised (0 when none came in time).
+    int16_t Failure()
+    {
+        int16_t code = 0;
+        RunUntil(
+            m_parent, [] { return false; }, &code, 3000);
+        return code;
+    }
+
+    std::string m_home;
+    std::string m_savedHome;
+    TraceCapture m_trace;
+    RecordingParent m_parent;
+    IRCClient m_client{&m_parent};
+};
+} // namespace
+
+TEST_F(IrcSecure, PlainLogonToANonLoopbackServerIsRefusedBeforeConnecting)
+{
+    // A documentation address: nothing is ever sent there, the refusal comes first.
+    LogOn("192.0.2.7", 6667);
+    EXPECT_EQ(Failure(), IRCClient::cFailureCode);
+    EXPECT_TRUE(m_trace.Contains("Refused to send your logon in clear to 192.0.2.7:6667"));
+    EXPECT_TRUE(m_trace.Contains("Message box \"No secure connection\""));
+    EXPECT_FALSE(m_trace.Contains("xIRCQueue::Connect()"));
+}
+
+TEST_F(IrcSecure, LogsOnOverTlsAndPinsTheKeyAtFirstUse)
+{
+    TlsPeer peer;
+    SecureTransport::SetPorts({peer.Port()}, {});
+    LogOn("127.0.0.1", peer.Port());
+    ASSERT_TRUE(RunUntil(m_parent, [&] { return peer.Received().find("USER ") != std::string::npos; }));
+    EXPECT_EQ(peer.Received().rfind("NICK me\n", 0), 0u) << peer.Received();
+    EXPECT_EQ(xPinStore::Recorded("127.0.0.1:" + std::to_string(peer.Port())), peer.Pin());
+    EXPECT_TRUE(m_trace.Contains("First connection to TLS server 127.0.0.1:"));
+}
+
+TEST_F(IrcSecure, AServerPresentingAnotherKeyIsRefusedAndGetsNothing)
+{
+    TlsPeer earlier;
+    TlsPeer peer;
+    std::string name = "127.0.0.1:" + std::to_string(peer.Port());
+    ASSERT_TRUE(xPinStore::Record(name, earlier.Pin()));
+    SecureTransport::SetPorts({peer.Port()}, {});
+    LogOn("127.0.0.1", peer.Port());
+    EXPECT_EQ(Failure(), 15);
+    EXPECT_TRUE(m_trace.Contains("Message box \"Untrusted server\": The server " + name +
+                                 " presents a different key than before."));
+    EXPECT_TRUE(m_trace.Contains("ERROR: The TLS server " + name + " presents key " + peer.Pin()));
+    EXPECT_TRUE(RunUntil(m_parent, [&] { return peer.HandshakeDone(); }));
+    EXPECT_EQ(peer.Received(), "");
+    EXPECT_EQ(xPinStore::Recorded(name), earlier.Pin());
+}
+
+TEST_F(IrcSecure, APortMarkedTlsThatSpeaksPlainIsRefused)
+{
+    ScriptedServer server;
+    SecureTransport::SetPorts({server.Port()}, {});
+    LogOn("127.0.0.1", server.Port());
+    ASSERT_TRUE(server.Accept(m_parent));
+    server.Send(":srv NOTICE AUTH :*** Looking up your hostname\r\n");
+    EXPECT_EQ(Failure(), 15);
+    EXPECT_TRUE(m_trace.Contains("ERROR: TLS handshake with 127.0.0.1:"));
+    server.Drain();
+    EXPECT_EQ(server.Got().find("NICK"), std::string::npos) << server.Got();
+    EXPECT_EQ(xPinStore::Recorded("127.0.0.1:" + std::to_string(server.Port())), "");
+}
