@@ -74,6 +74,11 @@ std::string TlsPeer::Received()
 void TlsPeer::Send(const std::string& bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    SendLocked(bytes);
+}
+
+void TlsPeer::SendLocked(const std::string& bytes)
+{
     // One call sends at most one record.
     for (size_t sent = 0; m_session && sent < bytes.size();)
     {
@@ -118,8 +123,7 @@ void TlsPeer::Serve()
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_session = session;
-            if (!m_greeting.empty())
-                gnutls_record_send(session, m_greeting.data(), m_greeting.size());
+            SendLocked(m_greeting);
         }
         m_handshakeDone = true;
         char buffer[4096];

@@ -25,6 +25,7 @@ public:
 
 private:
     void Serve();
+    void SendLocked(const std::string& bytes);
 
     int m_listen = -1;
     uint16_t m_port = 0;
