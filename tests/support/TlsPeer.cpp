@@ -11,12 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
-constexpr int cWatchdogMs = 10000;
-}
-
-TlsPeer::TlsPeer(std::string greeting) : m_greeting(std::move(greeting))
+TlsPeer::TlsPeer(std::string greeting, int watchdogMs)
+    : m_greeting(std::move(greeting)), m_watchdogMs(watchdogMs)
 {
     gnutls_x509_privkey_t key = nullptr;
     gnutls_x509_crt_t cert = nullptr;
@@ -92,7 +88,7 @@ void TlsPeer::SendLocked(const std::string& bytes)
 
 void TlsPeer::Serve()
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cWatchdogMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_watchdogMs);
     auto expired = [&] { return m_stop || std::chrono::steady_clock::now() > deadline; };
     pollfd p{m_listen, POLLIN, 0};
     while (!expired() && poll(&p, 1, 20) == 0)
@@ -113,7 +109,7 @@ void TlsPeer::Serve()
     gnutls_credentials_set(session, GNUTLS_CRD_CERTIFICATE,
                            static_cast<gnutls_certificate_credentials_t>(m_credentials));
     gnutls_transport_set_int(session, fd);
-    gnutls_handshake_set_timeout(session, cWatchdogMs);
+    gnutls_handshake_set_timeout(session, static_cast<unsigned>(m_watchdogMs));
     int rc;
     do
         rc = gnutls_handshake(session);

@@ -11,7 +11,8 @@
 class TlsPeer
 {
 public:
-    explicit TlsPeer(std::string greeting = {});
+    // The connection ends at the latest watchdogMs after the start.
+    explicit TlsPeer(std::string greeting = {}, int watchdogMs = 10000);
     ~TlsPeer();
     uint16_t Port() const { return m_port; }
     // The pin of this server's key, as the client computes it.
@@ -30,6 +31,7 @@ private:
     int m_listen = -1;
     uint16_t m_port = 0;
     std::string m_greeting;
+    int m_watchdogMs;
     std::string m_pin;
     void* m_key = nullptr;
     void* m_cert = nullptr;
