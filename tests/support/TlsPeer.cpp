@@ -1,11 +1,8 @@
 // The loopback TLS server of the socket tests.
 #include "TlsPeer.h"
-#include "XPlat/Linux/xSockTls.h"
 #include <arpa/inet.h>
 #include <chrono>
-#include <ctime>
 #include <gnutls/gnutls.h>
-#include <gnutls/x509.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,31 +11,6 @@
 TlsPeer::TlsPeer(std::string greeting, int watchdogMs)
     : m_greeting(std::move(greeting)), m_watchdogMs(watchdogMs)
 {
-    gnutls_x509_privkey_t key = nullptr;
-    gnutls_x509_crt_t cert = nullptr;
-    gnutls_certificate_credentials_t credentials = nullptr;
-    gnutls_x509_privkey_init(&key);
-    gnutls_x509_privkey_generate(key, GNUTLS_PK_ECDSA, GNUTLS_CURVE_TO_BITS(GNUTLS_ECC_CURVE_SECP256R1), 0);
-    gnutls_x509_crt_init(&cert);
-    gnutls_x509_crt_set_version(cert, 3);
-    unsigned char serial[] = {1};
-    gnutls_x509_crt_set_serial(cert, serial, sizeof serial);
-    std::time_t now = std::time(nullptr);
-    gnutls_x509_crt_set_activation_time(cert, now - 60);
-    gnutls_x509_crt_set_expiration_time(cert, now + 3600);
-    gnutls_x509_crt_set_dn_by_oid(cert, GNUTLS_OID_X520_COMMON_NAME, 0, "loopback", 8);
-    gnutls_x509_crt_set_key(cert, key);
-    gnutls_x509_crt_sign2(cert, cert, key, GNUTLS_DIG_SHA256, 0);
-    gnutls_datum_t der{};
-    gnutls_x509_crt_export2(cert, GNUTLS_X509_FMT_DER, &der);
-    m_pin = xSockTls::PinOfCertificate(der.data, der.size);
-    gnutls_free(der.data);
-    gnutls_certificate_allocate_credentials(&credentials);
-    gnutls_certificate_set_x509_key(credentials, &cert, 1, key);
-    m_key = key;
-    m_cert = cert;
-    m_credentials = credentials;
-
     m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -56,9 +28,6 @@ TlsPeer::~TlsPeer()
     m_stop = true;
     m_thread.join();
     close(m_listen);
-    gnutls_certificate_free_credentials(static_cast<gnutls_certificate_credentials_t>(m_credentials));
-    gnutls_x509_crt_deinit(static_cast<gnutls_x509_crt_t>(m_cert));
-    gnutls_x509_privkey_deinit(static_cast<gnutls_x509_privkey_t>(m_key));
 }
 
 std::string TlsPeer::Received()
@@ -107,7 +76,7 @@ void TlsPeer::Serve()
     gnutls_init(&session, GNUTLS_SERVER);
     gnutls_set_default_priority(session);
     gnutls_credentials_set(session, GNUTLS_CRD_CERTIFICATE,
-                           static_cast<gnutls_certificate_credentials_t>(m_credentials));
+                           static_cast<gnutls_certificate_credentials_t>(m_identity.Credentials()));
     gnutls_transport_set_int(session, fd);
     gnutls_handshake_set_timeout(session, static_cast<unsigned>(m_watchdogMs));
     int rc;

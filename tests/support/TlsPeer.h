@@ -2,6 +2,7 @@
 // certificate made at start, the handshake and record I/O on a thread of its own (blocking, bounded by
 // a watchdog), a greeting sent once the handshake is done and what the client sent collected.
 #pragma once
+#include "TlsIdentity.h"
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -16,7 +17,7 @@ public:
     ~TlsPeer();
     uint16_t Port() const { return m_port; }
     // The pin of this server's key, as the client computes it.
-    const std::string& Pin() const { return m_pin; }
+    const std::string& Pin() const { return m_identity.Pin(); }
     bool HandshakeDone() const { return m_handshakeDone; }
     // True once the client closed (or the watchdog ended the connection).
     bool Finished() const { return m_finished; }
@@ -32,10 +33,7 @@ private:
     uint16_t m_port = 0;
     std::string m_greeting;
     int m_watchdogMs;
-    std::string m_pin;
-    void* m_key = nullptr;
-    void* m_cert = nullptr;
-    void* m_credentials = nullptr;
+    TlsIdentity m_identity;
     void* m_session = nullptr;
     std::mutex m_mutex;
     std::string m_received;

@@ -3,8 +3,11 @@
 // refused to a marked port that speaks plain, refused to a server presenting another key.
 #include "GameClient/Config/SecureTransport.h"
 #include "IrcTestKit.h"
+#include "Ngircd.h"
+#include "TlsIdentity.h"
 #include "TlsPeer.h"
 #include "TraceCapture.h"
+#include "XPlat/X/xIRCQueue.h"
 #include "XPlat/X/xPinStore.h"
 #include <cstdlib>
 #include <filesystem>
@@ -91,7 +94,7 @@ TEST_F(IrcSecure, AServerPresentingAnotherKeyIsRefusedAndGetsNothing)
     ASSERT_TRUE(xPinStore::Record(name, earlier.Pin()));
     SecureTransport::SetPorts({peer.Port()}, {});
     LogOn("127.0.0.1", peer.Port());
-    EXPECT_EQ(Failure(), 15);
+    EXPECT_EQ(Failure(), xIRCQueue::cFailureCode);
     EXPECT_TRUE(m_trace.Contains("Message box \"Untrusted server\": The server " + name +
                                  " presents a different key than before."));
     EXPECT_TRUE(m_trace.Contains("ERROR: The TLS server " + name + " presents key " + peer.Pin()));
@@ -107,9 +110,45 @@ TEST_F(IrcSecure, APortMarkedTlsThatSpeaksPlainIsRefused)
     LogOn("127.0.0.1", server.Port());
     ASSERT_TRUE(server.Accept(m_parent));
     server.Send(":srv NOTICE AUTH :*** Looking up your hostname\r\n");
-    EXPECT_EQ(Failure(), 15);
+    EXPECT_EQ(Failure(), xIRCQueue::cFailureCode);
     EXPECT_TRUE(m_trace.Contains("ERROR: TLS handshake with 127.0.0.1:"));
     server.Drain();
     EXPECT_EQ(server.Got().find("NICK"), std::string::npos) << server.Got();
     EXPECT_EQ(xPinStore::Recorded("127.0.0.1:" + std::to_string(server.Port())), "");
+}
+
+TEST_F(IrcSecure, JoinsARealServerOverTlsAndRefusesItUnderAnotherKey)
+{
+    TlsIdentity identity;
+    Ngircd server;
+    server.SetTls(&identity);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    SecureTransport::SetPorts({server.TlsPort()}, {});
+    Event join(ET_IRCJoinChannel);
+    join.SetParam(0, "127.0.0.1");
+    join.SetParam(1, server.TlsPort());
+    join.SetParam(2, "room");
+    m_parent.PostTo(&m_client, join);
+    int16_t code = 0;
+    ASSERT_TRUE(RunUntil(
+        m_parent, [&] { return m_parent.Count(ET_IRCJoinChannelDone) == 1; }, &code))
+        << code << "\n"
+        << server.Log();
+    std::string name = "127.0.0.1:" + std::to_string(server.TlsPort());
+    EXPECT_EQ(xPinStore::Recorded(name), identity.Pin());
+
+    // The same server with a new key: refused, with the box.
+    TlsIdentity other;
+    ASSERT_TRUE(xPinStore::Record(name, other.Pin()));
+    IRCClient second{&m_parent};
+    second.Init(TestSettings("you"));
+    Event start(ET_Startup);
+    m_parent.SendTo(&second, start);
+    Event logOn(ET_IRCLogOnServer);
+    logOn.SetParam(0, "127.0.0.1");
+    logOn.SetParam(1, server.TlsPort());
+    m_parent.PostTo(&second, logOn);
+    EXPECT_EQ(Failure(), xIRCQueue::cFailureCode);
+    EXPECT_TRUE(m_trace.Contains("Message box \"Untrusted server\": The server " + name +
+                                 " presents a different key than before."));
 }
