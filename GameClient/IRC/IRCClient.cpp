@@ -227,11 +227,10 @@ uint32_t IRCClient::ParseMessage(const char* line, Event& event)
     case eIRCPublicMessage:
         event.SetParam(2, MessageText(line, length));
         break;
-    case eIRCQuit:
-        event.SetParam(2, words.rest(2));
-        break;
+    case eIRCQuit: event.SetParam(2, words.rest(2)); break;
     case eIRCJoin:
-    case eIRCPart: {
+    case eIRCPart:
+    {
         const char* channel = ChannelOf(words.token(2));
         if (!channel)
             xTrace(kind == eIRCJoin ? "ERROR: Can't find channel name in Join message"
@@ -239,7 +238,8 @@ uint32_t IRCClient::ParseMessage(const char* line, Event& event)
         event.SetParam(2, channel ? channel : "");
         break;
     }
-    case eIRCKick: {
+    case eIRCKick:
+    {
         const char* channel = ChannelOf(words.token(2));
         if (!channel)
             xTrace("ERROR: Can't find channel name in Kick message");
@@ -254,8 +254,7 @@ uint32_t IRCClient::ParseMessage(const char* line, Event& event)
         if (kind == eIRCErrorReply)
             event.SetParam(3, words.rest(3));
         break;
-    default:
-        break;
+    default: break;
     }
     return ET_IRCMessage;
 }
@@ -289,34 +288,17 @@ int16_t IRCClient::Handle(Event& event)
 {
     switch (event.GetType())
     {
-    case ET_Startup:
-        OnStartup();
-        return 1;
-    case ET_Shutdown:
-        OnShutdown(event);
-        return 1;
-    case ET_IRCLogOnServer:
-        OnLogOnServer(event);
-        return 1;
-    case ET_IRCLogOffServer:
-        OnLogOffServer(event);
-        return 1;
-    case ET_IRCJoinChannel:
-        OnJoinChannel(event);
-        return 1;
-    case ET_IRCLeaveChannel:
-        OnLeaveChannel(event);
-        return 1;
-    case ET_IRCConnectDone:
-        OnConnectDone();
-        return 1;
-    case ET_IRCDisconnectDone:
-        OnDisconnectDone();
-        return 1;
-    case ET_Timer:
-        OnTimer();
-        return 1;
-    case ET_IRCSendPublicMessage: {
+    case ET_Startup: OnStartup(); return 1;
+    case ET_Shutdown: OnShutdown(event); return 1;
+    case ET_IRCLogOnServer: OnLogOnServer(event); return 1;
+    case ET_IRCLogOffServer: OnLogOffServer(event); return 1;
+    case ET_IRCJoinChannel: OnJoinChannel(event); return 1;
+    case ET_IRCLeaveChannel: OnLeaveChannel(event); return 1;
+    case ET_IRCConnectDone: OnConnectDone(); return 1;
+    case ET_IRCDisconnectDone: OnDisconnectDone(); return 1;
+    case ET_Timer: OnTimer(); return 1;
+    case ET_IRCSendPublicMessage:
+    {
         if (m_state != eInChannel)
         {
             xTrace("ERROR: IRCClient cannot send a public message now.");
@@ -327,7 +309,8 @@ int16_t IRCClient::Handle(Event& event)
         m_pQueue->SendFormatted("PRIVMSG #%s :%s", m_settings.channel, text);
         return 1;
     }
-    case ET_IRCSendPrivateMessage: {
+    case ET_IRCSendPrivateMessage:
+    {
         if (m_state != eInChannel)
         {
             xTrace("ERROR: IRCClient cannot send a private message now.");
@@ -353,8 +336,7 @@ int16_t IRCClient::Handle(Event& event)
         }
         OnServerMessage(event);
         return 1;
-    default:
-        return EventHandler::Handle(event);
+    default: return EventHandler::Handle(event);
     }
 }
 
@@ -377,14 +359,9 @@ void IRCClient::OnShutdown(Event& event)
         PostTo(m_pParent, ET_ShutdownDone);
         xTrace("IRCClient: Shutdown done.");
         return;
-    case eLoggedOn:
-        Defer(event, ET_IRCLogOffServer);
-        return;
-    case eInChannel:
-        Defer(event, ET_IRCLeaveChannel);
-        return;
-    default:
-        Fail("ERROR: IRCClient cannot shutdown now.");
+    case eLoggedOn: Defer(event, ET_IRCLogOffServer); return;
+    case eInChannel: Defer(event, ET_IRCLeaveChannel); return;
+    default: Fail("ERROR: IRCClient cannot shutdown now.");
     }
 }
 
@@ -393,7 +370,8 @@ void IRCClient::OnLogOnServer(Event& event)
     xTrace("IRCClient: ET_IRCLogOnServer.");
     switch (m_state)
     {
-    case eStarted: {
+    case eStarted:
+    {
         xTrace("IRCClient: Logging onto server.");
         char server[cTextParamSize];
         uint16_t port = 0;
@@ -418,11 +396,8 @@ void IRCClient::OnLogOnServer(Event& event)
         else
             Defer(event, ET_IRCLogOffServer);
         return;
-    case eInChannel:
-        Defer(event, ET_IRCLeaveChannel);
-        return;
-    default:
-        Fail("ERROR: IRCClient cannot log onto a server now.");
+    case eInChannel: Defer(event, ET_IRCLeaveChannel); return;
+    default: Fail("ERROR: IRCClient cannot log onto a server now.");
     }
 }
 
@@ -437,11 +412,8 @@ void IRCClient::OnLogOffServer(Event& event)
         m_pQueue->SendFormatted("QUIT");
         RestartTimer();
         return;
-    case eInChannel:
-        Defer(event, ET_IRCLeaveChannel);
-        return;
-    default:
-        Fail("ERROR: IRCClient cannot log off of a server now.");
+    case eInChannel: Defer(event, ET_IRCLeaveChannel); return;
+    default: Fail("ERROR: IRCClient cannot log off of a server now.");
     }
 }
 
@@ -452,7 +424,8 @@ void IRCClient::OnJoinChannel(Event& event)
     event.GetParam(2, channel, sizeof channel);
     switch (m_state)
     {
-    case eStarted: {
+    case eStarted:
+    {
         Event logOn(event);
         logOn.SetType(ET_IRCLogOnServer);
         Defer(event, logOn);
@@ -478,8 +451,7 @@ void IRCClient::OnJoinChannel(Event& event)
         else
             PostTo(m_pParent, ET_IRCJoinChannelDone);
         return;
-    default:
-        Fail("ERROR: IRCClient cannot join a channel now.");
+    default: Fail("ERROR: IRCClient cannot join a channel now.");
     }
 }
 
@@ -539,7 +511,8 @@ void IRCClient::OnServerMessage(Event& event)
         event.GetParam(2, channel, sizeof channel);
     switch (m_state)
     {
-    case eLoggingOn: {
+    case eLoggingOn:
+    {
         uint16_t number = 0;
         if (kind == eIRCReply)
             event.GetParam(2, number);
@@ -575,7 +548,8 @@ void IRCClient::OnServerMessage(Event& event)
             xTrace("Attention: IRCClient is ignoring IRCMessage event type #%d while leaving channel.", kind);
         return;
     case eLoggedOn:
-    case eInChannel: {
+    case eInChannel:
+    {
         if (kind == eIRCPart && own)
             Fail("ERROR: IRCClient has unexpectedly Parted.");
         char text[xIRCQueue::cMaxLine + 1] = "";
@@ -601,9 +575,7 @@ void IRCClient::OnServerMessage(Event& event)
         PostTo(m_pParent, event);
         return;
     }
-    default:
-        xTrace("Attention: IRCClient is ignoring IRCMessage event type #%d.", kind);
-        return;
+    default: xTrace("Attention: IRCClient is ignoring IRCMessage event type #%d.", kind); return;
     }
 }
 
@@ -613,20 +585,10 @@ void IRCClient::OnTimer()
         return;
     switch (m_state)
     {
-    case eLoggingOn:
-        Fail("ERROR: IRCClient timed out while logging onto a server.");
-        return;
-    case eLoggingOff:
-        Fail("ERROR: IRCClient timed out while logging off of a server.");
-        return;
-    case eJoining:
-        Fail("ERROR: IRCClient timed out while joining a channel.");
-        return;
-    case eLeaving:
-        Fail("ERROR: IRCClient timed out while leaving a channel.");
-        return;
-    default:
-        Fail("ERROR: IRCClient timed out in unknown state.");
-        return;
+    case eLoggingOn: Fail("ERROR: IRCClient timed out while logging onto a server."); return;
+    case eLoggingOff: Fail("ERROR: IRCClient timed out while logging off of a server."); return;
+    case eJoining: Fail("ERROR: IRCClient timed out while joining a channel."); return;
+    case eLeaving: Fail("ERROR: IRCClient timed out while leaving a channel."); return;
+    default: Fail("ERROR: IRCClient timed out in unknown state."); return;
     }
 }

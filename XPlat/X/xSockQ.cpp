@@ -955,7 +955,7 @@ xSockQService xSockQServiceAddTls(xSockQHandle queue, const char* url, const cha
                                   xSockPinCheckProc check)
 {
     xSockQService handle = xSockQServiceAdd(queue, url, userAgent);
-    Service* s = ServiceOf(handle);
+    Service* s = handle ? ServiceOf(handle) : nullptr;
     if (!s)
         return 0;
     s->pinCheck = check;
