@@ -113,3 +113,22 @@ TEST_F(IrcQueueTls, APlainServerWhereTlsWasAskedIsRefused)
     char out[600];
     EXPECT_FALSE(m_queue.GetMessage(out, sizeof out));
 }
+
+TEST_F(IrcQueueTls, MuchMoreThanTheSocketTakesAtOnceGoesOutWholeAndInOrder)
+{
+    TlsPeer peer;
+    sTrustedPin = peer.Pin();
+    m_queue.Connect("127.0.0.1", peer.Port());
+    ASSERT_TRUE(PumpUntil([&] { return m_queue.IsConnected(); }));
+    std::string expected;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string line = "PRIVMSG #room :line " + std::to_string(i) + " " + std::string(40, 'y') + "\r\n";
+        m_queue.Send(line.c_str());
+        expected += line;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return peer.Received().size() >= expected.size(); }, 20000));
+    EXPECT_TRUE(peer.Received() == expected) << "the bytes differ";
+    EXPECT_EQ(m_queue.OutboundSize(), 0u);
+    EXPECT_EQ(xIRCQueue::PendingError(), 0);
+}

@@ -29,7 +29,7 @@ using TlsService = SockQFixture;
 
 TEST_F(TlsService, AGetAndAPostGoThroughTls)
 {
-    std::string body = PatternBody(300000);
+    std::string body = PatternBody(4 << 20);
     TlsPeer peer(Answer(body));
     sTrusted = peer.Pin();
     Start();
