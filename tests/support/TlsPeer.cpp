@@ -100,7 +100,15 @@ void TlsPeer::Serve()
             std::lock_guard<std::mutex> lock(m_mutex);
             ssize_t n = gnutls_record_recv(session, buffer, sizeof buffer);
             if (n > 0)
+            {
                 m_received.append(buffer, static_cast<size_t>(n));
+                for (size_t end; !m_answer.empty() &&
+                                 (end = m_received.find("\r\n\r\n", m_answered)) != std::string::npos;)
+                {
+                    m_answered = end + 4;
+                    SendLocked(m_answer);
+                }
+            }
             else if (n != GNUTLS_E_AGAIN && n != GNUTLS_E_INTERRUPTED)
                 break;
         }

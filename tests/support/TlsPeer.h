@@ -22,6 +22,9 @@ public:
     // True once the client closed (or the watchdog ended the connection).
     bool Finished() const { return m_finished; }
     std::string Received();
+    // Before the client connects: every request (a header ending in an empty line) is answered with these
+    // bytes, as a keep-alive HTTP server would.
+    void AnswerEveryRequest(const std::string& answer) { m_answer = answer; }
     // Sends more bytes on the open connection (from the test's thread).
     void Send(const std::string& bytes);
 
@@ -37,6 +40,8 @@ private:
     void* m_session = nullptr;
     std::mutex m_mutex;
     std::string m_received;
+    std::string m_answer;
+    size_t m_answered = 0;
     std::atomic<bool> m_handshakeDone{false};
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_stop{false};
