@@ -4,13 +4,12 @@
 #include "GameClient/Config/SecureTransport.h"
 #include "IrcTestKit.h"
 #include "Ngircd.h"
+#include "PrivateConfigHome.h"
 #include "TlsIdentity.h"
 #include "TlsPeer.h"
 #include "TraceCapture.h"
 #include "XPlat/X/xIRCQueue.h"
 #include "XPlat/X/xPinStore.h"
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -20,25 +19,11 @@ class IrcSecure : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // A registry of this test's own: tests running beside it keep theirs.
-        char pattern[] = "/tmp/quor-irc-secure-XXXXXX";
-        m_home = mkdtemp(pattern);
-        const char* saved = std::getenv("XDG_CONFIG_HOME");
-        m_savedHome = saved ? saved : "";
-        setenv("XDG_CONFIG_HOME", m_home.c_str(), 1);
         m_client.Init(TestSettings("me"));
         Event start(ET_Startup);
         m_parent.SendTo(&m_client, start);
     }
-    void TearDown() override
-    {
-        SecureTransport::SetPorts({}, {});
-        if (m_savedHome.empty())
-            unsetenv("XDG_CONFIG_HOME");
-        else
-            setenv("XDG_CONFIG_HOME", m_savedHome.c_str(), 1);
-        std::filesystem::remove_all(m_home);
-    }
+    void TearDown() override { SecureTransport::SetPorts({}, {}); }
 
     void LogOn(const char* host, uint16_t port)
     {
@@ -57,8 +42,8 @@ protected:
         return code;
     }
 
-    std::string m_home;
-    std::string m_savedHome;
+    // The pins this test records stay in a registry of its own.
+    PrivateConfigHome m_home;
     TraceCapture m_trace;
     RecordingParent m_parent;
     IRCClient m_client{&m_parent};
