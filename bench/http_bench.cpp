@@ -1,8 +1,11 @@
 // Downloads as the client makes them, each beside its baseline in the same run: a compressed download
 // unpacked in 16 KB pieces through the stream pool beside zlib inflating the whole stream at once, and an
-// 8 MB GET from a loopback server thread into a file beside a plain recv-and-write loop.
+// 8 MB GET from a loopback server thread into a file beside a plain recv-and-write loop, and the same GET over
+// TLS.
 #include "ContentPublisher.h"
+#include "GameClient/Config/SecureTransport.h"
 #include "GameClient/HTTP/HTTPClient.h"
+#include "TlsPeer.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPump.h"
 #include "XPlat/X/xFile.h"
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -167,9 +171,9 @@ void CountFinal(int16_t type, int16_t, xSockQRequest, void*, intptr_t, intptr_t)
     sFinals += type >= eHTTPNotifyDone;
 }
 
-void BM_HttpGetLoopback(benchmark::State& state)
+// Downloads of the same body, one after the other on one kept-alive connection to the loopback port.
+void RunGets(benchmark::State& state, uint16_t port)
 {
-    ServerThread server;
     char folder[] = "/tmp/quor-bench-XXXXXX";
     std::string path = std::string(mkdtemp(folder)) + "/download.bin";
     xFileStartup(100);
@@ -182,7 +186,7 @@ void BM_HttpGetLoopback(benchmark::State& state)
         HTTPClient* client = new HTTPClient(&root);
         client->Init("QRM/1.0");
         client->SetNotifyProc(&CountFinal, nullptr);
-        client->AddContentService("127.0.0.1", server.Port());
+        client->AddContentService("127.0.0.1", port);
         for (auto _ : state)
         {
             int before = sFinals;
@@ -206,7 +210,29 @@ void BM_HttpGetLoopback(benchmark::State& state)
     rmdir(folder);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cDownload));
 }
+
+void BM_HttpGetLoopback(benchmark::State& state)
+{
+    ServerThread server;
+    RunGets(state, server.Port());
+}
 BENCHMARK(BM_HttpGetLoopback)->Unit(benchmark::kMillisecond);
+
+// The same over TLS: the port is marked TLS, the server's key is pinned at first use (in a registry of the
+// benchmark's own).
+void BM_HttpsGetLoopback(benchmark::State& state)
+{
+    char home[] = "/tmp/quor-bench-home-XXXXXX";
+    setenv("XDG_CONFIG_HOME", mkdtemp(home), 1);
+    TlsPeer server({}, 10 * 60 * 1000);
+    server.AnswerEveryRequest("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(cDownload) + "\r\n\r\n" +
+                              std::string(cDownload, 'd'));
+    SecureTransport::SetPorts({}, {server.Port()});
+    RunGets(state, server.Port());
+    SecureTransport::SetPorts({}, {});
+    std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_HttpsGetLoopback)->Unit(benchmark::kMillisecond);
 
 void BM_RecvWriteBaseline(benchmark::State& state)
 {

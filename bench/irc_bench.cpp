@@ -3,6 +3,8 @@
 #include "GameClient/Event/Event.h"
 #include "GameClient/IRC/IRCClient.h"
 #include "GameClient/IRC/IRCClientQueue.h"
+#include "SocketTestKit.h"
+#include "TlsPeer.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -135,4 +137,64 @@ void BM_IrcBurst1000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_IrcBurst1000)->Unit(benchmark::kMillisecond);
+
+// Lines from a loopback server through the IRC queue's socket, in bursts that fit the queue's inbound
+// limit: over a plain connection and over TLS (the same bytes, encrypted and decrypted on the way).
+constexpr int cBurstLines = 400;
+constexpr int cPeerWatchdogMs = 10 * 60 * 1000;
+
+int16_t TrustAnyKey(const char*, const char*) { return 0; }
+
+template <typename SendBurst> void RunLines(benchmark::State& state, xIRCQueue& queue, SendBurst send)
+{
+    std::string burst = RecordedTraffic(cBurstLines);
+    char out[600];
+    for (auto _ : state)
+    {
+        send(burst);
+        int lines = 0;
+        bool done = PumpUntil([&] {
+            while (queue.GetMessage(out, sizeof out))
+                ++lines;
+            return lines >= cBurstLines;
+        });
+        if (!done)
+        {
+            state.SkipWithError("the lines did not all arrive");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * cBurstLines);
+}
+
+void BM_IrcLinesPlain(benchmark::State& state)
+{
+    LoopbackPeer peer;
+    xIRCQueue queue;
+    queue.Startup();
+    queue.Connect("127.0.0.1", peer.Port());
+    if (!peer.Accept() || !PumpUntil([&] { return queue.IsConnected(); }))
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    RunLines(state, queue, [&](const std::string& burst) { peer.SendAll(burst); });
+}
+BENCHMARK(BM_IrcLinesPlain)->Unit(benchmark::kMillisecond);
+
+void BM_IrcLinesTls(benchmark::State& state)
+{
+    TlsPeer peer({}, cPeerWatchdogMs);
+    xIRCQueue queue;
+    queue.Startup();
+    queue.SetTls(&TrustAnyKey);
+    queue.Connect("127.0.0.1", peer.Port());
+    if (!PumpUntil([&] { return queue.IsConnected() && peer.HandshakeDone(); }))
+    {
+        state.SkipWithError("no TLS connection");
+        return;
+    }
+    RunLines(state, queue, [&](const std::string& burst) { peer.Send(burst); });
+}
+BENCHMARK(BM_IrcLinesTls)->Unit(benchmark::kMillisecond);
 } // namespace

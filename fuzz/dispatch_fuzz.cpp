@@ -1,9 +1,10 @@
 // Fuzzes Dispatch.ini into the dispatch record: any file reads without a crash, and whatever is read fits
 // the record's fields (at most 10 servers of each kind, hosts within 99 characters, the IRC name and
-// password within 63 and 65).
+// password within 63 and 65, the TLS ports real and each listed once).
 #include "GameClient/Config/ClientConfig.h"
 #include "GameClient/Dispatch/DispatchFile.h"
 #include "XPlat/X/xTrace.h"
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,5 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     if (ok && (info.m_showID != "QRM" || info.m_gameListServerCount < 1))
         std::abort();
+    // The ports marked TLS are real ports, each once.
+    for (const std::vector<uint16_t>* ports : {&info.m_tlsIrcPorts, &info.m_tlsHttpPorts})
+        for (size_t i = 0; i < ports->size(); ++i)
+            if ((*ports)[i] == 0 || std::find(ports->begin() + static_cast<long>(i) + 1, ports->end(),
+                                              (*ports)[i]) != ports->end())
+                std::abort();
     return 0;
 }

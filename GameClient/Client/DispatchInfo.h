@@ -5,6 +5,7 @@
 #include "GameClient/Config/VersionNumber.h"
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Event;
 
@@ -44,6 +45,10 @@ struct DispatchInfo
     DispatchHttpServer m_contentServers[cMaxServers];
     int m_gameListServerCount = 0;
     DispatchGameListServer m_gameListServers[cMaxServers];
+    // The optional [TLS] section: the IRC and HTTP ports that speak TLS (on every host the file and the
+    // game list name).
+    std::vector<uint16_t> m_tlsIrcPorts;
+    std::vector<uint16_t> m_tlsHttpPorts;
 };
 
 // The record's address travels as the bytes of a pointer (ePTData), so it fits any pointer width.

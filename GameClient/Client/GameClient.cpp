@@ -5,6 +5,7 @@
 #include "GameClient/Config/ConfigFile.h"
 #include "GameClient/Config/InstallerOrigin.h"
 #include "GameClient/Config/JInvokeBrowser.h"
+#include "GameClient/Config/SecureTransport.h"
 #include "GameClient/Config/SessionClock.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xClock.h"
@@ -411,6 +412,7 @@ int16_t GameClient::Handle(Event& event)
             return 0;
         if (pInfo != &m_dispatchInfo)
             m_dispatchInfo = *pInfo;
+        SecureTransport::Use(m_dispatchInfo);
         m_bDispatched = true;
         Event startup(ET_Startup);
         SetDispatchInfoParam(startup, 0, &m_dispatchInfo);

@@ -7,12 +7,14 @@
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
 {
 constexpr const char* cHeader = "Dispatch File";
 constexpr const char* cWebServer = "Web Server";
+constexpr const char* cTls = "TLS";
 
 std::string NumberedSection(const std::string& base, int number)
 {
@@ -113,6 +115,37 @@ void DispatchFile::ReadGameListServers(const std::string& base, DispatchInfo& in
     }
 }
 
+std::vector<uint16_t> DispatchFile::PortList(const char* key) const
+{
+    std::vector<uint16_t> ports;
+    std::string value;
+    if (!Raw(cTls, key, value))
+        return ports;
+    size_t at = 0;
+    while (at < value.size())
+    {
+        size_t end = value.find(',', at);
+        if (end == std::string::npos)
+            end = value.size();
+        std::string item = value.substr(at, end - at);
+        size_t first = item.find_first_not_of(' ');
+        size_t last = item.find_last_not_of(' ');
+        item = first == std::string::npos ? "" : item.substr(first, last - first + 1);
+        bool digits =
+            !item.empty() && item.size() <= 5 && item.find_first_not_of("0123456789") == std::string::npos;
+        long port = digits ? std::strtol(item.c_str(), nullptr, 10) : 0;
+        if (port < 1 || port > 65535)
+        {
+            xTrace("ERROR: Dispatch.ini [TLS] \"%s\" holds \"%s\", which is not a port.", key, item.c_str());
+            m_refused = true;
+        }
+        else if (std::find(ports.begin(), ports.end(), port) == ports.end())
+            ports.push_back(static_cast<uint16_t>(port));
+        at = end + 1;
+    }
+    return ports;
+}
+
 bool DispatchFile::Read(const char* path, const char* expectedShowID, const VersionNumber& required,
                         const ClientConfig& overrides, DispatchInfo& info)
 {
@@ -150,6 +183,8 @@ bool DispatchFile::Read(const char* path, const char* expectedShowID, const Vers
     file.ReadHttpServers(registration, info.m_registrationServers, info.m_registrationServerCount);
     file.ReadHttpServers(content, info.m_contentServers, info.m_contentServerCount);
     file.ReadGameListServers(gameList, info);
+    info.m_tlsIrcPorts = file.PortList("IRC Ports");
+    info.m_tlsHttpPorts = file.PortList("HTTP Ports");
 
     DispatchGameListServer& first = info.m_gameListServers[0];
     if (!overrides.m_listServerName.empty())
@@ -207,4 +242,8 @@ void DispatchFile::Trace(const char* path, const DispatchInfo& info)
     xTrace("        HTTP server name:      %s", info.m_webServerName.c_str());
     xTrace("        HTTP server port:      %d", info.m_webServerPort);
     xTrace("        Success page path:     %s", info.m_successPage.c_str());
+    for (uint16_t port : info.m_tlsIrcPorts)
+        xTrace("    TLS IRC port:              %u", port);
+    for (uint16_t port : info.m_tlsHttpPorts)
+        xTrace("    TLS HTTP port:             %u", port);
 }

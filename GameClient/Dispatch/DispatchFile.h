@@ -1,9 +1,9 @@
 // Reads a downloaded Dispatch.ini into the dispatch record: checks that it is the required version of this
 // show's file, reads the servers (at most 10 of each kind) and applies the configuration's IRC overrides to
-// the first game list server. Values too long for their fields, or ports outside 0-65535, count as
-// missing. A file whose host names or request targets are not plain words (a control byte, space or
-// non-ASCII character), or whose other texts hold a control byte, is refused: those values end up in HTTP
-// and IRC lines. Every report goes to the trace log.
+// the first game list server, and the optional [TLS] section (readers that do not know it ignore it). Values
+// too long for their fields, or ports outside 0-65535, count as missing. A file whose host names or request
+// targets are not plain words (a control byte, space or non-ASCII character), or whose other texts hold a
+// control byte, is refused: those values end up in HTTP and IRC lines. Every report goes to the trace log.
 #pragma once
 #include "GameClient/Client/DispatchInfo.h"
 
@@ -52,6 +52,9 @@ private:
     int32_t Port(const char* section, const char* key) const;
     void ReadHttpServers(const std::string& base, DispatchHttpServer* servers, int& count) const;
     void ReadGameListServers(const std::string& base, DispatchInfo& info) const;
+    // A list of ports ("16697, 16698") from the optional [TLS] section; a bad entry is reported and refuses
+    // the file (a port meant to be secure must not fall back to plain).
+    std::vector<uint16_t> PortList(const char* key) const;
 
     const char* m_path;
     mutable bool m_refused = false;

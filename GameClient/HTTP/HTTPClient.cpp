@@ -1,6 +1,8 @@
 // HTTP client: requests, the engine's notifications for GETs and POSTs, time-outs and the owner's
 // notifications.
 #include "GameClient/HTTP/HTTPClient.h"
+#include "GameClient/Config/SecureTransport.h"
+#include "GameClient/Config/ServerPins.h"
 #include "XPlat/X/Sound/Mixer.h"
 #include "XPlat/X/xAssert.h"
 #include "XPlat/X/xClock.h"
@@ -91,7 +93,11 @@ int HTTPClient::AddContentService(const char* pszServerName, int port)
         return 0;
     char url[XSOCKQ_MAXSERVICENAME + XSOCKQ_MAXSERVERFILEPATH + 16];
     std::snprintf(url, sizeof url, "%s:%d", pszServerName ? pszServerName : "", port);
-    m_aContentServices[m_nContentServiceCount] = xSockQServiceAdd(m_queue, url, m_userAgent);
+    // A port the dispatch file marks as TLS is reached over TLS, with the server's key pinned.
+    m_aContentServices[m_nContentServiceCount] =
+        SecureTransport::HttpUsesTls(static_cast<uint16_t>(port))
+            ? xSockQServiceAddTls(m_queue, url, m_userAgent, &ServerPins::Check)
+            : xSockQServiceAdd(m_queue, url, m_userAgent);
     if (!xVerify(m_aContentServices[m_nContentServiceCount] != 0))
         return 0;
     return ++m_nContentServiceCount;

@@ -1,5 +1,7 @@
 // The IRC client: request handling, phases with their time-outs, and parsing of client message lines.
 #include "GameClient/IRC/IRCClient.h"
+#include "GameClient/Config/SecureTransport.h"
+#include "GameClient/Config/ServerPins.h"
 #include "GameClient/Event/TimerEventHandler.h"
 #include "GameClient/IRC/IRCClientQueue.h"
 #include "XPlat/X/xAssert.h"
@@ -375,6 +377,11 @@ void IRCClient::OnLogOnServer(Event& event)
         uint16_t port = 0;
         event.GetParam(0, server, sizeof server);
         event.GetParam(1, port);
+        // The logon carries the player's password: off this machine it goes in TLS or not at all.
+        bool tls = SecureTransport::IrcUsesTls(port);
+        m_pQueue->SetTls(tls ? &ServerPins::Check : nullptr);
+        if (!tls && SecureTransport::RefusePlain(server, port, "your logon"))
+            Fail("ERROR: IRCClient will not log on in clear.");
         m_state = eLoggingOn;
         m_nicknameRetries = 0;
         m_pQueue->Connect(server, port);

@@ -3,6 +3,7 @@
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/OnlineDataProvider.h"
 #include "GameClient/Config/ClientConfig.h"
+#include "GameClient/Config/SecureTransport.h"
 #include "GameClient/HTTP/HTTPClient.h"
 #include "XPlat/X/xTrace.h"
 
@@ -56,19 +57,29 @@ void LogonClient::Startup(const Event& event)
     event.GetParam(3, settings.version);
     event.GetParam(4, settings.platform);
     settings.validateLogon = m_data.GetOnlineConfig().m_validateLogon != 0;
+    int usable = 0;
     if (pInfo)
     {
         settings.registerCGI = pInfo->m_registerCGI;
         settings.validateCGI = pInfo->m_validateCGI;
         settings.changeCGI = pInfo->m_changeCGI;
         m_pHttp->RemoveContentServices();
+        // The forms carry passwords: a server reached in clear off this machine is left out.
         for (int i = 0; i < pInfo->m_registrationServerCount; ++i)
-            m_pHttp->AddContentService(pInfo->m_registrationServers[i].m_hostName.c_str(),
-                                       pInfo->m_registrationServers[i].m_port);
+        {
+            const DispatchHttpServer& server = pInfo->m_registrationServers[i];
+            uint16_t port = static_cast<uint16_t>(server.m_port);
+            if (!SecureTransport::HttpUsesTls(port) &&
+                SecureTransport::RefusePlain(server.m_hostName.c_str(), port,
+                                             "your logon, registration or password change"))
+                continue;
+            m_pHttp->AddContentService(server.m_hostName.c_str(), server.m_port);
+            ++usable;
+        }
     }
     delete m_pModule;
     m_pModule = xNew LogonModule(*m_pHttp, &LogonClient::Notify, this, settings);
-    if (pInfo && m_pModule->Start())
+    if (pInfo && usable > 0 && m_pModule->Start())
     {
         PostTo(m_pParent, ET_StartupDone);
         xTrace("LogonClient: Startup done.");

@@ -13,6 +13,7 @@
 #include "XPlat/X/xApplication.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xModule.h"
+#include "XPlat/X/xPinStore.h"
 #include "XPlat/X/xRun.h"
 #include "XPlat/X/xTrace.h"
 #include <SDL.h>
@@ -41,6 +42,7 @@ const char cUsage[] =
     "QUOR_CLIENT_SIZE)\n"
     "  --scale N              the window's whole-number scale, 1 to 8 (default: the largest that fits)\n"
     "  --print-folders        print the program folder, search path, log, lock and registry file and exit\n"
+    "  --forget-pins          forget the keys of the secure servers trusted so far and exit\n"
     "  --help, -h             print this help and exit\n"
     "  --version              print the program's name and version and exit\n";
 
@@ -121,6 +123,7 @@ int xMainEntry(int argc, char** argv)
     const char* clientSize = std::getenv("QUOR_CLIENT_SIZE");
     int scale = 0;
     bool printFolders = false;
+    bool forgetPins = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* arg = argv[i];
@@ -174,6 +177,8 @@ int xMainEntry(int argc, char** argv)
             repeat = true;
         else if (std::strcmp(arg, "--print-folders") == 0)
             printFolders = true;
+        else if (std::strcmp(arg, "--forget-pins") == 0)
+            forgetPins = true;
         else
             return UsageError(std::string("unknown option ") + arg);
     }
@@ -181,6 +186,18 @@ int xMainEntry(int argc, char** argv)
     if (printFolders)
     {
         PrintFolders();
+        return 0;
+    }
+    if (forgetPins)
+    {
+        if (!xPinStore::ForgetAll())
+        {
+            std::fprintf(stderr, "Quorumatic: cannot change the registry file %s\n", xRegStorePath().c_str());
+            return 1;
+        }
+        std::printf(
+            "The keys of the secure servers are forgotten: the next connection to each trusts the key it "
+            "presents.\n");
         return 0;
     }
     if (!xPathsFolders().Prepare())

@@ -2,7 +2,8 @@
 #pragma once
 
 // Options: --program-dir DIR, --simulate-failure N, --repeat-failure, --client-size WxH (or
-// QUOR_CLIENT_SIZE), --scale N; --help, --version and --print-folders print and return 0; an unknown option
+// QUOR_CLIENT_SIZE), --scale N; --help, --version and --print-folders print and return 0, as --forget-pins
+// does after forgetting the recorded server pins; an unknown option
 // or a missing or bad value prints the usage to stderr and returns 2. Arguments that are not options (and all
 // after "--") are kept for the program (xGetArg). Returns the exit status.
 int xMainEntry(int argc, char** argv);

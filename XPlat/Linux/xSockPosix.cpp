@@ -3,14 +3,17 @@
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xSockErrno.h"
 #include "XPlat/Linux/xSockLookup.h"
+#include "XPlat/Linux/xSockTls.h"
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xSockPlatform.h"
+#include "XPlat/X/xTrace.h"
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -39,6 +42,10 @@ struct Sock
     // Re-enabled by a send that would block or took only part of the data.
     bool writeArmed = false;
     bool closeNotified = false;
+    // A TLS stream: after the connect the handshake runs (still "connecting") until the key is checked.
+    std::unique_ptr<xSockTls> tls;
+    xSockPinCheckProc pinCheck = nullptr;
+    bool handshaking = false;
 };
 
 std::unordered_map<int, Sock> sSocks;
@@ -78,13 +85,17 @@ void UpdatePoll(Sock& s)
     short events = 0;
     if (s.window && s.mask)
     {
-        if (s.connecting)
+        if (s.handshaking)
+            events |= s.tls->WantsWrite() ? POLLOUT : POLLIN;
+        else if (s.connecting)
             events |= POLLOUT;
         else if (s.connected && !s.closeNotified)
         {
-            if (s.readArmed && (s.mask & (eXSockEventRead | eXSockEventClose)))
+            // Decrypted bytes still waiting were already announced: the socket need not be read for them.
+            bool buffered = s.tls && s.tls->HasBuffered();
+            if (s.readArmed && !buffered && (s.mask & (eXSockEventRead | eXSockEventClose)))
                 events |= POLLIN;
-            if (s.writeArmed && (s.mask & eXSockEventWrite))
+            if ((s.writeArmed && (s.mask & eXSockEventWrite)) || (s.tls && s.tls->FlushPending()))
                 events |= POLLOUT;
         }
     }
@@ -97,6 +108,7 @@ void UpdatePoll(Sock& s)
 void FinishConnect(Sock& s, int error)
 {
     s.connecting = false;
+    s.handshaking = false;
     if (error == 0)
     {
         s.connected = true;
@@ -104,6 +116,49 @@ void FinishConnect(Sock& s, int error)
         s.writeArmed = true;
     }
     Post(s, eXSockEventConnect, error);
+}
+
+// One step of the handshake; once it is done the server's key is checked before anyone hears of the connect.
+void StepHandshake(Sock& s)
+{
+    xSockTls::Step step = s.tls->Handshake();
+    if (step == xSockTls::eAgain)
+        return;
+    if (step == xSockTls::eFailed)
+    {
+        xTrace("ERROR: TLS handshake with %s failed: %s", s.tls->Peer().c_str(), s.tls->LastError());
+        FinishConnect(s, eXSockTlsFailed);
+        return;
+    }
+    std::string pin = s.tls->PeerPin();
+    int error = pin.empty() ? eXSockTlsKeyRefused : 0;
+    if (pin.empty())
+        xTrace("ERROR: The TLS server %s presents no key.", s.tls->Peer().c_str());
+    else if (s.pinCheck)
+        error = s.pinCheck(s.tls->Peer().c_str(), pin.c_str());
+    FinishConnect(s, error);
+    // A refused server gets nothing more: neither data nor reads.
+    if (error)
+        s.connected = false;
+}
+
+// Reads what the TLS socket has: decrypted bytes bring a read notice, the end of the stream a close.
+void ReadTls(Sock& s)
+{
+    xSockTls::Step step;
+    long n = s.tls->Fill(&step);
+    if (n > 0 || (n < 0 && step == xSockTls::eAgain && s.tls->HasBuffered()))
+    {
+        s.readArmed = false;
+        Post(s, eXSockEventRead, 0);
+    }
+    else if (n == 0 || step == xSockTls::eFailed)
+    {
+        if (step == xSockTls::eFailed)
+            xTrace("ERROR: TLS read from %s failed: %s", s.tls->Peer().c_str(), s.tls->LastError());
+        s.closeNotified = true;
+        Post(s, eXSockEventClose, n == 0 ? 0 : eXSockTlsFailed);
+    }
 }
 
 void OnReady(int fd, short revents, void*)
@@ -115,13 +170,43 @@ void OnReady(int fd, short revents, void*)
         return;
     }
     Sock& s = it->second;
+    if (s.handshaking)
+    {
+        StepHandshake(s);
+        UpdatePoll(s);
+        return;
+    }
     if (s.connecting)
     {
         int err = 0;
         socklen_t len = sizeof err;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
             err = errno;
-        FinishConnect(s, xSockErrnoToError(err));
+        if (err == 0 && s.tls)
+        {
+            s.handshaking = true;
+            StepHandshake(s);
+        }
+        else
+            FinishConnect(s, xSockErrnoToError(err));
+        UpdatePoll(s);
+        return;
+    }
+    if (s.tls && s.connected && !s.closeNotified)
+    {
+        if (s.readArmed && (revents & (POLLIN | POLLHUP | POLLERR)))
+            ReadTls(s);
+        if (s.tls->FlushPending() && (revents & POLLOUT) && s.tls->Flush() == xSockTls::eFailed)
+        {
+            xTrace("ERROR: TLS write to %s failed: %s", s.tls->Peer().c_str(), s.tls->LastError());
+            s.closeNotified = true;
+            Post(s, eXSockEventClose, eXSockTlsFailed);
+        }
+        if (!s.closeNotified && s.writeArmed && !s.tls->FlushPending() && (revents & POLLOUT))
+        {
+            s.writeArmed = false;
+            Post(s, eXSockEventWrite, 0);
+        }
         UpdatePoll(s);
         return;
     }
@@ -186,6 +271,56 @@ void FromSockaddr(const sockaddr_in& in, xSockAddrIn* out)
     std::memcpy(&out->port, &in.sin_port, 2);
     std::memcpy(out->addr, &in.sin_addr, 4);
 }
+int SendTls(Sock& s, const void* data, int length)
+{
+    xSockTls::Step step;
+    long n = s.tls->Send(data, static_cast<size_t>(length), &step);
+    if (n < static_cast<long>(length) || s.tls->FlushPending())
+    {
+        s.writeArmed = true;
+        UpdatePoll(s);
+    }
+    if (n < 0)
+    {
+        if (step == xSockTls::eAgain)
+            return Fail(EAGAIN);
+        xTrace("ERROR: TLS write to %s failed: %s", s.tls->Peer().c_str(), s.tls->LastError());
+        sLastError = eXSockTlsFailed;
+        return -1;
+    }
+    sLastError = 0;
+    return static_cast<int>(n);
+}
+
+int RecvTls(Sock& s, void* buffer, int size)
+{
+    xSockTls::Step step;
+    long n = s.tls->Recv(buffer, static_cast<size_t>(size), &step);
+    // Bytes already decrypted announce themselves at once: no socket readiness will come for them. The
+    // session may also hold whole records it took from the socket; reading on finds those.
+    if (s.tls->HasBuffered())
+    {
+        s.readArmed = false;
+        Post(s, eXSockEventRead, 0);
+    }
+    else
+    {
+        s.readArmed = true;
+        if (n > 0 && !s.closeNotified)
+            ReadTls(s);
+    }
+    UpdatePoll(s);
+    if (n < 0)
+    {
+        if (step == xSockTls::eAgain)
+            return Fail(EAGAIN);
+        xTrace("ERROR: TLS read from %s failed: %s", s.tls->Peer().c_str(), s.tls->LastError());
+        sLastError = eXSockTlsFailed;
+        return -1;
+    }
+    sLastError = 0;
+    return static_cast<int>(n);
+}
 } // namespace
 
 int xPlatSockLastError() { return sLastError; }
@@ -219,6 +354,7 @@ void xPlatSockCleanup()
     for (auto& [fd, s] : sSocks)
     {
         xPollRemove(fd);
+        s.tls.reset();
         close(fd);
     }
     sSocks.clear();
@@ -250,7 +386,7 @@ xPlatSocket xPlatSockCreate(int family, int type, int protocol)
     // A datagram socket is ready for traffic at once.
     s.connected = type != cXSockTypeStream;
     s.readArmed = s.writeArmed = s.connected;
-    sSocks[fd] = s;
+    sSocks[fd] = std::move(s);
     sLastError = 0;
     return ValueOf(sSocks[fd]);
 }
@@ -262,6 +398,8 @@ int xPlatSockClose(xPlatSocket socket)
         return Fail(ENOTSOCK);
     int fd = s->fd;
     xPollRemove(fd);
+    if (s->tls && s->connected)
+        s->tls->Bye();
     sSocks.erase(fd);
     if (close(fd) != 0)
         return Fail(errno);
@@ -303,8 +441,29 @@ int xPlatSockConnect(xPlatSocket socket, const xSockAddrIn* address, int address
         // Refusals found at once are reported the same way as the later ones.
         Post(*s, eXSockEventConnect, xSockErrnoToError(err));
         return Fail(EINPROGRESS);
-    default: return Fail(err);
+    default:
+        return Fail(err);
     }
+}
+
+int xPlatSockSetTls(xPlatSocket socket, const char* peer, xSockPinCheckProc check)
+{
+    Sock* s = Find(socket);
+    if (!s)
+        return Fail(ENOTSOCK);
+    if (!peer || s->type != cXSockTypeStream)
+        return Fail(EINVAL);
+    if (s->connecting || s->connected)
+        return Fail(EISCONN);
+    s->tls = std::make_unique<xSockTls>(s->fd, peer);
+    if (!s->tls->Ready())
+    {
+        s->tls.reset();
+        return Fail(ENOMEM);
+    }
+    s->pinCheck = check;
+    sLastError = 0;
+    return 0;
 }
 
 int xPlatSockAsyncSelect(xPlatSocket socket, xWindow window, uint32_t message, uint16_t events)
@@ -332,6 +491,8 @@ int xPlatSockSend(xPlatSocket socket, const void* data, int length, int flags)
         return Fail(EFAULT);
     if (!s->connected)
         return Fail(ENOTCONN);
+    if (s->tls)
+        return SendTls(*s, data, length);
     ssize_t n = send(s->fd, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL | MSG_DONTWAIT);
     int err = n < 0 ? errno : 0;
     // Linux often takes only part of a send; the rest goes out on the next write notification.
@@ -380,6 +541,8 @@ int xPlatSockRecv(xPlatSocket socket, void* buffer, int size, int flags)
         return Fail(EFAULT);
     if (!s->connected)
         return Fail(ENOTCONN);
+    if (s->tls)
+        return RecvTls(*s, buffer, size);
     ssize_t n = recv(s->fd, buffer, static_cast<size_t>(size), flags | MSG_DONTWAIT);
     int err = n < 0 ? errno : 0;
     s->readArmed = true;
@@ -430,15 +593,13 @@ int xPlatSockSetSockOpt(xPlatSocket socket, int level, int option, const void* v
     {
         switch (option)
         {
-        case cXSockOptDontLinger:
-        {
+        case cXSockOptDontLinger: {
             // A true value turns lingering off: close returns at once and the system sends what is left.
             linger l{v ? 0 : 1, 0};
             rc = setsockopt(s->fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
             break;
         }
-        case cXSockOptLinger:
-        {
+        case cXSockOptLinger: {
             // Two 16-bit fields: on/off and the time in seconds.
             uint16_t f[2] = {0, 0};
             std::memcpy(f, value, sizeof f);
@@ -446,11 +607,20 @@ int xPlatSockSetSockOpt(xPlatSocket socket, int level, int option, const void* v
             rc = setsockopt(s->fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
             break;
         }
-        case cXSockOptReuseAddr: rc = setsockopt(s->fd, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v); break;
-        case cXSockOptKeepAlive: rc = setsockopt(s->fd, SOL_SOCKET, SO_KEEPALIVE, &v, sizeof v); break;
-        case cXSockOptSendBuffer: rc = setsockopt(s->fd, SOL_SOCKET, SO_SNDBUF, &v, sizeof v); break;
-        case cXSockOptReceiveBuffer: rc = setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &v, sizeof v); break;
-        default: return Fail(ENOPROTOOPT);
+        case cXSockOptReuseAddr:
+            rc = setsockopt(s->fd, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v);
+            break;
+        case cXSockOptKeepAlive:
+            rc = setsockopt(s->fd, SOL_SOCKET, SO_KEEPALIVE, &v, sizeof v);
+            break;
+        case cXSockOptSendBuffer:
+            rc = setsockopt(s->fd, SOL_SOCKET, SO_SNDBUF, &v, sizeof v);
+            break;
+        case cXSockOptReceiveBuffer:
+            rc = setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &v, sizeof v);
+            break;
+        default:
+            return Fail(ENOPROTOOPT);
         }
     }
     else if (level == cXSockProtoTCP && option == cXSockOptTcpNoDelay)

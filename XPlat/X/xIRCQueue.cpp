@@ -57,6 +57,10 @@ const char* SocketErrorText(int code)
         return "A successful WSAStartup must occur before using this function.";
     case 11001:
         return "Host not found.  Could not resolve the domain name to an IP address.";
+    case eXSockTlsFailed:
+        return "The secure connection failed: the server does not speak TLS as it should.";
+    case eXSockTlsKeyRefused:
+        return "The server's key is not the one trusted for it.";
     default:
         return "Unknown error";
     }
@@ -149,6 +153,16 @@ int16_t xIRCQueue::ConnectToAddress(const xSockAddrIn& address)
     {
         xTrace("ERROR: xIRCQueue failed to set socket option (xSock error #%d).", xSockGetError());
         return cFailureCode;
+    }
+    if (m_pinCheck)
+    {
+        char peer[80];
+        std::snprintf(peer, sizeof peer, "%s:%u", m_serverName, static_cast<unsigned>(m_serverPort));
+        if (xSockSetTls(m_socket, peer, m_pinCheck) != 0)
+        {
+            xTrace("ERROR: xIRCQueue failed to start TLS (xSock error #%d).", xSockGetError());
+            return cFailureCode;
+        }
     }
     int rc = xSockConnect(m_socket, &address, sizeof address);
     if (rc != 0 && rc != cXSockErrWouldBlock)

@@ -34,6 +34,9 @@ public:
 
     // Returns the lookup handle when a name lookup was started, otherwise 0.
     virtual int16_t Connect(const char* pszIRCServerName, uint16_t usIRCServerPort);
+    // The next connections speak TLS and trust the server keys check accepts; nullptr makes them plain.
+    void SetTls(xSockPinCheckProc check) { m_pinCheck = check; }
+    bool UsesTls() const { return m_pinCheck != nullptr; }
     virtual bool IsConnected();
     virtual void Disconnect();
     // Formats into at most 511 characters and appends a single LF.
@@ -78,6 +81,7 @@ private:
     int16_t m_lookup = 0;
     bool m_started = false;
     bool m_readPaused = false;
+    xSockPinCheckProc m_pinCheck = nullptr;
     char m_sendScratch[cScratchSize];
     char m_recvScratch[cScratchSize];
 

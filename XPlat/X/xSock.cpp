@@ -306,6 +306,19 @@ int xSockRecv(xSockHandle handle, void* buffer, int size, int flags, xSockAddrIn
     return rc;
 }
 
+int xSockSetTls(xSockHandle handle, const char* peer, xSockPinCheckProc check)
+{
+    SockItem* item = SockOf(handle);
+    if (!item)
+    {
+        _xSock.lastError = eXSockBadHandle;
+        return eXSockBadHandle;
+    }
+    int rc = xPlatSockSetTls(item->socket, peer, check);
+    _xSock.lastError = static_cast<int16_t>(rc == 0 ? 0 : xPlatSockLastError());
+    return _xSock.lastError;
+}
+
 xSockHandle xSockGetHostByName(const char* name, char* buffer, int bufferLength, xSockNotifyProc pProc,
                                uint32_t userValue, void* userData)
 {

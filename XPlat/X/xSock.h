@@ -26,6 +26,10 @@ enum : int16_t
     eXSockNoResources = 30002,
     eXSockBadHandle = 30004,
     eXSockBadAsyncHandle = 30011,
+    // The TLS handshake or a record failed (for one, a server that does not speak TLS).
+    eXSockTlsFailed = 30020,
+    // The server's key is not the one trusted for it.
+    eXSockTlsKeyRefused = 30021,
 };
 
 // Socket error numbers, as the callers test them.
@@ -114,6 +118,10 @@ struct xSockStartupInfo
     uint16_t maxDatagram;
 };
 
+// Decides whether the key a TLS server presented is trusted: peer is "host:port", pin "sha256/<base64>".
+// Returns 0 to go on, or the error the connect notification reports.
+using xSockPinCheckProc = int16_t (*)(const char* peer, const char* pin);
+
 // Start-up and cleanup nest; only the first start-up and the last cleanup do work. Start-up throws the
 // platform's error code, or 1 when the notify window cannot be made.
 int16_t xSockStartup(void* instance, uint16_t version, xSockStartupInfo* info, int16_t maxSockets);
@@ -122,6 +130,9 @@ int16_t xSockCleanup();
 xSockHandle xSockCreate(int family, int type, int protocol, int reserved);
 int xSockClose(xSockHandle handle);
 int xSockConnect(xSockHandle handle, const xSockAddrIn* address, int addressLength);
+// Before the connect: the stream is carried in TLS. The connect notification comes once the handshake is
+// done and check accepted the server's key; reads, writes and close then carry the plain bytes as usual.
+int xSockSetTls(xSockHandle handle, const char* peer, xSockPinCheckProc check);
 int xSockSelect(xSockHandle handle, xSockNotifyProc proc, uint16_t events, uint32_t userValue,
                 void* userData);
 int xSockSend(xSockHandle handle, const void* data, int length, int flags, const xSockAddrIn* to,

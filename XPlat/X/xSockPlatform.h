@@ -23,6 +23,8 @@ void xPlatSockSetLastError(int error);
 xPlatSocket xPlatSockCreate(int family, int type, int protocol);
 int xPlatSockClose(xPlatSocket socket);
 int xPlatSockConnect(xPlatSocket socket, const xSockAddrIn* address, int addressLength);
+// Before the connect: the stream socket speaks TLS to peer ("host:port") and trusts the key check accepts.
+int xPlatSockSetTls(xPlatSocket socket, const char* peer, xSockPinCheckProc check);
 // Posts the events of the mask to window as message; a zero mask stops the notifications.
 int xPlatSockAsyncSelect(xPlatSocket socket, xWindow window, uint32_t message, uint16_t events);
 int xPlatSockSend(xPlatSocket socket, const void* data, int length, int flags);

@@ -93,6 +93,8 @@ struct Service : public xObject
     xSockHandle itsSocket = -1;
     xSockAddrIn address{};
     uint16_t urlPort = 0;
+    // Set for a TLS server: the stream is encrypted and the server's key checked.
+    xSockPinCheckProc pinCheck = nullptr;
     xSockHandle itsTask = 0;
     alignas(8) char lookupBuffer[1024];
     int16_t connectFailures = 0;
@@ -320,9 +322,12 @@ void Flush(Service& s)
     s.outSent = 0;
 }
 
+// A TLS server is always reached directly.
+bool ViaProxy(const Service& s) { return _xSockQ.proxyPort != 0 && !s.pinCheck; }
+
 std::string BuildRequest(const xSockRequestItem& r, const Service& s)
 {
-    bool proxy = _xSockQ.proxyPort != 0;
+    bool proxy = ViaProxy(s);
     bool post = r.method == 1;
     std::string header;
     if (!r.customHeader.empty())
@@ -464,7 +469,9 @@ void OnSocketEvent(Service& s, uint16_t event, uint16_t error)
             break;
         case eXSockEventConnect:
             code = eSockQErrConnect;
-            if (++s.connectFailures >= cMaxConnectFailures)
+            // A server whose key is refused, or that does not speak TLS, is not asked again.
+            if (++s.connectFailures >= cMaxConnectFailures || error == eXSockTlsKeyRefused ||
+                error == eXSockTlsFailed)
                 s.itsConnectState = eConnectFailed;
             break;
         default:
@@ -521,7 +528,7 @@ void OnLookup(Service& s, uint16_t event, uint16_t error)
         return;
     }
     std::memcpy(s.address.addr, he->addrList[0], 4);
-    if (_xSockQ.proxyPort)
+    if (ViaProxy(s))
     {
         std::memcpy(_xSockQ.proxyAddress, he->addrList[0], 4);
         _xSockQ.proxyAddressKnown = true;
@@ -552,7 +559,7 @@ void TraceAddress(const Service& s)
 
 void Resolve(Service& s)
 {
-    bool proxy = _xSockQ.proxyPort != 0;
+    bool proxy = ViaProxy(s);
     const char* name = proxy ? _xSockQ.proxyHost : s.host;
     s.address.family = cXSockFamilyInet;
     s.address.port = proxy ? _xSockQ.proxyPort : s.urlPort;
@@ -607,6 +614,17 @@ void RunConnection(Service& s, bool anyWaiting)
             int16_t error = xSockGetError();
             CloseConnection(s);
             xThrow(error ? error : 1);
+        }
+        if (s.pinCheck)
+        {
+            char peer[XSOCKQ_MAXSERVICENAME + 8];
+            std::snprintf(peer, sizeof peer, "%s:%u", s.host, static_cast<unsigned>(NetworkOrder(s.urlPort)));
+            if (xSockSetTls(s.itsSocket, peer, s.pinCheck) != 0)
+            {
+                int16_t error = xSockGetError();
+                CloseConnection(s);
+                xThrow(error ? error : 1);
+            }
         }
         s.itsConnectState = eConnectOpen;
         [[fallthrough]];
@@ -931,6 +949,17 @@ xSockQService xSockQServiceAdd(xSockQHandle queue, const char* url, const char* 
     xDEQRef ref = q->itsServiceList->ReserveRef(reinterpret_cast<xDEQData>(s), 0, 1);
     s->handle = (static_cast<uint32_t>(q->handle) << 16) | ref;
     return s->handle;
+}
+
+xSockQService xSockQServiceAddTls(xSockQHandle queue, const char* url, const char* userAgent,
+                                  xSockPinCheckProc check)
+{
+    xSockQService handle = xSockQServiceAdd(queue, url, userAgent);
+    Service* s = handle ? ServiceOf(handle) : nullptr;
+    if (!s)
+        return 0;
+    s->pinCheck = check;
+    return handle;
 }
 
 void xSockQServiceRemove(xSockQService service)

@@ -2,6 +2,7 @@
 // ("services") over asynchronous sockets, with retries, a response-header parser and progress reported
 // through a notification procedure. Driven by xSockQIdle from the main loop and by socket notifications.
 #pragma once
+#include "XPlat/X/xSock.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -79,6 +80,10 @@ bool xSockQIsRequestWord(const char* text);
 // 255 characters, and for a host or path that is not a request word (a user agent with a control byte
 // too).
 xSockQService xSockQServiceAdd(xSockQHandle queue, const char* url, const char* userAgent);
+// The same for a server that speaks TLS and must present a key check accepts (never through the proxy,
+// which would see only the encrypted stream and could not route it).
+xSockQService xSockQServiceAddTls(xSockQHandle queue, const char* url, const char* userAgent,
+                                  xSockPinCheckProc check);
 void xSockQServiceRemove(xSockQService service);
 
 // The texts are copied. Returns 0 for a command of 256 characters or more or one that is not a request

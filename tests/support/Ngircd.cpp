@@ -2,6 +2,7 @@
 #include "Ngircd.h"
 #include "ChildProcess.h"
 #include "NgircdConfig.h"
+#include "TlsIdentity.h"
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -71,7 +72,7 @@ Ngircd::~Ngircd()
     Stop();
     if (m_folder.empty())
         return;
-    for (const char* name : {"/ngircd.conf", "/ngircd.log", "/ngircd.pid"})
+    for (const char* name : {"/ngircd.conf", "/ngircd.log", "/ngircd.pid", "/tls-cert.pem", "/tls-key.pem"})
         unlink((m_folder + name).c_str());
     rmdir(m_folder.c_str());
 }
@@ -84,7 +85,18 @@ bool Ngircd::WriteConfig()
     config.port = m_port;
     config.pingTimeout = m_pingTimeout;
     config.folder = m_folder;
-    return config.Write(m_config);
+    if (!config.Write(m_config))
+        return false;
+    if (!m_tls)
+        return true;
+    // The TLS listener: its own section, after the generated ones.
+    m_tlsPort = FreeLoopbackPort();
+    std::string cert = m_folder + "/tls-cert.pem", key = m_folder + "/tls-key.pem";
+    if (!m_tlsPort || !m_tls->WritePem(cert, key))
+        return false;
+    std::ofstream out(m_config, std::ios::app);
+    out << "[SSL]\n\tCertFile = " << cert << "\n\tKeyFile = " << key << "\n\tPorts = " << m_tlsPort << "\n";
+    return static_cast<bool>(out);
 }
 
 bool Ngircd::Start()
@@ -181,7 +193,7 @@ bool Ngircd::WaitUntilAccepting(int watchdogMs)
             m_pid = -1;
             return false;
         }
-        if (Accepts(m_port))
+        if (Accepts(m_port) && (!m_tls || Accepts(m_tlsPort)))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

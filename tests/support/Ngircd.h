@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+
+class TlsIdentity;
 #include <sys/types.h>
 
 class Ngircd
@@ -13,6 +15,9 @@ public:
     ~Ngircd();
     // Seconds of silence after which the server PINGs a client (before Start; at least 5; 120 by default).
     void SetPingTimeout(int seconds) { m_pingTimeout = seconds; }
+    // Before Start: a TLS listener too, presenting this identity (kept by the caller) on TlsPort().
+    void SetTls(const TlsIdentity* identity) { m_tls = identity; }
+    uint16_t TlsPort() const { return m_tlsPort; }
     // Starts the server and waits (bounded) until it accepts connections; false with a reason in Error().
     bool Start();
     void Stop();
@@ -39,5 +44,7 @@ private:
     std::string m_error;
     uint16_t m_port = 0;
     int m_pingTimeout = 120;
+    const TlsIdentity* m_tls = nullptr;
+    uint16_t m_tlsPort = 0;
     pid_t m_pid = -1;
 };

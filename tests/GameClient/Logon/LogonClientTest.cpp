@@ -414,3 +414,42 @@ TEST(SavedPlayers, ScrambleIsOneToOneAndReversible)
     EXPECT_EQ(sorted, all) << "a permutation of the printable characters";
     EXPECT_EQ(SavedPlayers::Unscramble(scrambled), all);
 }
+
+TEST_F(LogonClientTest, FormsAreNeverSentInClearOffTheMachine)
+{
+    // A documentation address stands for a server off the machine: it is left out before any connection.
+    struct Case
+    {
+        std::vector<std::string> hosts;
+        bool started;
+    };
+    const Case cases[] = {
+        {{"192.0.2.9"}, false},
+        {{"192.0.2.9", "127.0.0.1"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hosts.size());
+        TraceCapture trace;
+        m_parent.types.clear();
+        m_dispatch.m_registrationServerCount = static_cast<int>(c.hosts.size());
+        for (size_t i = 0; i < c.hosts.size(); ++i)
+        {
+            m_dispatch.m_registrationServers[i].m_hostName = c.hosts[i];
+            m_dispatch.m_registrationServers[i].m_port = 18080;
+        }
+        delete m_client;
+        m_client = new LogonClient(&m_parent, m_data);
+        m_client->Init("QRM/1.1");
+        Event startup(ET_Startup);
+        SetDispatchInfoParam(startup, 0, &m_dispatch);
+        startup.SetParam(1, "QRM");
+        m_parent.PostTo(m_client, startup);
+        ASSERT_TRUE(Run([&] { return m_parent.Got(ET_StartupDone) || m_parent.Got(ET_LogonFailed); }));
+        EXPECT_EQ(m_parent.Got(ET_StartupDone), c.started);
+        EXPECT_TRUE(
+            trace.Contains("Message box \"No secure connection\": Quorumatic will not send your logon, "
+                           "registration or password change to the server 192.0.2.9:18080"));
+        EXPECT_FALSE(trace.Contains("192.0.2.9\n    port") || trace.Contains("address: 192.0.2.9"));
+    }
+}

@@ -2,17 +2,28 @@
 // built program itself.
 #include "ProgramRun.h"
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
 namespace
 {
-ProgramOutcome RunQuorumatic(const std::string& args) { return RunProgram(QUORUMATIC_PATH, args); }
+ProgramOutcome RunQuorumatic(const std::string& args, const std::string& environment = "")
+{
+    return RunProgram(QUORUMATIC_PATH, args, environment);
+}
 
-const char* const cOptions[] = {
-    "--program-dir DIR", "--simulate-failure N", "--repeat-failure", "--print-folders", "--help",
-    "--version"};
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const cOptions[] = {"--program-dir DIR", "--simulate-failure N", "--repeat-failure",
+                                "--print-folders",   "--forget-pins",        "--help",
+                                "--version"};
 } // namespace
 
 TEST(ProgramOptions, HelpListsEveryOptionOnItsOwnLineAndSucceeds)
@@ -67,4 +78,29 @@ TEST(ProgramOptions, PrintFoldersNamesAGivenPortableFolderAndWritesNothingThere)
         << "a portable folder is the whole search path";
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     std::filesystem::remove_all(folder);
+}
+
+TEST(ProgramOptions, ForgetPinsDropsTheRecordedServerKeysAndKeepsTheRest)
+{
+    std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("quor_forget_pins_" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "quorumatic");
+    std::filesystem::create_directories(home / "program");
+    {
+        std::ofstream out(home / "quorumatic" / "registry.txt");
+        out << "[HKEY_CURRENT_USER\\Software\\Quillwave\\Jovium\\Quorumatic\\Show]\n\"FullScreen\"=dword:"
+               "00000001\n"
+               "[HKEY_CURRENT_USER\\Software\\Quillwave\\Jovium\\Quorumatic\\Pins]\n"
+               "\"game.example:16697\"=sz:sha256/QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUE%3D\n";
+    }
+    ProgramOutcome o = RunQuorumatic("--forget-pins --program-dir " + (home / "program").string(),
+                                     "XDG_CONFIG_HOME=" + home.string());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("forgotten"), std::string::npos) << o.out;
+    std::string registry = ReadText(home / "quorumatic" / "registry.txt");
+    EXPECT_EQ(registry.find("Pins"), std::string::npos) << registry;
+    EXPECT_EQ(registry.find("game.example"), std::string::npos) << registry;
+    EXPECT_NE(registry.find("FullScreen"), std::string::npos) << registry;
+    std::filesystem::remove_all(home);
 }

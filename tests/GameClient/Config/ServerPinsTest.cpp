@@ -1,0 +1,66 @@
+// Pins of TLS servers: first use records, the same key passes, another is refused with a box, a pin of
+// Quor.ini wins, and forgetting makes the next connection a first use again.
+#include "GameClient/Config/ServerPins.h"
+#include "ConfigTestFolder.h"
+#include "TraceCapture.h"
+#include "XPlat/X/xPinStore.h"
+#include "XPlat/X/xSock.h"
+
+namespace
+{
+constexpr const char* cKeyA = "sha256/QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUE=";
+constexpr const char* cKeyB = "sha256/QkJCQkJCQkJCQkJCQkJCQkJCQkJCQkJCQkJCQkJCQkI=";
+
+// One step: an optional Quor.ini pin or forget before it, then a connection presenting a key.
+struct PinStep
+{
+    const char* iniPin; // written to Quor.ini before the step, or nullptr
+    bool forget;        // forget the recorded pins before the step
+    const char* peer;
+    const char* key;
+    int16_t expected;
+    bool boxShown;
+};
+} // namespace
+
+using ServerPinsTest = ConfigTestFolder;
+
+TEST_F(ServerPinsTest, FirstUseRecordsAndLaterKeysMustMatch)
+{
+    const PinStep steps[] = {
+        {nullptr, false, "Game.Example:16697", cKeyA, 0, false}, // first use records
+        {nullptr, false, "game.example:16697", cKeyA, 0, false}, // same key (name case aside)
+        {nullptr, false, "game.example:16697", cKeyB, eXSockTlsKeyRefused, true}, // another key
+        {nullptr, false, "game.example:16698", cKeyB, 0, false},                  // another port is its own
+        {cKeyB, false, "game.example:16697", cKeyB, 0, false}, // Quor.ini wins over the record
+        {cKeyB, false, "game.example:16697", cKeyA, eXSockTlsKeyRefused, true}, // ... both ways
+        {"", true, "game.example:16697", cKeyB, 0, false},                      // forgotten: first use again
+        {"", false, "game.example:16697", cKeyA, eXSockTlsKeyRefused, true},    // and recorded anew
+    };
+    int index = 0;
+    for (const PinStep& step : steps)
+    {
+        SCOPED_TRACE(index++);
+        if (step.iniPin)
+            WriteFile("Quor.ini", std::string("[Security]\nPin.game.example:16697=") + step.iniPin + "\n");
+        if (step.forget)
+        {
+            ASSERT_TRUE(xPinStore::ForgetAll());
+        }
+        TraceCapture trace;
+        EXPECT_EQ(ServerPins::Check(step.peer, step.key), step.expected);
+        EXPECT_EQ(trace.Contains("presents a different key than before"), step.boxShown);
+        if (step.boxShown)
+        {
+            EXPECT_TRUE(trace.Contains("ERROR: The TLS server game.example:16697 presents key"));
+        }
+    }
+    EXPECT_EQ(xPinStore::Recorded("game.example:16697"), cKeyB);
+}
+
+TEST_F(ServerPinsTest, NoPinOrNoPeerIsRefused)
+{
+    EXPECT_EQ(ServerPins::Check("game.example:16697", ""), eXSockTlsKeyRefused);
+    EXPECT_EQ(ServerPins::Check("", cKeyA), eXSockTlsKeyRefused);
+    EXPECT_EQ(xPinStore::Recorded("game.example:16697"), "");
+}
