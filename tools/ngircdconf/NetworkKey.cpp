@@ -117,6 +117,22 @@ bool Matches(const std::string& keyPem, const std::string& certificatePem)
 }
 } // namespace
 
+std::string NetworkKey::DhParameters()
+{
+    gnutls_dh_params_t parameters = nullptr;
+    gnutls_datum_t pem{};
+    std::string text;
+    if (gnutls_dh_params_init(&parameters) == 0 &&
+        gnutls_dh_params_import_raw2(parameters, &gnutls_ffdhe_2048_group_prime,
+                                     &gnutls_ffdhe_2048_group_generator, gnutls_ffdhe_2048_key_bits) == 0 &&
+        gnutls_dh_params_export2_pkcs3(parameters, GNUTLS_X509_FMT_PEM, &pem) == 0)
+        text = Text(pem);
+    gnutls_free(pem.data);
+    if (parameters)
+        gnutls_dh_params_deinit(parameters);
+    return text;
+}
+
 std::string NetworkKey::PublicKeyPin(const unsigned char* der, size_t size)
 {
     unsigned char digest[32];

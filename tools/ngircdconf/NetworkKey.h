@@ -22,6 +22,9 @@ public:
     // Reads the key and certificate from folder; when neither exists, makes both (mode 0600). False with
     // error when one is missing, damaged, open to others, or the two do not belong together.
     bool LoadOrCreate(const std::string& folder, std::string& error);
+    // The well-known 2048-bit DH group (RFC 7919) as PKCS#3 PEM, for servers that would otherwise make new
+    // parameters at every start; empty when GnuTLS fails.
+    static std::string DhParameters();
     // The pin of a PEM certificate; empty when it does not parse.
     static std::string CertificatePin(const std::string& certificatePem);
     // The pin of a DER SubjectPublicKeyInfo.

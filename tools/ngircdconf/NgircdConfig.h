@@ -28,6 +28,8 @@ public:
         uint16_t port = 0;
         std::string myPassword;
         std::string peerPassword;
+        // Over TLS to the peer's TLS port, which must present the network's certificate.
+        bool tls = false;
     };
     // A channel that exists from the start and stays when empty, with its modes and key.
     struct Channel
@@ -55,6 +57,13 @@ public:
         std::string mask;
     };
     std::vector<Operator> operators;
+    // TLS connections on tlsPort (0: none) with the network's PEM certificate and key, and the DH
+    // parameters file (made once, else ngircd makes new ones at every start). The certificate also verifies
+    // the servers TLS links reach: the network's servers share it.
+    uint16_t tlsPort = 0;
+    std::string certificateFile;
+    std::string keyFile;
+    std::string dhFile;
 
     // The configuration; empty when an address, name, password or key would break it (spaces, line ends,
     // '#' in a password, ',' in the address).
