@@ -33,12 +33,15 @@ void TlsProbe::Close()
     m_fd = -1;
 }
 
-bool TlsProbe::Connect(const std::string& address, uint16_t port, int timeoutMs)
+bool TlsProbe::Connect(const std::string& address, uint16_t port, int timeoutMs, const char* from)
 {
     Close();
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
+    sockaddr_in sa{}, local{};
+    sa.sin_family = local.sin_family = AF_INET;
+    if (from && (inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
+                 bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0))
+        return m_error = std::string("cannot bind ") + from, false;
     sa.sin_port = htons(port);
     timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     if (m_fd < 0 || inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 ||

@@ -13,8 +13,9 @@ public:
     TlsProbe(const TlsProbe&) = delete;
     TlsProbe& operator=(const TlsProbe&) = delete;
 
-    // Connects and shakes hands; false with Error() when either fails (a plain server included).
-    bool Connect(const std::string& address, uint16_t port, int timeoutMs = 5000);
+    // Connects (from the local address when given) and shakes hands; false with Error() when either fails
+    // (a plain server included).
+    bool Connect(const std::string& address, uint16_t port, int timeoutMs = 5000, const char* from = nullptr);
     // "sha256/<base64>" of the server certificate's SubjectPublicKeyInfo.
     const std::string& PeerPin() const { return m_pin; }
     bool Send(const std::string& bytes);

@@ -4,8 +4,10 @@
 #include "ContentPublisher.h"
 #include "HostOptions.h"
 #include "LocalSite.h"
+#include "NetworkKey.h"
 #include "NetworkSecrets.h"
 #include "NgircdConfig.h"
+#include "PrivateFile.h"
 #include "StateFolder.h"
 #include "XPlat/X/xProfile.h"
 #include <arpa/inet.h>
@@ -83,6 +85,47 @@ bool Accepts(uint16_t port)
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
     close(fd);
     return ok;
+}
+
+// A socket bound (not listening) to address:port without SO_REUSEADDR, so that nobody else may bind it;
+// -1 when it cannot be bound.
+int HoldPort(const std::string& address, uint16_t port)
+{
+    sockaddr_storage storage{};
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    socklen_t length = sizeof *v4;
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1)
+    {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+    }
+    else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1)
+    {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        length = sizeof *v6;
+    }
+    else
+        return -1;
+    int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0)
+    {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// A free loopback port for preferred (else any), other than taken.
+uint16_t PickPort(uint16_t preferred, uint16_t taken)
+{
+    if (preferred && preferred != taken && BindLoopback(preferred))
+        return preferred;
+    for (int attempt = 0; attempt < 10; ++attempt)
+        if (uint16_t port = BindLoopback(0); port && port != taken)
+            return port;
+    return 0;
 }
 
 long NowMs()
@@ -188,8 +231,31 @@ LocalServices::LocalServices(Options options)
 bool LocalServices::Fail(const std::string& error)
 {
     m_error = error;
-    m_services.StopAll();
+    Stop();
     return false;
+}
+
+LocalServices::~LocalServices()
+{
+    if (m_plainHold >= 0)
+        close(m_plainHold);
+}
+
+void LocalServices::Stop()
+{
+    m_services.StopAll();
+    if (m_plainHold >= 0)
+        close(m_plainHold);
+    m_plainHold = -1;
+}
+
+void LocalServices::WritePins() const
+{
+    std::string path = m_options.programFolder + "/Quor.ini";
+    for (const std::string& host : {std::string("127.0.0.1"), PublicAddress(m_options.listen)})
+        for (uint16_t port : {m_ircTlsPort, m_webTlsPort})
+            xProfileWriteString("Security", ("Pin." + host + ":" + std::to_string(port)).c_str(),
+                                m_pin.c_str(), path.c_str());
 }
 
 void LocalServices::WriteProfile() const
@@ -223,6 +289,10 @@ bool LocalServices::Start(long nowMs)
     NetworkSecrets secrets;
     if (!secrets.LoadOrCreate(SecretsPath(o.stateFolder), error))
         return Fail(error);
+    NetworkKey key;
+    if (!key.LoadOrCreate(o.stateFolder, error))
+        return Fail(error);
+    m_pin = key.pin;
 
     NgircdConfig config;
     config.serverName = "irc.quorumatic.local";
@@ -239,12 +309,22 @@ bool LocalServices::Start(long nowMs)
     // The bots' channels exist from the start, so that no early player becomes their operator.
     config.channels = HostChannels(o.hostOptions, secrets.hostsKey);
     config.port = o.ircPort && BindLoopback(o.ircPort) ? o.ircPort : BindLoopback(0);
+    config.tlsPort = PickPort(o.ircTlsPort, config.port);
+    config.certificateFile = key.certificatePath;
+    config.keyFile = key.keyPath;
+    config.dhFile = irc + "/dh.pem";
     std::string conf = irc + "/ngircd.conf", ircLog = irc + "/ngircd.log";
-    if (!config.port || !config.Write(conf))
+    if (!config.port || !config.tlsPort ||
+        !PrivateFile::Write(config.dhFile, NetworkKey::DhParameters(), 0600, error) || !config.Write(conf))
         return Fail("cannot write " + conf);
+    // On a named address only the TLS port is opened; the wildcard address covers every address with both.
+    if (!o.listen.empty() && o.listen != "127.0.0.1" && o.listen != "0.0.0.0" &&
+        (m_plainHold = HoldPort(o.listen, config.port)) < 0)
+        return Fail("cannot keep " + o.listen + " from ngircd's plain port");
     if (!CheckIrcConfig(conf, ircLog))
         return Fail("ngircd refuses its configuration (see " + ircLog + ")");
     m_ircPort = config.port;
+    m_ircTlsPort = config.tlsPort;
     if (!m_services.Start("ngircd", {o.ngircd, "-n", "-f", conf}, ircLog, nowMs))
         return Fail("cannot start ngircd");
 
@@ -253,6 +333,7 @@ bool LocalServices::Start(long nowMs)
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return Fail("cannot make a pipe");
     uint16_t preferred = o.webPort && BindLoopback(o.webPort) ? o.webPort : 0;
+    uint16_t preferredTls = PickPort(o.webTlsPort, preferred);
     std::vector<std::string> web{o.quorweb,
                                  "--accounts",
                                  o.stateFolder + "/accounts",
@@ -272,6 +353,9 @@ bool LocalServices::Start(long nowMs)
     // takes only what it writes before the log is open.
     std::string webLog = o.stateFolder + "/quorweb.log";
     web.insert(web.end(), {"--log", webLog});
+    web.insert(web.end(), {"--tls-key", key.keyPath, "--tls-cert", key.certificatePath, "--tls-port",
+                           std::to_string(preferredTls)});
+    size_t tlsPortArgument = web.size() - 1;
     web.push_back("--port");
     web.push_back(std::to_string(preferred));
     bool started = m_services.Start("quorweb", web, webLog, nowMs, pipeFds[1]);
@@ -280,13 +364,21 @@ bool LocalServices::Start(long nowMs)
     ssize_t got = started ? read(pipeFds[0], line, sizeof line - 1) : 0;
     close(pipeFds[0]);
     m_webPort = got > 0 ? static_cast<uint16_t>(std::atoi(line)) : 0;
+    // The HTTPS port follows the first one.
+    const char* space = std::strchr(line, ' ');
+    m_webTlsPort = space ? static_cast<uint16_t>(std::atoi(space + 1)) : 0;
     web.back() = std::to_string(m_webPort);
+    web[tlsPortArgument] = std::to_string(m_webTlsPort);
     m_services.SetArguments("quorweb", web);
 
     long deadline = NowMs() + cAcceptWatchdogMs;
-    while (!(m_webPort && Accepts(m_webPort) && Accepts(m_ircPort)) && NowMs() < deadline)
+    auto accepting = [this] {
+        return m_webPort && m_webTlsPort && Accepts(m_webPort) && Accepts(m_ircPort) &&
+               Accepts(m_webTlsPort) && Accepts(m_ircTlsPort);
+    };
+    while (!accepting() && NowMs() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!m_webPort || !Accepts(m_webPort) || !Accepts(m_ircPort))
+    if (!accepting())
         return Fail("the services did not start (see " + o.stateFolder + ")");
     m_acceptedAfterMs = NowMs() - begun;
 
@@ -297,12 +389,16 @@ bool LocalServices::Start(long nowMs)
     site.serverAddress = PublicAddress(o.listen);
     site.webPort = m_webPort;
     site.ircPort = m_ircPort;
+    site.webTlsPort = m_webTlsPort;
+    site.ircTlsPort = m_ircTlsPort;
+    site.tlsOnly = !o.listen.empty();
     site.listChannel = o.listChannel;
     site.listBot = o.listBot;
     site.content = content.Entries();
     if (!site.Write(siteFolder, error))
         return Fail(error);
     WriteProfile();
+    WritePins();
     for (const std::string& program : o.hostPrograms)
     {
         std::vector<std::string> arguments{(fs::path(o.hostFolder) / program).string(),
@@ -316,6 +412,9 @@ bool LocalServices::Start(long nowMs)
                                            o.stateFolder + "/" + program + ".log"};
         if (PublicAddress(o.listen) != "127.0.0.1")
             arguments.insert(arguments.end(), {"--public-server", PublicAddress(o.listen)});
+        // Other machines reach ngircd over TLS only.
+        if (!o.listen.empty())
+            arguments.insert(arguments.end(), {"--public-port", std::to_string(m_ircTlsPort)});
         arguments.insert(arguments.end(), o.hostOptions.begin(), o.hostOptions.end());
         if (!m_services.Start(program, arguments, o.stateFolder + "/" + program + ".out", nowMs))
             return Fail("cannot start " + program);
