@@ -53,6 +53,12 @@ std::string NgircdConfig::Text() const
     std::string addresses = listen == "0.0.0.0"                       ? listen
                             : listen.empty() || listen == "127.0.0.1" ? "127.0.0.1"
                                                                       : "127.0.0.1," + listen;
+    for (const std::string& address : alsoListen)
+    {
+        if (!Word(address) || address.find(',') != std::string::npos || listen == "0.0.0.0")
+            return "";
+        addresses += "," + address;
+    }
     std::ostringstream out;
     // A MOTD phrase is needed: without one the server answers 422, an error reply. The per-address limit
     // and penalties are off unless asked for, so that test clients may connect quickly and often.

@@ -45,6 +45,8 @@ public:
     int connectRetry = 5;
     // An address to listen on besides 127.0.0.1 (numeric; "0.0.0.0" alone covers loopback too).
     std::string listen;
+    // Further numeric addresses served like listen (the machine's own addresses in place of a wildcard).
+    std::vector<std::string> alsoListen;
     // ngircd's flood penalties for every client without user mode F (off: loopback clients may burst).
     bool penalties = false;
     // Connections one address may hold at once (ngircd counts per exact address); 0: no limit.

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -109,12 +110,37 @@ int HoldPort(const std::string& address, uint16_t port)
     else
         return -1;
     int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // An IPv6 address holds only itself, never IPv4 loopback's port.
+    int only = 1;
+    if (fd >= 0 && storage.ss_family == AF_INET6)
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
     if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0)
     {
         close(fd);
         fd = -1;
     }
     return fd;
+}
+
+// The machine's own IPv4 addresses but loopback's.
+std::vector<std::string> MachineAddresses()
+{
+    std::vector<std::string> addresses;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return addresses;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next)
+    {
+        char text[INET_ADDRSTRLEN] = {};
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr& address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) != 127 && inet_ntop(AF_INET, &address, text, sizeof text) &&
+            std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+            addresses.push_back(text);
+    }
+    freeifaddrs(list);
+    return addresses;
 }
 
 // A free loopback port for preferred (else any), other than taken.
@@ -237,16 +263,16 @@ bool LocalServices::Fail(const std::string& error)
 
 LocalServices::~LocalServices()
 {
-    if (m_plainHold >= 0)
-        close(m_plainHold);
+    for (int fd : m_plainHolds)
+        close(fd);
 }
 
 void LocalServices::Stop()
 {
     m_services.StopAll();
-    if (m_plainHold >= 0)
-        close(m_plainHold);
-    m_plainHold = -1;
+    for (int fd : m_plainHolds)
+        close(fd);
+    m_plainHolds.clear();
 }
 
 void LocalServices::WritePins() const
@@ -313,14 +339,28 @@ bool LocalServices::Start(long nowMs)
     config.certificateFile = key.certificatePath;
     config.keyFile = key.keyPath;
     config.dhFile = irc + "/dh.pem";
+    // ngircd opens each port on each of its addresses: the plain port is held on every one but loopback, so
+    // that only the TLS port faces other machines. The wildcard would cover loopback's plain port too; the
+    // machine's addresses (those it has at the start) stand in for it.
+    std::vector<std::string> held;
+    if (o.listen == "0.0.0.0")
+    {
+        config.listen.clear();
+        config.alsoListen = held = MachineAddresses();
+    }
+    else if (!o.listen.empty() && o.listen != "127.0.0.1")
+        held = {o.listen};
+    for (const std::string& address : held)
+    {
+        int fd = HoldPort(address, config.port);
+        if (fd < 0)
+            return Fail("cannot keep " + address + " from ngircd's plain port");
+        m_plainHolds.push_back(fd);
+    }
     std::string conf = irc + "/ngircd.conf", ircLog = irc + "/ngircd.log";
     if (!config.port || !config.tlsPort ||
         !PrivateFile::Write(config.dhFile, NetworkKey::DhParameters(), 0600, error) || !config.Write(conf))
         return Fail("cannot write " + conf);
-    // On a named address only the TLS port is opened; the wildcard address covers every address with both.
-    if (!o.listen.empty() && o.listen != "127.0.0.1" && o.listen != "0.0.0.0" &&
-        (m_plainHold = HoldPort(o.listen, config.port)) < 0)
-        return Fail("cannot keep " + o.listen + " from ngircd's plain port");
     if (!CheckIrcConfig(conf, ircLog))
         return Fail("ngircd refuses its configuration (see " + ircLog + ")");
     m_ircPort = config.port;

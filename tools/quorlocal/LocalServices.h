@@ -114,9 +114,9 @@ private:
     uint16_t m_webTlsPort = 0;
     uint16_t m_ircTlsPort = 0;
     std::string m_pin;
-    // Holds the listen address's plain IRC port, so that ngircd (whose addresses serve all its ports) opens
+    // Hold the listen addresses' plain IRC port, so that ngircd (whose addresses serve all its ports) opens
     // only its TLS port there.
-    int m_plainHold = -1;
+    std::vector<int> m_plainHolds;
     long m_acceptedAfterMs = 0;
     std::string m_error;
 };

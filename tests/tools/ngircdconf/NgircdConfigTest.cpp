@@ -304,3 +304,29 @@ TEST(NgircdConfigListen, ALinkPlantedAtTheFilesNameIsReplacedNotFollowed)
     EXPECT_FALSE(fs::is_symlink(folder / "ngircd.conf"));
     fs::remove_all(folder);
 }
+
+TEST(NgircdConfigListen, FurtherAddressesFollowLoopbackAndBreakingOnesAreRefused)
+{
+    struct Case
+    {
+        std::vector<std::string> also;
+        const char* line; // nullptr: the configuration is refused
+    } cases[] = {
+        {{"10.0.0.5"}, "Listen = 127.0.0.1,10.0.0.5\n"},
+        {{"10.0.0.5", "192.168.1.7"}, "Listen = 127.0.0.1,10.0.0.5,192.168.1.7\n"},
+        {{"10.0.0.5,10.0.0.6"}, nullptr},
+        {{"10.0.0.5\n[Global]"}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        NgircdConfig config;
+        config.port = 6667;
+        config.folder = "/tmp";
+        config.alsoListen = c.also;
+        std::string text = config.Text();
+        if (!c.line)
+            EXPECT_EQ(text, "") << c.also[0];
+        else
+            EXPECT_NE(text.find(c.line), std::string::npos) << c.also[0] << "\n" << text;
+    }
+}
