@@ -227,7 +227,7 @@ int main(int argc, char** argv)
     if (!options.listen.empty())
         Say(stderr, options.stateFolder,
             "Attention: serving other machines on " + options.listen +
-                " over TLS only; players there check the network's pin printed below");
+                " over TLS only; players there compare the network's pin quorlocal prints with their own");
 
     long started = NowMs();
     LocalServices services(options);
