@@ -49,48 +49,9 @@ uint16_t BindLoopback(uint16_t port)
     return bound;
 }
 
-// Whether a socket can be bound to the numeric address (any port); the system's reason when it cannot.
-bool Bindable(const std::string& address, std::string& reason)
-{
-    sockaddr_storage storage{};
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    socklen_t length = sizeof *v4;
-    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1)
-        v4->sin_family = AF_INET;
-    else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1)
-    {
-        v6->sin6_family = AF_INET6;
-        length = sizeof *v6;
-    }
-    else
-        return reason = "not a numeric address", false;
-    int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&storage), length) == 0;
-    if (!ok)
-        reason = std::strerror(errno);
-    if (fd >= 0)
-        close(fd);
-    return ok;
-}
-
-bool Accepts(uint16_t port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sa.sin_port = htons(port);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-    close(fd);
-    return ok;
-}
-
-// A socket bound (not listening) to address:port without SO_REUSEADDR, so that nobody else may bind it;
-// -1 when it cannot be bound.
-int HoldPort(const std::string& address, uint16_t port)
+// A socket bound (not listening) to the numeric address and port without SO_REUSEADDR, so that nobody else
+// may bind it; -1 with the reason when it cannot be bound.
+int HoldPort(const std::string& address, uint16_t port, std::string& reason)
 {
     sockaddr_storage storage{};
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
@@ -108,7 +69,7 @@ int HoldPort(const std::string& address, uint16_t port)
         length = sizeof *v6;
     }
     else
-        return -1;
+        return reason = "not a numeric address", -1;
     int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // An IPv6 address holds only itself, never IPv4 loopback's port.
     int only = 1;
@@ -116,10 +77,34 @@ int HoldPort(const std::string& address, uint16_t port)
         setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
     if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0)
     {
+        reason = std::strerror(errno);
         close(fd);
         fd = -1;
     }
     return fd;
+}
+
+// Whether a socket can be bound to the numeric address (any port); the system's reason when it cannot.
+bool Bindable(const std::string& address, std::string& reason)
+{
+    int fd = HoldPort(address, 0, reason);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
+
+bool Accepts(uint16_t port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    close(fd);
+    return ok;
 }
 
 // The machine's own IPv4 addresses but loopback's.
@@ -352,9 +337,9 @@ bool LocalServices::Start(long nowMs)
         held = {o.listen};
     for (const std::string& address : held)
     {
-        int fd = HoldPort(address, config.port);
+        int fd = HoldPort(address, config.port, error);
         if (fd < 0)
-            return Fail("cannot keep " + address + " from ngircd's plain port");
+            return Fail("cannot keep " + address + " from ngircd's plain port: " + error);
         m_plainHolds.push_back(fd);
     }
     std::string conf = irc + "/ngircd.conf", ircLog = irc + "/ngircd.log";
