@@ -1,6 +1,7 @@
 // quorlocal: the local run. Writes the site (with the content built beside the program), starts ngircd and
-// quorweb on loopback (and on the --listen address for other machines), writes the ports in use into the
-// program folder's Quor.ini, starts Quorumatic (arguments passed on) and stops the services by their own
+// quorweb on loopback (and their TLS listeners on the --listen address for other machines, with the
+// network's key, whose pin it prints), writes the ports in use and the pins into the program folder's
+// Quor.ini, starts Quorumatic (arguments passed on) and stops the services by their own
 // process ids once no copy of the client has held its lock for 10 s, or on SIGINT or SIGTERM. With
 // --services-only the services run until SIGINT or SIGTERM and one that ends is started again. See --help.
 #include "ChildProcess.h"
@@ -52,7 +53,8 @@ const char* cUsage =
     "  --listen ADDRESS       also serve other machines on this numeric address (e.g. 192.168.1.5,\n"
     "                         0.0.0.0 for all), over TLS only: players there are throttled and hold\n"
     "                         at most 5 IRC connections per address, the game host is not held back;\n"
-    "                         players compare the pin quorlocal prints with the one their program shows\n"
+    "                         players there pin the network's key with the pin quorlocal prints\n"
+    "                         ([Security] Pin.ADDRESS:PORT=sha256/... in their Quor.ini)\n"
     "  --list-channel NAME    the game list's channel (quorlist)\n"
     "  --list-bot NICK        the game list's bot (QuorList)\n"
     "  --host-option ARG      passed on to the game host after its standard rooms (repeatable)\n"
@@ -227,7 +229,7 @@ int main(int argc, char** argv)
     if (!options.listen.empty())
         Say(stderr, options.stateFolder,
             "Attention: serving other machines on " + options.listen +
-                " over TLS only; players there compare the network's pin quorlocal prints with their own");
+                " over TLS only; players there pin the network's key with the pin printed at the start");
 
     long started = NowMs();
     LocalServices services(options);
