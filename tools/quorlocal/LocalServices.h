@@ -1,7 +1,8 @@
 // The local run's services: ngircd and quorweb started on loopback and, with their TLS listeners only,
-// optionally one more address (on the preferred ports when they are free; the network's key made once), the site written with the ports in use, the program folder's
-// Quor.ini naming quorweb, and the game host's programs started once both accept; all watched and stopped
-// by their own process ids. The state folder is its owner's only; the network's secrets live in it.
+// optionally one more address (on the preferred ports when they are free; the network's key made once),
+// the site written with the ports in use, the program folder's Quor.ini naming quorweb, and the game host's
+// programs started once both accept; all watched and stopped by their own process ids. The state folder is
+// its owner's only; the network's secrets live in it.
 #pragma once
 #include "NgircdConfig.h"
 #include "ServiceSupervisor.h"

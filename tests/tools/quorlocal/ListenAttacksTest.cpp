@@ -99,7 +99,7 @@ TEST_F(QuorLocal, AHostileNeighbourOnTheListenAddressIsRefusedEachAttack)
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    ASSERT_TRUE(squatter) << "QuorList did not become free";
+    ASSERT_TRUE(squatter) << "QuorList did not become free\n" << ReadFile(state + "/ngircd/ngircd.log");
     ASSERT_GT(Service("zirezir", host), 0);
     bool reclaimed = false;
     for (auto end = Clock::now() + std::chrono::seconds(10); !reclaimed && Clock::now() < end;)
