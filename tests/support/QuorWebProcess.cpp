@@ -88,6 +88,9 @@ bool QuorWebProcess::Start(long fileSizeLimit)
         return false;
     }
     m_port = static_cast<uint16_t>(port);
+    // With TLS, the HTTPS port follows.
+    size_t space = line.find(' ');
+    m_tlsPort = space == std::string::npos ? 0 : static_cast<uint16_t>(std::atoi(line.c_str() + space + 1));
     return true;
 }
 

@@ -18,6 +18,8 @@ public:
     bool Start(long fileSizeLimit = -1);
     void Stop();
     uint16_t Port() const { return m_port; }
+    // The HTTPS port when started with --tls-key and --tls-cert; 0 otherwise.
+    uint16_t TlsPort() const { return m_tlsPort; }
     // Talks to a quorweb started elsewhere (by quorlocal) on port, instead of Start.
     void UsePort(uint16_t port) { m_port = port; }
     // The loopback address Post sends from (127.0.0.1 unless set; another one stands in for a LAN machine).
@@ -46,5 +48,6 @@ private:
     std::string m_clientAddress = "127.0.0.1";
     std::string m_error;
     uint16_t m_port = 0;
+    uint16_t m_tlsPort = 0;
     pid_t m_pid = -1;
 };

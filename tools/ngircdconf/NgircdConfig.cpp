@@ -18,6 +18,12 @@ bool Word(const std::string& value)
             return false;
     return true;
 }
+
+// A path on one configuration line.
+bool Path(const std::string& value)
+{
+    return !value.empty() && value.size() < 4096 && value.find_first_of("\r\n") == std::string::npos;
+}
 } // namespace
 
 std::string NgircdConfig::Text() const
@@ -35,12 +41,24 @@ std::string NgircdConfig::Text() const
             return "";
     if (maxConnectionsPerAddress < 0)
         return "";
+    bool tlsLinks = false;
+    for (const Link& l : links)
+        tlsLinks = tlsLinks || l.tls;
+    if ((tlsPort || tlsLinks) &&
+        (!Path(certificateFile) || !Path(keyFile) || (!dhFile.empty() && !Path(dhFile))))
+        return "";
     if (!listen.empty() && (!Word(listen) || listen.find(',') != std::string::npos))
         return "";
     // The wildcard address covers loopback: both cannot be bound to one port.
     std::string addresses = listen == "0.0.0.0"                       ? listen
                             : listen.empty() || listen == "127.0.0.1" ? "127.0.0.1"
                                                                       : "127.0.0.1," + listen;
+    for (const std::string& address : alsoListen)
+    {
+        if (!Word(address) || address.find(',') != std::string::npos || listen == "0.0.0.0")
+            return "";
+        addresses += "," + address;
+    }
     std::ostringstream out;
     // A MOTD phrase is needed: without one the server answers 422, an error reply. The per-address limit
     // and penalties are off unless asked for, so that test clients may connect quickly and often.
@@ -78,6 +96,21 @@ std::string NgircdConfig::Text() const
             << "PeerPassword = " << l.peerPassword << "\n";
         if (l.port)
             out << "Port = " << l.port << "\n";
+        if (l.tls)
+            out << "SSLConnect = yes\n"
+                << "SSLVerify = yes\n";
+    }
+    if (tlsPort || tlsLinks)
+    {
+        out << "[SSL]\n"
+            << "CertFile = " << certificateFile << "\n"
+            << "KeyFile = " << keyFile << "\n"
+            << "CAFile = " << certificateFile << "\n"
+            << "CipherList = SECURE128:-VERS-SSL3.0:-VERS-TLS1.0:-VERS-TLS1.1\n";
+        if (!dhFile.empty())
+            out << "DHFile = " << dhFile << "\n";
+        if (tlsPort)
+            out << "Ports = " << tlsPort << "\n";
     }
     for (const Operator& o : operators)
     {

@@ -28,6 +28,8 @@ public:
         uint16_t port = 0;
         std::string myPassword;
         std::string peerPassword;
+        // Over TLS to the peer's TLS port, which must present the network's certificate.
+        bool tls = false;
     };
     // A channel that exists from the start and stays when empty, with its modes and key.
     struct Channel
@@ -43,6 +45,8 @@ public:
     int connectRetry = 5;
     // An address to listen on besides 127.0.0.1 (numeric; "0.0.0.0" alone covers loopback too).
     std::string listen;
+    // Further numeric addresses served like listen (the machine's own addresses in place of a wildcard).
+    std::vector<std::string> alsoListen;
     // ngircd's flood penalties for every client without user mode F (off: loopback clients may burst).
     bool penalties = false;
     // Connections one address may hold at once (ngircd counts per exact address); 0: no limit.
@@ -55,6 +59,13 @@ public:
         std::string mask;
     };
     std::vector<Operator> operators;
+    // TLS connections on tlsPort (0: none) with the network's PEM certificate and key, and the DH
+    // parameters file (made once, else ngircd makes new ones at every start). The certificate also verifies
+    // the servers TLS links reach: the network's servers share it.
+    uint16_t tlsPort = 0;
+    std::string certificateFile;
+    std::string keyFile;
+    std::string dhFile;
 
     // The configuration; empty when an address, name, password or key would break it (spaces, line ends,
     // '#' in a password, ',' in the address).

@@ -4,8 +4,10 @@
 #include "ContentPublisher.h"
 #include "HostOptions.h"
 #include "LocalSite.h"
+#include "NetworkKey.h"
 #include "NetworkSecrets.h"
 #include "NgircdConfig.h"
+#include "PrivateFile.h"
 #include "StateFolder.h"
 #include "XPlat/X/xProfile.h"
 #include <arpa/inet.h>
@@ -16,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,29 +49,48 @@ uint16_t BindLoopback(uint16_t port)
     return bound;
 }
 
-// Whether a socket can be bound to the numeric address (any port); the system's reason when it cannot.
-bool Bindable(const std::string& address, std::string& reason)
+// A socket bound (not listening) to the numeric address and port without SO_REUSEADDR, so that nobody else
+// may bind it; -1 with the reason when it cannot be bound.
+int HoldPort(const std::string& address, uint16_t port, std::string& reason)
 {
     sockaddr_storage storage{};
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
     socklen_t length = sizeof *v4;
     if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1)
+    {
         v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+    }
     else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1)
     {
         v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
         length = sizeof *v6;
     }
     else
-        return reason = "not a numeric address", false;
+        return reason = "not a numeric address", -1;
     int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&storage), length) == 0;
-    if (!ok)
+    // An IPv6 address holds only itself, never IPv4 loopback's port.
+    int only = 1;
+    if (fd >= 0 && storage.ss_family == AF_INET6)
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0)
+    {
         reason = std::strerror(errno);
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// Whether a socket can be bound to the numeric address (any port); the system's reason when it cannot.
+bool Bindable(const std::string& address, std::string& reason)
+{
+    int fd = HoldPort(address, 0, reason);
     if (fd >= 0)
         close(fd);
-    return ok;
+    return fd >= 0;
 }
 
 bool Accepts(uint16_t port)
@@ -83,6 +105,38 @@ bool Accepts(uint16_t port)
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
     close(fd);
     return ok;
+}
+
+// The machine's own IPv4 addresses but loopback's.
+std::vector<std::string> MachineAddresses()
+{
+    std::vector<std::string> addresses;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return addresses;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next)
+    {
+        char text[INET_ADDRSTRLEN] = {};
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr& address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) != 127 && inet_ntop(AF_INET, &address, text, sizeof text) &&
+            std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+            addresses.push_back(text);
+    }
+    freeifaddrs(list);
+    return addresses;
+}
+
+// A free loopback port for preferred (else any), other than taken.
+uint16_t PickPort(uint16_t preferred, uint16_t taken)
+{
+    if (preferred && preferred != taken && BindLoopback(preferred))
+        return preferred;
+    for (int attempt = 0; attempt < 10; ++attempt)
+        if (uint16_t port = BindLoopback(0); port && port != taken)
+            return port;
+    return 0;
 }
 
 long NowMs()
@@ -193,8 +247,31 @@ LocalServices::LocalServices(Options options)
 bool LocalServices::Fail(const std::string& error)
 {
     m_error = error;
-    m_services.StopAll();
+    Stop();
     return false;
+}
+
+LocalServices::~LocalServices()
+{
+    for (int fd : m_plainHolds)
+        close(fd);
+}
+
+void LocalServices::Stop()
+{
+    m_services.StopAll();
+    for (int fd : m_plainHolds)
+        close(fd);
+    m_plainHolds.clear();
+}
+
+void LocalServices::WritePins() const
+{
+    std::string path = m_options.programFolder + "/Quor.ini";
+    for (const std::string& host : {std::string("127.0.0.1"), PublicAddress(m_options.listen)})
+        for (uint16_t port : {m_ircTlsPort, m_webTlsPort})
+            xProfileWriteString("Security", ("Pin." + host + ":" + std::to_string(port)).c_str(),
+                                m_pin.c_str(), path.c_str());
 }
 
 void LocalServices::WriteProfile() const
@@ -228,6 +305,10 @@ bool LocalServices::Start(long nowMs)
     NetworkSecrets secrets;
     if (!secrets.LoadOrCreate(SecretsPath(o.stateFolder), error))
         return Fail(error);
+    NetworkKey key;
+    if (!key.LoadOrCreate(o.stateFolder, error))
+        return Fail(error);
+    m_pin = key.pin;
 
     NgircdConfig config;
     config.serverName = "irc.quorumatic.local";
@@ -244,12 +325,36 @@ bool LocalServices::Start(long nowMs)
     // The bots' channels exist from the start, so that no early player becomes their operator.
     config.channels = HostChannels(o.hostOptions, secrets.hostsKey);
     config.port = o.ircPort && BindLoopback(o.ircPort) ? o.ircPort : BindLoopback(0);
+    config.tlsPort = PickPort(o.ircTlsPort, config.port);
+    config.certificateFile = key.certificatePath;
+    config.keyFile = key.keyPath;
+    config.dhFile = irc + "/dh.pem";
+    // ngircd opens each port on each of its addresses: the plain port is held on every one but loopback, so
+    // that only the TLS port faces other machines. The wildcard would cover loopback's plain port too; the
+    // machine's addresses (those it has at the start) stand in for it.
+    std::vector<std::string> held;
+    if (o.listen == "0.0.0.0")
+    {
+        config.listen.clear();
+        config.alsoListen = held = MachineAddresses();
+    }
+    else if (!o.listen.empty() && o.listen != "127.0.0.1")
+        held = {o.listen};
+    for (const std::string& address : held)
+    {
+        int fd = HoldPort(address, config.port, error);
+        if (fd < 0)
+            return Fail("cannot keep " + address + " from ngircd's plain port: " + error);
+        m_plainHolds.push_back(fd);
+    }
     std::string conf = irc + "/ngircd.conf", ircLog = irc + "/ngircd.log";
-    if (!config.port || !config.Write(conf))
+    if (!config.port || !config.tlsPort ||
+        !PrivateFile::Write(config.dhFile, NetworkKey::DhParameters(), 0600, error) || !config.Write(conf))
         return Fail("cannot write " + conf);
     if (!CheckIrcConfig(conf, ircLog))
         return Fail("ngircd refuses its configuration (see " + ircLog + ")");
     m_ircPort = config.port;
+    m_ircTlsPort = config.tlsPort;
     if (!m_services.Start("ngircd", {o.ngircd, "-n", "-f", conf}, ircLog, nowMs))
         return Fail("cannot start ngircd");
 
@@ -258,6 +363,7 @@ bool LocalServices::Start(long nowMs)
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return Fail("cannot make a pipe");
     uint16_t preferred = o.webPort && BindLoopback(o.webPort) ? o.webPort : 0;
+    uint16_t preferredTls = PickPort(o.webTlsPort, preferred);
     std::vector<std::string> web{o.quorweb,
                                  "--accounts",
                                  o.stateFolder + "/accounts",
@@ -279,6 +385,9 @@ bool LocalServices::Start(long nowMs)
     // takes only what it writes before the log is open.
     std::string webLog = o.stateFolder + "/quorweb.log";
     web.insert(web.end(), {"--log", webLog});
+    web.insert(web.end(), {"--tls-key", key.keyPath, "--tls-cert", key.certificatePath, "--tls-port",
+                           std::to_string(preferredTls)});
+    size_t tlsPortArgument = web.size() - 1;
     web.push_back("--port");
     web.push_back(std::to_string(preferred));
     bool started = m_services.Start("quorweb", web, webLog, nowMs, pipeFds[1]);
@@ -287,13 +396,21 @@ bool LocalServices::Start(long nowMs)
     ssize_t got = started ? read(pipeFds[0], line, sizeof line - 1) : 0;
     close(pipeFds[0]);
     m_webPort = got > 0 ? static_cast<uint16_t>(std::atoi(line)) : 0;
+    // The HTTPS port follows the first one.
+    const char* space = std::strchr(line, ' ');
+    m_webTlsPort = space ? static_cast<uint16_t>(std::atoi(space + 1)) : 0;
     web.back() = std::to_string(m_webPort);
+    web[tlsPortArgument] = std::to_string(m_webTlsPort);
     m_services.SetArguments("quorweb", web);
 
     long deadline = NowMs() + cAcceptWatchdogMs;
-    while (!(m_webPort && Accepts(m_webPort) && Accepts(m_ircPort)) && NowMs() < deadline)
+    auto accepting = [this] {
+        return m_webPort && m_webTlsPort && Accepts(m_webPort) && Accepts(m_ircPort) &&
+               Accepts(m_webTlsPort) && Accepts(m_ircTlsPort);
+    };
+    while (!accepting() && NowMs() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!m_webPort || !Accepts(m_webPort) || !Accepts(m_ircPort))
+    if (!accepting())
         return Fail("the services did not start (see " + o.stateFolder + ")");
     m_acceptedAfterMs = NowMs() - begun;
 
@@ -304,12 +421,16 @@ bool LocalServices::Start(long nowMs)
     site.serverAddress = PublicAddress(o.listen);
     site.webPort = m_webPort;
     site.ircPort = m_ircPort;
+    site.webTlsPort = m_webTlsPort;
+    site.ircTlsPort = m_ircTlsPort;
+    site.tlsOnly = !o.listen.empty();
     site.listChannel = o.listChannel;
     site.listBot = o.listBot;
     site.content = content.Entries();
     if (!site.Write(siteFolder, error))
         return Fail(error);
     WriteProfile();
+    WritePins();
     for (const std::string& program : o.hostPrograms)
     {
         std::vector<std::string> arguments{(fs::path(o.hostFolder) / program).string(),
@@ -325,6 +446,9 @@ bool LocalServices::Start(long nowMs)
                                            StatusPath(o.stateFolder, program)};
         if (PublicAddress(o.listen) != "127.0.0.1")
             arguments.insert(arguments.end(), {"--public-server", PublicAddress(o.listen)});
+        // Other machines reach ngircd over TLS only.
+        if (!o.listen.empty())
+            arguments.insert(arguments.end(), {"--public-port", std::to_string(m_ircTlsPort)});
         arguments.insert(arguments.end(), o.hostOptions.begin(), o.hostOptions.end());
         if (!m_services.Start(program, arguments, o.stateFolder + "/" + program + ".out", nowMs))
             return Fail("cannot start " + program);

@@ -1,7 +1,8 @@
-// The local run's services: ngircd and quorweb started on loopback and optionally one more address (on the
-// preferred ports when they are free), the site written with the ports in use, the program folder's
-// Quor.ini naming quorweb, and the game host's programs started once both accept; all watched and stopped
-// by their own process ids. The state folder is its owner's only; the network's secrets live in it.
+// The local run's services: ngircd and quorweb started on loopback and, with their TLS listeners only,
+// optionally one more address (on the preferred ports when they are free; the network's key made once),
+// the site written with the ports in use, the program folder's Quor.ini naming quorweb, and the game host's
+// programs started once both accept; all watched and stopped by their own process ids. The state folder is
+// its owner's only; the network's secrets live in it.
 #pragma once
 #include "NgircdConfig.h"
 #include "ServiceSupervisor.h"
@@ -14,6 +15,8 @@ class LocalServices
 public:
     static constexpr uint16_t cWebPort = 18080;
     static constexpr uint16_t cIrcPort = 16667;
+    static constexpr uint16_t cWebTlsPort = 18443;
+    static constexpr uint16_t cIrcTlsPort = 16697;
     static constexpr long cAcceptWatchdogMs = 10000;
     // IRC connections one address may hold with --listen; the game host's each come from their own
     // loopback address.
@@ -41,21 +44,31 @@ public:
         // Preferred ports; 0 takes any free one.
         uint16_t webPort = cWebPort;
         uint16_t ircPort = cIrcPort;
+        // The TLS listeners: the only ones the listen address gets; plain ones stay on loopback.
+        uint16_t webTlsPort = cWebTlsPort;
+        uint16_t ircTlsPort = cIrcTlsPort;
         // Start services that end again (only while no client runs).
         bool restart = false;
         long restartMs = 1000;
     };
 
     explicit LocalServices(Options options);
+    ~LocalServices();
+    LocalServices(const LocalServices&) = delete;
+    LocalServices& operator=(const LocalServices&) = delete;
     // Writes the configuration and starts everything; false with Error() when a step fails (what was
     // started is stopped again).
     bool Start(long nowMs);
     // Reaps and restarts services; false once one ended too often (see Error()).
     bool Poll(long nowMs);
-    void Stop() { m_services.StopAll(); }
+    void Stop();
 
     uint16_t WebPort() const { return m_webPort; }
     uint16_t IrcPort() const { return m_ircPort; }
+    uint16_t WebTlsPort() const { return m_webTlsPort; }
+    uint16_t IrcTlsPort() const { return m_ircTlsPort; }
+    // The pin of the network's key ("sha256/<base64>"), which players compare.
+    const std::string& Pin() const { return m_pin; }
     // How long after the start both services accepted.
     long AcceptedAfterMs() const { return m_acceptedAfterMs; }
     const ServiceSupervisor& Services() const { return m_services; }
@@ -92,6 +105,8 @@ private:
     bool Fail(const std::string& error);
     // Quor.ini for the local run: written when absent; the web port in use always.
     void WriteProfile() const;
+    // The pins of the TLS ports in the program folder's Quor.ini, for loopback and the public address.
+    void WritePins() const;
     // Runs ngircd's configuration check; its output goes to the log without the settings it echoes, which
     // hold the network's secrets.
     bool CheckIrcConfig(const std::string& conf, const std::string& log) const;
@@ -100,6 +115,12 @@ private:
     ServiceSupervisor m_services;
     uint16_t m_webPort = 0;
     uint16_t m_ircPort = 0;
+    uint16_t m_webTlsPort = 0;
+    uint16_t m_ircTlsPort = 0;
+    std::string m_pin;
+    // Hold the listen addresses' plain IRC port, so that ngircd (whose addresses serve all its ports) opens
+    // only its TLS port there.
+    std::vector<int> m_plainHolds;
     long m_acceptedAfterMs = 0;
     std::string m_error;
 };

@@ -14,8 +14,13 @@ const char* cWelcome = "<!DOCTYPE html>\n<html><head><title>Welcome to Quorumati
 
 std::string LocalSite::DispatchText() const
 {
-    std::string web = std::to_string(webPort);
+    std::string web = std::to_string(tlsOnly ? webTlsPort : webPort);
     const std::string& host = serverAddress;
+    // Readers that do not know the section ignore it.
+    std::string tls = ircTlsPort && webTlsPort
+                          ? "[TLS]\nIRC Ports=" + std::to_string(ircTlsPort) + "\nWeb=https://" + host + ":" +
+                                std::to_string(webTlsPort) + "/\n"
+                          : "";
     return "[Dispatch File]\nFile Version=1.0.0\nShow ID=QRM\nShow Name=Quorumatic\n"
            "Update Script Server Path=" +
            std::string(cScriptPath) + "\nRegister CGI Name=" + cRegisterCGI +
@@ -27,9 +32,9 @@ std::string LocalSite::DispatchText() const
            "\n[Registration Server 1]\nHTTP Server Name=" + host + "\nHTTP Server Port=" + web +
            "\n[Content Server 1]\nHTTP Server Name=" + host + "\nHTTP Server Port=" + web +
            "\n[Game List Server 1]\nIRC Server Name=" + host +
-           "\nIRC Server Port=" + std::to_string(ircPort) +
+           "\nIRC Server Port=" + std::to_string(tlsOnly ? ircTlsPort : ircPort) +
            "\nIRC Server Password=\nIRC Channel Name=" + listChannel +
-           "\nIRC Channel Password=\nIRC Bot Nickname=" + listBot + "\n";
+           "\nIRC Channel Password=\nIRC Bot Nickname=" + listBot + "\n" + tls;
 }
 
 std::string LocalSite::ScriptText() const

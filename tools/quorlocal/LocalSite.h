@@ -23,6 +23,11 @@ public:
     std::string serverAddress = "127.0.0.1";
     uint16_t webPort = 0;
     uint16_t ircPort = 0;
+    // The TLS ports, marked in the dispatch file's [TLS] section (0: none); with tlsOnly the servers are
+    // named by them alone, as other machines reach nothing else.
+    uint16_t webTlsPort = 0;
+    uint16_t ircTlsPort = 0;
+    bool tlsOnly = false;
     std::string listChannel;
     std::string listBot;
     // The published content files the script offers.

@@ -1,6 +1,7 @@
 // quorlocal: the local run. Writes the site (with the content built beside the program), starts ngircd and
-// quorweb on loopback (and on the --listen address for other machines), writes the ports in use into the
-// program folder's Quor.ini, starts Quorumatic (arguments passed on) and stops the services by their own
+// quorweb on loopback (and their TLS listeners on the --listen address for other machines, with the
+// network's key, whose pin it prints), writes the ports in use and the pins into the program folder's
+// Quor.ini, starts Quorumatic (arguments passed on) and stops the services by their own
 // process ids once no copy of the client has held its lock for 10 s, or on SIGINT or SIGTERM. With
 // --services-only the services run until SIGINT or SIGTERM and one that ends is started again. See --help.
 #include "ChildProcess.h"
@@ -51,22 +52,26 @@ const char* cUsage =
     "Runs the game's services (ngircd, quorweb and the game host zirezir) and then the program.\n"
     "  --services-only        only the services, until Ctrl+C; a service that ends is started again\n"
     "  --listen ADDRESS       also serve other machines on this numeric address (e.g. 192.168.1.5,\n"
-    "                         0.0.0.0 for all): players there are throttled and hold at most 5 IRC\n"
-    "                         connections per address, the game host is not held back;\n"
-    "                         account passwords then cross the network unencrypted\n"
+    "                         0.0.0.0 for all), over TLS only: players there are throttled and hold\n"
+    "                         at most 5 IRC connections per address, the game host is not held back;\n"
+    "                         players there pin the network's key with the pin quorlocal prints\n"
+    "                         ([Security] Pin.ADDRESS:PORT=sha256/... in their Quor.ini)\n"
     "  --list-channel NAME    the game list's channel (quorlist)\n"
     "  --list-bot NICK        the game list's bot (QuorList)\n"
     "  --host-option ARG      passed on to the game host after its standard rooms (repeatable)\n"
     "  --web-port N           quorweb's port (18080; 0: any free one)\n"
     "  --irc-port N           ngircd's port (16667; 0: any free one)\n"
+    "  --web-tls-port N       quorweb's HTTPS port (18443; 0: any free one)\n"
+    "  --irc-tls-port N       ngircd's TLS port (16697; 0: any free one)\n"
     "  --grace-ms N           how long the services outlive the last copy of the program (10000)\n"
     "  --restart-ms N         the first wait before a service is started again (1000)\n"
     "  --help                 this text\n"
     "quorweb shows the rooms, their players and phases at http://127.0.0.1:PORT/status (and\n"
     "/status.json), to other machines only with --listen. The game host keeps the players' usage\n"
     "records in zirezir-usage.csv beside its log.\n"
-    "State, logs and the network's secrets (network-secrets.ini: copy it by hand to the network's other\n"
-    "machines) are kept in $XDG_STATE_HOME/quorumatic/local, readable by its owner only. The site offers\n"
+    "State, logs, the network's secrets and TLS key (network-secrets.ini, network-tls.key and\n"
+    "network-tls.crt: copy them by hand to the network's other machines) are kept in\n"
+    "$XDG_STATE_HOME/quorumatic/local, readable by its owner only. The site offers\n"
     "the program files only signed, with update-signing.key there (made by quorsign keygen).\n";
 
 // A line for the user on stream, and for quorlocal.log in the state folder, which is kept to two files of
@@ -147,7 +152,8 @@ int main(int argc, char** argv)
             (option == "--list-channel" ? options.listChannel : options.listBot) = argv[++i];
         else if (option == "--host-option" && valued)
             options.hostOptions.push_back(argv[++i]);
-        else if (option == "--web-port" || option == "--irc-port")
+        else if (option == "--web-port" || option == "--irc-port" || option == "--web-tls-port" ||
+                 option == "--irc-tls-port")
         {
             long port = 0;
             if (!valued || !ParseNumber(argv[++i], 0, 65535, port))
@@ -156,7 +162,10 @@ int main(int argc, char** argv)
                              option.c_str());
                 return 2;
             }
-            (option == "--web-port" ? options.webPort : options.ircPort) = static_cast<uint16_t>(port);
+            (option == "--web-port"       ? options.webPort
+             : option == "--irc-port"     ? options.ircPort
+             : option == "--web-tls-port" ? options.webTlsPort
+                                          : options.ircTlsPort) = static_cast<uint16_t>(port);
         }
         else if (option == "--grace-ms" || option == "--restart-ms")
         {
@@ -226,7 +235,7 @@ int main(int argc, char** argv)
     if (!options.listen.empty())
         Say(stderr, options.stateFolder,
             "Attention: serving other machines on " + options.listen +
-                ": account passwords cross the network unencrypted (plain HTTP and IRC)");
+                " over TLS only; players there pin the network's key with the pin printed at the start");
 
     long started = NowMs();
     LocalServices services(options);
@@ -240,7 +249,11 @@ int main(int argc, char** argv)
     std::snprintf(line, sizeof line,
                   "quorweb on 127.0.0.1:%u, ngircd on 127.0.0.1:%u, accepting after %ld ms%s%s",
                   services.WebPort(), services.IrcPort(), services.AcceptedAfterMs(),
-                  options.listen.empty() ? "" : "; both also on ", options.listen.c_str());
+                  options.listen.empty() ? "" : "; their TLS ports also on ", options.listen.c_str());
+    Say(stdout, options.stateFolder, line);
+    // The pin is public: players compare it with the one their program shows on its first connection.
+    std::snprintf(line, sizeof line, "TLS: ngircd on port %u, quorweb on port %u, the network's pin %s",
+                  services.IrcTlsPort(), services.WebTlsPort(), services.Pin().c_str());
     Say(stdout, options.stateFolder, line);
 
     pid_t clientPid = -1;

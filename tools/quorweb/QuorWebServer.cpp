@@ -78,7 +78,7 @@ void QuorWebServer::AddPage(const std::string& target, PageHandler handler, bool
     m_pages[target] = {std::move(handler), hostOnly};
 }
 
-MHD_Daemon* QuorWebServer::StartDaemon(uint16_t port, const std::string& text, Listener& listener)
+MHD_Daemon* QuorWebServer::StartDaemon(uint16_t port, const std::string& text, Listener& listener, bool tls)
 {
     sockaddr_in address{};
     sockaddr_in6 address6{};
@@ -99,12 +99,22 @@ MHD_Daemon* QuorWebServer::StartDaemon(uint16_t port, const std::string& text, L
     listener.server = this;
     listener.shared = text == "0.0.0.0";
     unsigned limit = cMaxConnections + (listener.shared ? cHostConnections : 0);
-    listener.daemon =
-        MHD_start_daemon(flags, port, &::Admit, &listener, &Request, this, MHD_OPTION_SOCK_ADDR, bound,
-                         MHD_OPTION_CONNECTION_LIMIT, limit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                         cConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT, m_idleSeconds,
-                         MHD_OPTION_NOTIFY_COMPLETED, &Completed, this, MHD_OPTION_NOTIFY_CONNECTION, &Notify,
-                         this, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
+    // TLS 1.2 and later only.
+    static const char* cPriorities = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
+    MHD_OptionItem tlsOptions[] = {
+        {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(m_tlsKey.c_str())},
+        {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_tlsCertificate.c_str())},
+        {MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(cPriorities)},
+        {MHD_OPTION_END, 0, nullptr},
+    };
+    if (tls)
+        flags |= MHD_USE_TLS;
+    listener.daemon = MHD_start_daemon(
+        flags, port, &::Admit, &listener, &Request, this, MHD_OPTION_ARRAY, tls ? tlsOptions : tlsOptions + 3,
+        MHD_OPTION_SOCK_ADDR, bound, MHD_OPTION_CONNECTION_LIMIT, limit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        cConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT, m_idleSeconds, MHD_OPTION_NOTIFY_COMPLETED,
+        &Completed, this, MHD_OPTION_NOTIFY_CONNECTION, &Notify, this, MHD_OPTION_UNESCAPE_CALLBACK,
+        &KeepEscapes, nullptr, MHD_OPTION_END);
     return listener.daemon;
 }
 
@@ -129,12 +139,32 @@ bool QuorWebServer::Start(uint16_t port, const std::string& listen)
     return true;
 }
 
+bool QuorWebServer::StartTls(uint16_t port, const std::string& listen, const std::string& keyPem,
+                             const std::string& certificatePem)
+{
+    m_tlsKey = keyPem;
+    m_tlsCertificate = certificatePem;
+    std::string first = listen == "0.0.0.0" ? listen : "127.0.0.1";
+    if (!StartDaemon(port, first, m_tlsListeners[0], true))
+        return false;
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_tlsListeners[0].daemon, MHD_DAEMON_INFO_BIND_PORT);
+    m_tlsPort = info ? info->port : port;
+    return listen.empty() || listen == first || listen == "127.0.0.1" ||
+           StartDaemon(m_tlsPort, listen, m_tlsListeners[1], true);
+}
+
 void QuorWebServer::Stop()
 {
     // Every waiting request is answered (and its connection resumed) before the library may stop.
     if (m_workers)
         m_workers->Stop();
     for (Listener& listener : m_listeners)
+    {
+        if (listener.daemon)
+            MHD_stop_daemon(listener.daemon);
+        listener.daemon = nullptr;
+    }
+    for (Listener& listener : m_tlsListeners)
     {
         if (listener.daemon)
             MHD_stop_daemon(listener.daemon);

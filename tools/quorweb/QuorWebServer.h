@@ -80,8 +80,13 @@ public:
     // besides 127.0.0.1 ("0.0.0.0" serves every IPv4 address, loopback too). False when the server cannot
     // start.
     bool Start(uint16_t port, const std::string& listen = "");
+    // An HTTPS listener with the PEM key and certificate on 127.0.0.1 and listen as Start does, after
+    // Start; port 0 lets the system choose. False when it cannot start.
+    bool StartTls(uint16_t port, const std::string& listen, const std::string& keyPem,
+                  const std::string& certificatePem);
     void Stop();
     uint16_t Port() const { return m_port; }
+    uint16_t TlsPort() const { return m_tlsPort; }
 
     // The library's calls: one request (in pieces of body) and the end of a request.
     bool OnRequest(MHD_Connection* connection, const char* url, const char* method, const char* data,
@@ -121,7 +126,7 @@ private:
     bool AnswerPage(MHD_Connection* connection, const char* method, const char* url, bool& answered);
     // Hands a routed POST to the workers; the connection waits suspended until its answer is ready.
     bool Submit(MHD_Connection* connection, const PostHandler& handler, Upload* upload);
-    MHD_Daemon* StartDaemon(uint16_t port, const std::string& address, Listener& listener);
+    MHD_Daemon* StartDaemon(uint16_t port, const std::string& address, Listener& listener, bool tls = false);
 
     struct Peer
     {
@@ -129,6 +134,11 @@ private:
         unsigned long refused = 0;
     };
     Listener m_listeners[2];
+    Listener m_tlsListeners[2];
+    // The library reads them while it runs.
+    std::string m_tlsKey;
+    std::string m_tlsCertificate;
+    uint16_t m_tlsPort = 0;
     std::unique_ptr<WorkerPool> m_workers;
     std::mutex m_requestLock;
     std::mutex m_peerLock;

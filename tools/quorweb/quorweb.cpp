@@ -3,13 +3,17 @@
 // address), and prints the port it listens on as its first line. Its log goes to standard error, or to
 // the --log file, which is kept to two files of --log-limit bytes (10 MB). With --status-file (one per game
 // host) it serves the network's status at /status (HTML) and /status.json, to this machine only unless
-// --listen is given.
+// --listen is given. With --tls-key and --tls-cert (owner-only PEM files) it also serves HTTPS on
+// --tls-port, prints that port after the first one, and then serves the --listen address over HTTPS only:
+// plain HTTP stays on loopback.
 // Usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] [--validate PATH]
 //                [--register PATH] [--change PATH] [--site FOLDER] [--mount PREFIX=FOLDER]... [--idle
 //                SECONDS] [--log FILE] [--log-limit BYTES] [--status-file FILE]...
+//                [--tls-port N --tls-key FILE --tls-cert FILE]
 #include "AccountService.h"
 #include "AccountStore.h"
 #include "FormFields.h"
+#include "PrivateFile.h"
 #include "QuorWebServer.h"
 #include "RotatingLogFile.h"
 #include "SiteFiles.h"
@@ -31,7 +35,7 @@ namespace
 const char cUsage[] = "usage: quorweb --accounts FILE [--port N] [--listen ADDRESS] [--words FILE] "
                       "[--validate PATH] [--register PATH] [--change PATH] [--site FOLDER] "
                       "[--mount PREFIX=FOLDER]... [--idle SECONDS] [--log FILE] [--log-limit BYTES] "
-                      "[--status-file FILE]...\n"
+                      "[--status-file FILE]... [--tls-port N --tls-key FILE --tls-cert FILE]\n"
                       "  --status-file FILE  a game host's status file (repeatable): the rooms, players and\n"
                       "                      phases at /status and /status.json, for 127.0.0.1 only\n"
                       "                      unless --listen is given\n";
@@ -64,7 +68,8 @@ int main(int argc, char** argv)
         validate = "/accounts/validate", registration = "/accounts/register", change = "/accounts/change";
     if (int answer = ToolAnswerStandardOption(argc, argv, "quorweb", cUsage); answer >= 0)
         return answer;
-    long port = 0;
+    long port = 0, tlsPort = 0;
+    std::string tlsKey, tlsCertificate;
     long idle = QuorWebServer::cIdleSeconds;
     long logLimit = RotatingLogFile::cRotateBytes;
     SiteFiles files;
@@ -82,6 +87,15 @@ int main(int argc, char** argv)
             if (!ParseNumber(value, 0, 65535, port))
                 return Usage();
         }
+        else if (option == "--tls-port")
+        {
+            if (!ParseNumber(value, 0, 65535, tlsPort))
+                return Usage();
+        }
+        else if (option == "--tls-key")
+            tlsKey = value;
+        else if (option == "--tls-cert")
+            tlsCertificate = value;
         else if (option == "--listen")
         {
             unsigned char address[16];
@@ -124,7 +138,7 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (accounts.empty())
+    if (accounts.empty() || tlsKey.empty() != tlsCertificate.empty())
         return Usage();
     // A write over a file-size limit fails with an error instead of ending the server.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -188,13 +202,32 @@ int main(int argc, char** argv)
             },
             hostOnly);
     }
-    if (!server.Start(static_cast<uint16_t>(port), listen))
+    // With TLS, other machines get HTTPS only.
+    bool tls = !tlsKey.empty();
+    std::string keyPem, certificatePem;
+    for (auto [path, text] : {std::pair{&tlsKey, &keyPem}, std::pair{&tlsCertificate, &certificatePem}})
+        if (tls && PrivateFile::Read(*path, *text, error) != PrivateFile::eRead)
+        {
+            log.Printf("quorweb: %s", error.c_str());
+            return 1;
+        }
+    if (!server.Start(static_cast<uint16_t>(port), tls ? "" : listen))
     {
         log.Printf("quorweb: cannot listen on 127.0.0.1%s%s port %ld", listen.empty() ? "" : " and ",
                    listen.c_str(), port);
         return 1;
     }
-    std::printf("%u\n", server.Port());
+    if (tls && !server.StartTls(static_cast<uint16_t>(tlsPort), listen, keyPem, certificatePem))
+    {
+        log.Printf("quorweb: cannot serve HTTPS on 127.0.0.1%s%s port %ld", listen.empty() ? "" : " and ",
+                   listen.c_str(), tlsPort);
+        server.Stop();
+        return 1;
+    }
+    if (tls)
+        std::printf("%u %u\n", server.Port(), server.TlsPort());
+    else
+        std::printf("%u\n", server.Port());
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stop, &signal);

@@ -29,6 +29,7 @@ const char* HostOptions::Help()
            "  --irc-server ADDRESS   IRC server's numeric address (127.0.0.1)\n"
            "  --irc-port N           IRC server's port (6667)\n"
            "  --public-server NAME   server name given to players in the list (the address)\n"
+           "  --public-port N        server port given to players in the list (the IRC port)\n"
            "  --web-port N           account server on 127.0.0.1 checking passwords (none: not checked)\n"
            "  --validate-path PATH   its validate form (/cgi/validate)\n"
            "  --register-path PATH   its register form, for computer players (/cgi/register)\n"
@@ -115,6 +116,12 @@ bool HostOptions::Parse(const std::vector<std::string>& args, std::string& error
             ircServer = v;
         else if (o == "--public-server")
             publicServer = v;
+        else if (o == "--public-port")
+        {
+            if (!Number(v, 1, 65535, n))
+                return error = o + " takes a port", false;
+            publicPort = static_cast<uint16_t>(n);
+        }
         else if (o == "--irc-port" || o == "--web-port")
         {
             if (!Number(v, o == "--irc-port" ? 1 : 0, 65535, n))

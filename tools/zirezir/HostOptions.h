@@ -20,6 +20,8 @@ struct HostOptions
     uint16_t ircPort = 6667;
     // The name players are told to connect to; the IRC server's address when empty.
     std::string publicServer;
+    // The port players are sent to (0: ircPort), e.g. the server's TLS port.
+    uint16_t publicPort = 0;
     // The account server (quorweb) on loopback; 0: passwords are not checked and computers not registered.
     uint16_t webPort = 0;
     std::string validatePath = "/cgi/validate";

@@ -532,7 +532,7 @@ void HostProgram::UpdateList()
         GameList::Room r;
         r.name = m_options.rooms[i].name;
         r.server = m_options.publicServer.empty() ? m_options.ircServer : m_options.publicServer;
-        r.port = m_options.ircPort;
+        r.port = m_options.publicPort ? m_options.publicPort : m_options.ircPort;
         r.channel = m_options.rooms[i].channel;
         r.botNick = m_options.rooms[i].bot;
         r.clean = m_options.rooms[i].clean;

@@ -3,6 +3,7 @@
 // address keeps loopback; with penalties a player's burst is held back while an operator with +F is not.
 #include "NgircdConfig.h"
 #include "ChildProcess.h"
+#include "NetworkKey.h"
 #include "ZireZirPeer.h"
 #include <arpa/inet.h>
 #include <chrono>
@@ -69,12 +70,20 @@ TEST(NgircdConfigLinks, RefusesValuesThatBreakTheFile)
     }
 }
 
-TEST(NgircdConfigLinks, TwoServersLinkAndAKeyedChannelKeepsPlayersOut)
+namespace
+{
+// Two servers link (over TLS: a reaches b's TLS port only, with the network's certificate on both), and
+// b's predefined keyed channel keeps a player out and lets a host in.
+void LinkTwoServers(bool tls)
 {
     char pattern[] = "/tmp/quor-ngircd-links-XXXXXX";
     fs::path folder = mkdtemp(pattern);
-    uint16_t portA = FreePort(), portB = FreePort();
+    uint16_t portA = FreePort(), portB = FreePort(), tlsB = tls ? FreePort() : 0;
     ASSERT_TRUE(portA && portB && portA != portB);
+    NetworkKey key;
+    std::string error;
+    ASSERT_TRUE(!tls || key.LoadOrCreate(folder.string(), error)) << error;
+    std::ofstream((folder / "dh.pem").string()) << NetworkKey::DhParameters();
     NgircdConfig a, b;
     a.serverName = "a.quor.test";
     b.serverName = "b.quor.test";
@@ -86,10 +95,14 @@ TEST(NgircdConfigLinks, TwoServersLinkAndAKeyedChannelKeepsPlayersOut)
         c->folder = (folder / c->serverName).string();
         fs::create_directories(c->folder);
         c->channels = {{"#hosts", "Game hosts", "tnsP", "hostkey42"}};
+        c->certificateFile = key.certificatePath;
+        c->keyFile = key.keyPath;
+        c->dhFile = (folder / "dh.pem").string();
     }
+    b.tlsPort = tlsB;
     // a connects to b; b waits.
-    a.links = {{"b.quor.test", "127.0.0.1", portB, "secretAB", "secretBA"}};
-    b.links = {{"a.quor.test", "127.0.0.1", 0, "secretBA", "secretAB"}};
+    a.links = {{"b.quor.test", "127.0.0.1", tls ? tlsB : portB, "secretAB", "secretBA", tls}};
+    b.links = {{"a.quor.test", "127.0.0.1", 0, "secretBA", "secretAB", tls}};
     std::string confA = (folder / "a.conf").string(), confB = (folder / "b.conf").string();
     ASSERT_TRUE(a.Write(confA));
     ASSERT_TRUE(b.Write(confB));
@@ -146,6 +159,11 @@ TEST(NgircdConfigLinks, TwoServersLinkAndAKeyedChannelKeepsPlayersOut)
     StopChildProcess(serverB);
     fs::remove_all(folder);
 }
+} // namespace
+
+TEST(NgircdConfigLinks, TwoServersLinkAndAKeyedChannelKeepsPlayersOut) { LinkTwoServers(false); }
+
+TEST(NgircdConfigLinks, TwoServersLinkOverTlsWithTheNetworksCertificate) { LinkTwoServers(true); }
 
 TEST(NgircdConfigListen, LoopbackStaysBesideTheAddressAndPenaltiesFollowTheSwitch)
 {
@@ -285,4 +303,30 @@ TEST(NgircdConfigListen, ALinkPlantedAtTheFilesNameIsReplacedNotFollowed)
     EXPECT_EQ(text, "keep me");
     EXPECT_FALSE(fs::is_symlink(folder / "ngircd.conf"));
     fs::remove_all(folder);
+}
+
+TEST(NgircdConfigListen, FurtherAddressesFollowLoopbackAndBreakingOnesAreRefused)
+{
+    struct Case
+    {
+        std::vector<std::string> also;
+        const char* line; // nullptr: the configuration is refused
+    } cases[] = {
+        {{"10.0.0.5"}, "Listen = 127.0.0.1,10.0.0.5\n"},
+        {{"10.0.0.5", "192.168.1.7"}, "Listen = 127.0.0.1,10.0.0.5,192.168.1.7\n"},
+        {{"10.0.0.5,10.0.0.6"}, nullptr},
+        {{"10.0.0.5\n[Global]"}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        NgircdConfig config;
+        config.port = 6667;
+        config.folder = "/tmp";
+        config.alsoListen = c.also;
+        std::string text = config.Text();
+        if (!c.line)
+            EXPECT_EQ(text, "") << c.also[0];
+        else
+            EXPECT_NE(text.find(c.line), std::string::npos) << c.also[0] << "\n" << text;
+    }
 }

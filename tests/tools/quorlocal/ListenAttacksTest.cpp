@@ -1,7 +1,8 @@
 // quorlocal --listen 127.0.0.2 (a second loopback address standing in for the LAN) against one script of a
-// hostile neighbour's attacks, each of which must be refused: password guesses past the budget are answered
-// without a hash, while the host's own checks of the same name still pass; a squatter that took the list
-// bot's nickname loses it before any player's logon reaches it; the site offers no program file unsigned.
+// hostile neighbour's attacks (over TLS, the only way other machines reach it), each of which must be
+// refused: password guesses past the budget are answered without a hash, while the host's own checks of the
+// same name still pass; a squatter that took the list bot's nickname loses it before any player's logon
+// reaches it; the site offers no program file unsigned.
 #include "LocalSite.h"
 #include "QuorLocalRun.h"
 #include <chrono>
@@ -15,13 +16,15 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+// From the host's loopback in clear, else inside TLS.
 std::string Post(const char* address, unsigned port, const std::string& path, const std::string& body,
                  const char* from)
 {
-    return Exchange(address, port,
-                    "POST /" + path + " HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
-                        "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
-                    "Result=", from);
+    std::string request = "POST /" + path +
+                          " HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return from ? TlsExchange(address, port, request, "Result=", from)
+                : Exchange(address, port, request, "Result=");
 }
 
 size_t Count(const std::string& text, const std::string& what)
@@ -67,8 +70,8 @@ TEST_F(QuorLocal, AHostileNeighbourOnTheListenAddressIsRefusedEachAttack)
     // Guessing: ten wrong passwords from the neighbour; past the budget of five none is hashed, and every
     // answer is the wrong password's.
     for (int guess = 0; guess < 10; ++guess)
-        EXPECT_NE(Post(lan, m_web, LocalSite::cValidateCGI, "Name=amy&Password=guess" + std::to_string(guess),
-                       neighbour)
+        EXPECT_NE(Post(lan, m_webTls, LocalSite::cValidateCGI,
+                       "Name=amy&Password=guess" + std::to_string(guess), neighbour)
                       .find("Result=6"),
                   std::string::npos)
             << guess;
@@ -96,7 +99,7 @@ TEST_F(QuorLocal, AHostileNeighbourOnTheListenAddressIsRefusedEachAttack)
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    ASSERT_TRUE(squatter) << "QuorList did not become free";
+    ASSERT_TRUE(squatter) << "QuorList did not become free\n" << ReadFile(state + "/ngircd/ngircd.log");
     ASSERT_GT(Service("zirezir", host), 0);
     bool reclaimed = false;
     for (auto end = Clock::now() + std::chrono::seconds(10); !reclaimed && Clock::now() < end;)
@@ -116,9 +119,8 @@ TEST_F(QuorLocal, AHostileNeighbourOnTheListenAddressIsRefusedEachAttack)
 
     // Program files: without a signing key the site's update script names neither program, and the log
     // says why.
-    std::string script =
-        Exchange(lan, m_web, std::string("GET /") + LocalSite::cScriptPath + " HTTP/1.0\r\n\r\n", "\r\n\r\n",
-                 neighbour);
+    std::string script = TlsExchange(
+        lan, m_webTls, std::string("GET /") + LocalSite::cScriptPath + " HTTP/1.0\r\n\r\n", "", neighbour);
     EXPECT_NE(script.find(" 200 "), std::string::npos) << script;
     for (const char* program : {"Quorumatic", "QuorUpd"})
         EXPECT_EQ(script.find(std::string("Client Path=") + program), std::string::npos) << script;

@@ -86,3 +86,47 @@ TEST(LocalSite, TheClientReadsTheDispatchFileAndQuorwebServesTheSite)
     web.Stop();
     std::filesystem::remove_all(folder);
 }
+
+TEST(LocalSite, TheTlsSectionMarksTheTlsPortsAndTheClientStillReadsTheServers)
+{
+    struct Case
+    {
+        bool tlsOnly;
+        int webPort; // the one the servers are named by
+        int ircPort;
+    } cases[] = {{false, 18080, 16667}, {true, 18443, 16697}};
+    for (const Case& c : cases)
+    {
+        char pattern[] = "/tmp/quor-local-site-XXXXXX";
+        std::string folder = mkdtemp(pattern);
+        LocalSite site;
+        site.serverAddress = "127.0.0.2";
+        site.webPort = 18080;
+        site.ircPort = 16667;
+        site.webTlsPort = 18443;
+        site.ircTlsPort = 16697;
+        site.tlsOnly = c.tlsOnly;
+        site.listChannel = "#quorumatic";
+        site.listBot = "ZireZir";
+        std::string error;
+        ASSERT_TRUE(site.Write(folder, error)) << error;
+        std::string dispatch = folder + "/" + LocalSite::cDispatchPath;
+        EXPECT_NE(ReadFile(dispatch).find("\n[TLS]\nIRC Ports=16697\nWeb=https://127.0.0.2:18443/\n"),
+                  std::string::npos)
+            << ReadFile(dispatch);
+        ClientConfig overrides;
+        DispatchInfo info;
+        ASSERT_TRUE(
+            DispatchFile::Read(dispatch.c_str(), "QRM", SrfVersionFromText("1.0.0"), overrides, info));
+        EXPECT_EQ(info.m_webServerPort, c.webPort);
+        ASSERT_EQ(info.m_registrationServerCount, 1);
+        EXPECT_EQ(info.m_registrationServers[0].m_port, c.webPort);
+        ASSERT_EQ(info.m_contentServerCount, 1);
+        EXPECT_EQ(info.m_contentServers[0].m_port, c.webPort);
+        ASSERT_EQ(info.m_gameListServerCount, 1);
+        EXPECT_EQ(info.m_gameListServers[0].m_serverName, "127.0.0.2");
+        EXPECT_EQ(info.m_gameListServers[0].m_port, c.ircPort);
+        EXPECT_EQ(info.m_gameListServers[0].m_botNickname, "ZireZir");
+        std::filesystem::remove_all(folder);
+    }
+}

@@ -184,23 +184,24 @@ TEST_F(QuorLocal, OneAddressHoldsAtMostTheLimitWhileEveryHostConnectionRegisters
 {
     Start(QUORLOCAL_PATH, {"--services-only", "--listen", "127.0.0.2"});
     std::string state = m_folder + "/state/quorumatic/local";
-    std::vector<int> fds(LocalServices::cMaxConnectionsPerAddress + 1, -1);
+    // Other machines reach ngircd over TLS only.
+    std::vector<std::unique_ptr<TlsProbe>> fds(LocalServices::cMaxConnectionsPerAddress + 1);
     for (size_t i = 0; i < fds.size(); ++i)
     {
         std::string nick = "ip18" + std::to_string(i);
         std::string answer =
-            Exchange("127.0.0.2", m_irc, "NICK " + nick + "\r\nUSER " + nick + " 0 * :player\r\n", " 001 ",
-                     "127.0.0.9", &fds[i]);
+            TlsExchange("127.0.0.2", m_ircTls, "NICK " + nick + "\r\nUSER " + nick + " 0 * :player\r\n",
+                        " 001 ", "127.0.0.9", &fds[i]);
         bool welcomed = answer.find(" 001 " + nick + " ") != std::string::npos;
         EXPECT_EQ(welcomed, i < fds.size() - 1) << i << ": " << answer;
     }
     // Another address is not held back.
-    int other = -1;
-    EXPECT_NE(Exchange("127.0.0.2", m_irc, "NICK ip189\r\nUSER ip189 0 * :player\r\n", " 001 ", "127.0.0.10",
-                       &other)
+    std::unique_ptr<TlsProbe> other;
+    EXPECT_NE(TlsExchange("127.0.0.2", m_ircTls, "NICK ip189\r\nUSER ip189 0 * :player\r\n", " 001 ",
+                          "127.0.0.10", &other)
                   .find(" 001 ip189 "),
               std::string::npos);
-    fds.push_back(other);
+    fds.push_back(std::move(other));
 
     // The host, in its own log in the state folder, has every bot and computer player in its channel.
     const std::vector<std::string> joined{"#quorclean: joined", "#quoradult: joined", "#quorlist: joined",
@@ -212,6 +213,5 @@ TEST_F(QuorLocal, OneAddressHoldsAtMostTheLimitWhileEveryHostConnectionRegisters
     ASSERT_TRUE(peer.Connect(static_cast<uint16_t>(m_irc)));
     for (const char* nick : {"ZZClean", "ZZAdult", "QuorList", "cp1a", "cp1b", "cp1c", "cp2a", "cp2b"})
         EXPECT_NE(RealName(peer, nick), "") << nick << " is not on the server";
-    for (int fd : fds)
-        close(fd);
+    fds.clear();
 }

@@ -1,10 +1,13 @@
 // quorlocal serving other machines. Without --listen every listening socket of its services is on
-// loopback; with --listen 127.0.0.2 (a second loopback address) ngircd and quorweb answer there too, the
-// site and the game list name that address and the start warns that passwords cross the network unencrypted.
-// The state folder is its owner's only, the network's secrets file is owner-only, kept across starts and
-// found in no log; the game host's bots and computer players are IRC operators with mode +F.
+// loopback; with --listen 127.0.0.2 (a second loopback address) ngircd and quorweb answer there over TLS
+// only, the site and the game list name that address and the TLS ports, and the start says so. The state
+// folder is its owner's only, the network's secrets and TLS key are owner-only, kept across starts and found
+// in no log; ngircd presents the key whose pin quorlocal prints; the game host's bots and computer players
+// are IRC operators with mode +F.
+#include "NetworkKey.h"
 #include "NetworkSecrets.h"
 #include "QuorLocalRun.h"
+#include "TlsProbe.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -102,9 +105,15 @@ TEST_F(QuorLocal, WithoutListenOnlyLoopbackListensAndTheGameHostIsOperatorWithKe
     ASSERT_GT(irc, 0);
     ASSERT_GT(web, 0);
     ASSERT_GT(host, 0);
-    std::vector<std::string> ircSockets = ListeningSockets(irc), webSockets = ListeningSockets(web);
-    EXPECT_EQ(ircSockets, std::vector<std::string>{"127.0.0.1:" + std::to_string(m_irc)});
-    EXPECT_EQ(webSockets, std::vector<std::string>{"127.0.0.1:" + std::to_string(m_web)});
+    for (auto [pid, port, tls] : {std::tuple{irc, m_irc, m_ircTls}, std::tuple{web, m_web, m_webTls}})
+    {
+        std::vector<std::string> sockets = ListeningSockets(pid);
+        std::sort(sockets.begin(), sockets.end());
+        std::vector<std::string> expected{"127.0.0.1:" + std::to_string(port),
+                                          "127.0.0.1:" + std::to_string(tls)};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sockets, expected);
+    }
     EXPECT_TRUE(ListeningSockets(host).empty());
 
     struct stat st
@@ -131,6 +140,34 @@ TEST_F(QuorLocal, WithoutListenOnlyLoopbackListensAndTheGameHostIsOperatorWithKe
     peer.Close();
     EXPECT_EQ(FilesWithSecrets(state, secrets), std::vector<std::string>{});
 
+    // The network's key: owner-only, its pin the one printed and written for the program's own runs, and
+    // the one ngircd's TLS port presents; its text in no other file.
+    NetworkKey key;
+    ASSERT_TRUE(key.LoadOrCreate(state, error)) << error;
+    EXPECT_EQ(key.pin, m_pin);
+    ASSERT_EQ(stat(key.keyPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string profile = ReadFile(m_folder + "/program/Quor.ini");
+    EXPECT_NE(profile.find("Pin.127.0.0.1:" + std::to_string(m_ircTls) + "=" + m_pin), std::string::npos)
+        << profile;
+    EXPECT_NE(profile.find("Pin.127.0.0.1:" + std::to_string(m_webTls) + "=" + m_pin), std::string::npos)
+        << profile;
+    TlsProbe probe;
+    ASSERT_TRUE(probe.Connect("127.0.0.1", static_cast<uint16_t>(m_ircTls))) << probe.Error();
+    EXPECT_EQ(probe.PeerPin(), m_pin);
+    ASSERT_TRUE(probe.Send("NICK ip152\r\nUSER ip152 0 * :player\r\n"));
+    EXPECT_NE(probe.Receive(" 001 ").find(" 001 ip152 "), std::string::npos);
+    probe.Close();
+    // A line of the key's text, found only in its own file.
+    std::string keyLine = key.key.substr(key.key.find('\n') + 1, 40);
+    for (const auto& entry : fs::recursive_directory_iterator(m_folder))
+    {
+        if (entry.is_regular_file() && entry.path() != key.keyPath)
+        {
+            EXPECT_EQ(ReadFile(entry.path().string()).find(keyLine), std::string::npos) << entry.path();
+        }
+    }
+
     kill(m_local, SIGTERM);
     ASSERT_EQ(WaitExit(), 0) << Errors();
     std::fclose(m_output);
@@ -141,32 +178,61 @@ TEST_F(QuorLocal, WithoutListenOnlyLoopbackListensAndTheGameHostIsOperatorWithKe
     EXPECT_EQ(again.linkPassword, secrets.linkPassword);
     EXPECT_EQ(again.hostsKey, secrets.hostsKey);
     EXPECT_EQ(again.operatorPassword, secrets.operatorPassword);
+    NetworkKey keptKey;
+    ASSERT_TRUE(keptKey.LoadOrCreate(state, error)) << error;
+    EXPECT_EQ(keptKey.key, key.key);
+    EXPECT_EQ(m_pin, key.pin);
+    EXPECT_EQ((m_firstLine + Errors()).find(keyLine), std::string::npos);
     for (const std::string* s : {&secrets.linkPassword, &secrets.hostsKey, &secrets.operatorPassword})
         EXPECT_EQ((m_firstLine + Errors()).find(*s), std::string::npos);
 }
 
-TEST_F(QuorLocal, ListenOnASecondLoopbackAddressServesItTooAndWarns)
+TEST_F(QuorLocal, ListenOnASecondLoopbackAddressServesItOverTlsOnlyAndSaysSo)
 {
     Start(QUORLOCAL_PATH, {"--services-only", "--listen", "127.0.0.2"});
-    EXPECT_NE(m_firstLine.find("both also on 127.0.0.2"), std::string::npos) << m_firstLine;
+    EXPECT_NE(m_firstLine.find("their TLS ports also on 127.0.0.2"), std::string::npos) << m_firstLine;
     std::string state = m_folder + "/state/quorumatic/local";
     pid_t irc = Service("ngircd"), web = Service("quorweb");
     ASSERT_GT(irc, 0);
     ASSERT_GT(web, 0);
-    for (auto [pid, port] : {std::pair{irc, m_irc}, std::pair{web, m_web}})
+    // Plain ports on loopback only; the TLS ports on both addresses.
+    for (auto [pid, port, tls] : {std::tuple{irc, m_irc, m_ircTls}, std::tuple{web, m_web, m_webTls}})
     {
         std::vector<std::string> sockets = ListeningSockets(pid);
         std::sort(sockets.begin(), sockets.end());
-        EXPECT_EQ(sockets, (std::vector<std::string>{"127.0.0.1:" + std::to_string(port),
-                                                     "127.0.0.2:" + std::to_string(port)}));
+        std::vector<std::string> expected{"127.0.0.1:" + std::to_string(port),
+                                          "127.0.0.1:" + std::to_string(tls),
+                                          "127.0.0.2:" + std::to_string(tls)};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sockets, expected);
     }
 
-    std::string welcome = Exchange("127.0.0.2", m_irc, "NICK ip151\r\nUSER ip151 0 * :player\r\n", " 001 ");
+    TlsProbe irc2;
+    ASSERT_TRUE(irc2.Connect("127.0.0.2", static_cast<uint16_t>(m_ircTls))) << irc2.Error();
+    EXPECT_EQ(irc2.PeerPin(), m_pin);
+    ASSERT_TRUE(irc2.Send("NICK ip151\r\nUSER ip151 0 * :player\r\n"));
+    std::string welcome = irc2.Receive(" 001 ");
     EXPECT_NE(welcome.find(" 001 ip151 "), std::string::npos) << welcome;
-    std::string dispatch = Exchange(
-        "127.0.0.2", m_web, "GET /quorumatic/dispatch/client/Dispatch.ini HTTP/1.0\r\n\r\n", "Game List");
+    TlsProbe web2;
+    ASSERT_TRUE(web2.Connect("127.0.0.2", static_cast<uint16_t>(m_webTls))) << web2.Error();
+    EXPECT_EQ(web2.PeerPin(), m_pin);
+    ASSERT_TRUE(web2.Send("GET /quorumatic/dispatch/client/Dispatch.ini HTTP/1.0\r\n\r\n"));
+    std::string dispatch = web2.Receive("");
     EXPECT_EQ(dispatch.rfind("HTTP/1.0 200", 0), 0u) << dispatch;
-    EXPECT_NE(dispatch.find("HTTP Server Name=127.0.0.2\n"), std::string::npos) << dispatch;
+    // The servers by the address and TLS ports other machines reach, and those ports marked.
+    EXPECT_NE(
+        dispatch.find("HTTP Server Name=127.0.0.2\nHTTP Server Port=" + std::to_string(m_webTls) + "\n"),
+        std::string::npos)
+        << dispatch;
+    EXPECT_NE(dispatch.find("IRC Server Port=" + std::to_string(m_ircTls) + "\n"), std::string::npos)
+        << dispatch;
+    EXPECT_NE(dispatch.find("[TLS]\nIRC Ports=" + std::to_string(m_ircTls) +
+                            "\nWeb=https://127.0.0.2:" + std::to_string(m_webTls) + "/\n"),
+              std::string::npos)
+        << dispatch;
+    EXPECT_NE(ReadFile(m_folder + "/program/Quor.ini")
+                  .find("Pin.127.0.0.2:" + std::to_string(m_ircTls) + "=" + m_pin),
+              std::string::npos);
     // The game list sends players to that address too.
     // Read once the host has its own command line (an empty one is a process between fork and exec, or
     // one the supervisor is about to start again).
@@ -181,8 +247,10 @@ TEST_F(QuorLocal, ListenOnASecondLoopbackAddressServesItTooAndWarns)
         std::replace(arguments.begin(), arguments.end(), '\0', ' ');
     }
     EXPECT_NE(arguments.find(" --public-server 127.0.0.2 "), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find(" --public-port " + std::to_string(m_ircTls) + " "), std::string::npos)
+        << arguments;
 
-    const std::string warning = "account passwords cross the network unencrypted";
+    const std::string warning = "serving other machines on 127.0.0.2 over TLS only";
     EXPECT_NE(Errors().find(warning), std::string::npos) << Errors();
     EXPECT_NE(ReadFile(state + "/quorlocal.log").find(warning), std::string::npos);
     // Players are throttled; the game host's operator account is there.
@@ -197,7 +265,9 @@ TEST(QuorLocalOptions, HelpNamesListenAndANameInsteadOfAnAddressIsRefused)
     std::string help = RunCommand(std::string(QUORLOCAL_PATH) + " --help", status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(help.find("--listen ADDRESS"), std::string::npos) << help;
-    EXPECT_NE(help.find("unencrypted"), std::string::npos) << help;
+    EXPECT_NE(help.find("over TLS only"), std::string::npos) << help;
+    EXPECT_NE(help.find("--irc-tls-port N"), std::string::npos) << help;
+    EXPECT_NE(help.find("--web-tls-port N"), std::string::npos) << help;
     for (const char* bad : {"--listen example.org", "--listen 10.0.0", "--listen"})
     {
         std::string out = RunCommand(std::string(QUORLOCAL_PATH) + " " + bad, status);

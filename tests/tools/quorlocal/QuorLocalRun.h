@@ -3,6 +3,7 @@
 // end; stub copies of the program holding its lock; a nickname's user modes as the server tells them; one
 // request and its answer over TCP.
 #pragma once
+#include "TlsProbe.h"
 #include "XPlat/Linux/xInstanceLock.h"
 #include "ZireZirPeer.h"
 #include <arpa/inet.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -107,6 +109,21 @@ inline std::string Exchange(const char* address, unsigned port, const std::strin
     return answer;
 }
 
+// Exchange inside TLS, as other machines reach the services: the connection stays open in *keep when
+// keep is given.
+inline std::string TlsExchange(const char* address, unsigned port, const std::string& request,
+                               const std::string& until, const char* local = nullptr,
+                               std::unique_ptr<TlsProbe>* keep = nullptr)
+{
+    auto probe = std::make_unique<TlsProbe>();
+    std::string answer;
+    if (probe->Connect(address, static_cast<uint16_t>(port), 5000, local) && probe->Send(request))
+        answer = probe->Receive(until);
+    if (keep)
+        *keep = std::move(probe);
+    return answer;
+}
+
 // A stub copy of the program: a child process that holds the program's lock until it is released.
 inline pid_t HoldLock(const std::string& program)
 {
@@ -188,7 +205,8 @@ protected:
         int out[2];
         ASSERT_EQ(pipe(out), 0);
         // Free ports rather than the preferred ones, which another run may take when a service restarts.
-        std::vector<std::string> args{program, "--web-port", "0", "--irc-port", "0"};
+        std::vector<std::string> args{program, "--web-port",     "0", "--irc-port", "0", "--web-tls-port",
+                                      "0",     "--irc-tls-port", "0"};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -217,6 +235,15 @@ protected:
             std::sscanf(line, "quorlocal: quorweb on 127.0.0.1:%u, ngircd on 127.0.0.1:%u", &m_web, &m_irc),
             2)
             << line;
+        // The second line: the TLS ports and the network's pin.
+        char pin[128] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, m_output), nullptr) << Errors();
+        ASSERT_EQ(std::sscanf(
+                      line, "quorlocal: TLS: ngircd on port %u, quorweb on port %u, the network's pin %120s",
+                      &m_ircTls, &m_webTls, pin),
+                  3)
+            << line;
+        m_pin = pin;
     }
     // The running service whose program file name is name; -1 when there is none (bounded wait for one
     // other than not).
@@ -290,7 +317,8 @@ protected:
     bool m_hadRuntime = false;
     pid_t m_local = -1;
     FILE* m_output = nullptr;
-    unsigned m_web = 0, m_irc = 0;
+    unsigned m_web = 0, m_irc = 0, m_webTls = 0, m_ircTls = 0;
     std::string m_firstLine;
+    std::string m_pin;
 };
 } // namespace quorlocaltest
