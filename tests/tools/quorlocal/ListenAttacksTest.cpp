@@ -35,8 +35,8 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-// Whether nick is on the server under the real name realName (bounded).
-bool HeldBy(ZireZirPeer& peer, const std::string& nick, const std::string& realName)
+// The WHOIS line of nick ("" when nick is not on the server; bounded).
+std::string Whois(ZireZirPeer& peer, const std::string& nick)
 {
     peer.ClearLines();
     peer.Raw("WHOIS " + nick);
@@ -46,17 +46,22 @@ bool HeldBy(ZireZirPeer& peer, const std::string& nick, const std::string& realN
         peer.Pump();
         for (const auto& l : peer.Lines())
             if (l.command == "311")
-                return l.text.find(realName) != std::string::npos;
+                return l.text;
             else if (l.command == "318")
-                return false;
+                return "";
     }
-    return false;
+    return "";
+}
+
+bool HeldByTheListBot(ZireZirPeer& peer)
+{
+    return Whois(peer, "QuorList").find("Quorumatic game list") != std::string::npos;
 }
 } // namespace
 
 TEST_F(QuorLocal, AHostileNeighbourOnTheListenAddressIsRefusedEachAttack)
 {
-    Start(QUORLOCAL_PATH, {"--services-only", "--listen", "127.0.0.2", "--restart-ms", "1000"});
+    Start(QUORLOCAL_PATH, {"--services-only", "--listen", "127.0.0.2", "--restart-ms", "3000"});
     std::string state = m_folder + "/state/quorumatic/local";
     const char* lan = "127.0.0.2";
     const char* neighbour = "127.0.0.3";
@@ -88,16 +93,20 @@ TEST_F(QuorLocal, AHostileNeighbourOnTheListenAddressIsRefusedEachAttack)
     ASSERT_GT(host, 0);
     ZireZirPeer watcher("ip201");
     ASSERT_TRUE(watcher.Connect(static_cast<uint16_t>(m_irc)));
-    ASSERT_TRUE(HeldBy(watcher, "QuorList", "Quorumatic game list"));
+    ASSERT_TRUE(HeldByTheListBot(watcher));
     kill(host, SIGKILL);
+    // The name is free once the server has seen the host go (bounded); then the squatter takes it, with a
+    // few tries spaced out so that they never add up to the server's limit per address.
+    for (int step = 0; step < 100 && !Whois(watcher, "QuorList").empty(); ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::unique_ptr<ZireZirPeer> squatter;
-    for (int attempt = 0; attempt < 80 && !squatter; ++attempt)
+    for (int attempt = 0; attempt < 5 && !squatter; ++attempt)
     {
         auto peer = std::make_unique<ZireZirPeer>("QuorList");
-        if (peer->Connect(static_cast<uint16_t>(m_irc), 250))
+        if (peer->Connect(static_cast<uint16_t>(m_irc), 1000) && !HeldByTheListBot(watcher))
             squatter = std::move(peer);
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ASSERT_TRUE(squatter) << "QuorList did not become free\n" << ReadFile(state + "/ngircd/ngircd.log");
     ASSERT_GT(Service("zirezir", host), 0);
@@ -105,7 +114,7 @@ TEST_F(QuorLocal, AHostileNeighbourOnTheListenAddressIsRefusedEachAttack)
     for (auto end = Clock::now() + std::chrono::seconds(10); !reclaimed && Clock::now() < end;)
     {
         squatter->Pump();
-        reclaimed = HeldBy(watcher, "QuorList", "Quorumatic game list");
+        reclaimed = HeldByTheListBot(watcher);
     }
     ASSERT_TRUE(reclaimed) << ReadFile(state + "/zirezir.log");
     watcher.Say("QuorList", "logon \"amy\" \"rightpw1\" 0 1 0 25 25 7 9");
