@@ -57,7 +57,7 @@ void LogonClient::Startup(const Event& event)
     event.GetParam(3, settings.version);
     event.GetParam(4, settings.platform);
     settings.validateLogon = m_data.GetOnlineConfig().m_validateLogon != 0;
-    int usable = 0;
+    int usable = 0, refused = 0;
     if (pInfo)
     {
         settings.registerCGI = pInfo->m_registerCGI;
@@ -72,14 +72,18 @@ void LogonClient::Startup(const Event& event)
             if (!SecureTransport::HttpUsesTls(port) &&
                 SecureTransport::RefusePlain(server.m_hostName.c_str(), port,
                                              "your logon, registration or password change"))
+            {
+                ++refused;
                 continue;
+            }
             m_pHttp->AddContentService(server.m_hostName.c_str(), server.m_port);
             ++usable;
         }
     }
     delete m_pModule;
     m_pModule = xNew LogonModule(*m_pHttp, &LogonClient::Notify, this, settings);
-    if (pInfo && usable > 0 && m_pModule->Start())
+    // Fails when every account server was refused; a dispatch file naming none starts as before.
+    if (pInfo && (usable > 0 || refused == 0) && m_pModule->Start())
     {
         PostTo(m_pParent, ET_StartupDone);
         xTrace("LogonClient: Startup done.");

@@ -1,6 +1,7 @@
 // quorsign: makes the key pair that signs program updates and the signature files the client checks.
 // The secret key never leaves its file (mode 0600); only the public key is printed or published.
 #include "SigningKey.h"
+#include "ToolOptions.h"
 #include <cstdio>
 #include <string>
 
@@ -19,25 +20,13 @@ const char* cUsage =
     "  --help     this text\n"
     "  --version  the program's version\n";
 
-int Usage()
-{
-    std::fputs(cUsage, stderr);
-    return 2;
-}
+int Usage() { return ToolUsageError("quorsign", cUsage); }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::string(argv[1]) == "--help")
-    {
-        std::fputs(cUsage, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::string(argv[1]) == "--version")
-    {
-        std::puts("quorsign 1.0");
-        return 0;
-    }
+    if (int answer = ToolAnswerStandardOption(argc, argv, "quorsign", cUsage); answer >= 0)
+        return answer;
     if (argc != 4)
         return Usage();
     std::string command = argv[1];

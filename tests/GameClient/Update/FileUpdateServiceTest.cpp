@@ -806,8 +806,10 @@ private:
 
 TEST_F(FileUpdateServiceTest, FailingScriptRunsLeaveNoDescriptorOpen)
 {
-    // As a headless program without its window: a failed check asks through the system's box.
+    // As a headless program without its window and without a desktop (no video driver opens a window of
+    // its own for the box): a failed check asks through the system's box.
     ScopedEnv interactive("QUOR_NONINTERACTIVE", "0");
+    ScopedEnv video("SDL_VIDEODRIVER", "none");
     ScopedEnv x11("DISPLAY", nullptr);
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     xMessageBoxClearAnswers();
