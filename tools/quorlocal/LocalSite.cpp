@@ -18,7 +18,8 @@ std::string LocalSite::DispatchText() const
     const std::string& host = serverAddress;
     // Readers that do not know the section ignore it.
     std::string tls = ircTlsPort && webTlsPort
-                          ? "[TLS]\nIRC Ports=" + std::to_string(ircTlsPort) + "\nWeb=https://" + host + ":" +
+                          ? "[TLS]\nIRC Ports=" + std::to_string(ircTlsPort) +
+                                "\nHTTP Ports=" + std::to_string(webTlsPort) + "\nWeb=https://" + host + ":" +
                                 std::to_string(webTlsPort) + "/\n"
                           : "";
     return "[Dispatch File]\nFile Version=1.0.0\nShow ID=QRM\nShow Name=Quorumatic\n"

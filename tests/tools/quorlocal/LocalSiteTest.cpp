@@ -111,7 +111,8 @@ TEST(LocalSite, TheTlsSectionMarksTheTlsPortsAndTheClientStillReadsTheServers)
         std::string error;
         ASSERT_TRUE(site.Write(folder, error)) << error;
         std::string dispatch = folder + "/" + LocalSite::cDispatchPath;
-        EXPECT_NE(ReadFile(dispatch).find("\n[TLS]\nIRC Ports=16697\nWeb=https://127.0.0.2:18443/\n"),
+        EXPECT_NE(ReadFile(dispatch).find(
+                      "\n[TLS]\nIRC Ports=16697\nHTTP Ports=18443\nWeb=https://127.0.0.2:18443/\n"),
                   std::string::npos)
             << ReadFile(dispatch);
         ClientConfig overrides;
@@ -127,6 +128,9 @@ TEST(LocalSite, TheTlsSectionMarksTheTlsPortsAndTheClientStillReadsTheServers)
         EXPECT_EQ(info.m_gameListServers[0].m_serverName, "127.0.0.2");
         EXPECT_EQ(info.m_gameListServers[0].m_port, c.ircPort);
         EXPECT_EQ(info.m_gameListServers[0].m_botNickname, "ZireZir");
+        // The client takes both TLS ports from the section.
+        EXPECT_EQ(info.m_tlsIrcPorts, std::vector<uint16_t>{16697});
+        EXPECT_EQ(info.m_tlsHttpPorts, std::vector<uint16_t>{18443});
         std::filesystem::remove_all(folder);
     }
 }

@@ -227,6 +227,7 @@ TEST_F(QuorLocal, ListenOnASecondLoopbackAddressServesItOverTlsOnlyAndSaysSo)
     EXPECT_NE(dispatch.find("IRC Server Port=" + std::to_string(m_ircTls) + "\n"), std::string::npos)
         << dispatch;
     EXPECT_NE(dispatch.find("[TLS]\nIRC Ports=" + std::to_string(m_ircTls) +
+                            "\nHTTP Ports=" + std::to_string(m_webTls) +
                             "\nWeb=https://127.0.0.2:" + std::to_string(m_webTls) + "/\n"),
               std::string::npos)
         << dispatch;
