@@ -35,27 +35,9 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-// The WHOIS line of nick ("" when nick is not on the server; bounded).
-std::string Whois(ZireZirPeer& peer, const std::string& nick)
-{
-    peer.ClearLines();
-    peer.Raw("WHOIS " + nick);
-    for (int step = 0; step < 100; ++step)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        peer.Pump();
-        for (const auto& l : peer.Lines())
-            if (l.command == "311")
-                return l.text;
-            else if (l.command == "318")
-                return "";
-    }
-    return "";
-}
-
 bool HeldByTheListBot(ZireZirPeer& peer)
 {
-    return Whois(peer, "QuorList").find("Quorumatic game list") != std::string::npos;
+    return RealName(peer, "QuorList").find("Quorumatic game list") != std::string::npos;
 }
 } // namespace
 
@@ -97,7 +79,7 @@ TEST_F(QuorLocal, AHostileNeighbourOnTheListenAddressIsRefusedEachAttack)
     kill(host, SIGKILL);
     // The name is free once the server has seen the host go (bounded); then the squatter takes it, with a
     // few tries spaced out so that they never add up to the server's limit per address.
-    for (int step = 0; step < 100 && !Whois(watcher, "QuorList").empty(); ++step)
+    for (int step = 0; step < 100 && !RealName(watcher, "QuorList").empty(); ++step)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::unique_ptr<ZireZirPeer> squatter;
     for (int attempt = 0; attempt < 5 && !squatter; ++attempt)

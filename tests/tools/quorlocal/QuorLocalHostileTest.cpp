@@ -58,24 +58,6 @@ std::vector<std::string> Names(ZireZirPeer& peer, const std::string& channel)
     return names;
 }
 
-// The real name WHOIS gives for nick; empty when there is none (bounded).
-std::string RealName(ZireZirPeer& peer, const std::string& nick)
-{
-    peer.ClearLines();
-    peer.Raw("WHOIS " + nick);
-    for (int step = 0; step < 100; ++step)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        peer.Pump();
-        for (const auto& l : peer.Lines())
-            if (l.command == "311")
-                return l.text;
-            else if (l.command == "318")
-                return "";
-    }
-    return "";
-}
-
 std::string WaitForLog(const std::string& path, const std::vector<std::string>& lines)
 {
     std::string log;

@@ -48,6 +48,24 @@ inline bool Accepts(unsigned port)
     return ok;
 }
 
+// The WHOIS line of nick, with its real name; empty when nick is not on the server (bounded).
+inline std::string RealName(ZireZirPeer& peer, const std::string& nick)
+{
+    peer.ClearLines();
+    peer.Raw("WHOIS " + nick);
+    for (int step = 0; step < 100; ++step)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        peer.Pump();
+        for (const auto& l : peer.Lines())
+            if (l.command == "311")
+                return l.text;
+            else if (l.command == "318")
+                return "";
+    }
+    return "";
+}
+
 // The user modes ngircd's WHOIS shows an operator for nick ("" while nick is not on the server; bounded).
 inline std::string Modes(ZireZirPeer& peer, const std::string& nick)
 {
