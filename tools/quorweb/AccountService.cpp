@@ -202,10 +202,11 @@ AccountService::Reply AccountService::Register(const Request& request)
     Account account;
     if (Lookup(name, account))
     {
-        // "Already yours" tells a right password: it is a password check like a logon.
-        int taken = AccountStore::SameName(account.email, email) ? 6 : 4;
+        // "Already yours" tells a right password, and "yours with another password" the e-mail: both are
+        // checks like a logon, and past the budget the answer tells neither.
         if (!Allowed(name, request))
-            return Answer(taken, -1, cOverBudget);
+            return Answer(4, -1, cOverBudget);
+        int taken = AccountStore::SameName(account.email, email) ? 6 : 4;
         if (AccountStore::Verify(password, account.hash))
             return Answer(1);
         return Answer(taken, -1, Failed(name, request));

@@ -3,8 +3,8 @@
 // list), 13; register 0, 1, 4, 6, 8, 9, 13, 14; change 0, 4, 5, 6, 8, 9, 13, 14. Detail names the field of
 // 13 and 14 (1 name, 2 password, 3 e-mail). A failed logon costs one hash whether or not the name exists.
 // Password checks have a failure budget per user name and per client address (the host's own checks one
-// of their own, per name): past it the answer is the wrong password's, without a hash. The programs may
-// run on several threads at once.
+// of their own, per name): past it the answer is the wrong password's (register: the name taken), without
+// a hash. The programs may run on several threads at once.
 #pragma once
 #include "AccountStore.h"
 #include "FailureBudget.h"

@@ -82,11 +82,14 @@ TEST_F(QuorWebGuessing, PastTheBudgetNoHashIsComputedAndTheAnswerIsAWrongPasswor
         {"127.0.0.4", "/accounts/validate", "Name=nobody&Password=secret", "Result=5", true},
     };
     cases.insert(cases.end(), after.begin(), after.end());
-    // "Already yours" tells a right password: five wrong ones, then the right one is not checked.
-    for (int i = 0; i < 6; ++i)
+    // "Already yours" tells a right password: five wrong ones, then the right one is not checked; while
+    // blocked, the answer no longer tells whether the e-mail is the account's either.
+    for (int i = 0; i < 5; ++i)
+        cases.push_back({"127.0.0.6", "/accounts/register", "Email=carol@x.org&Name=carol&Password=guess",
+                         "Result=6", true});
+    for (const char* email : {"carol@x.org", "other@x.org"})
         cases.push_back({"127.0.0.6", "/accounts/register",
-                         "Email=carol@x.org&Name=carol&Password=" + std::string(i < 5 ? "guess" : "secret"),
-                         "Result=6", i < 5});
+                         std::string("Email=") + email + "&Name=carol&Password=secret", "Result=4", false});
     // Wrong passwords of the change program count as well, from the host too.
     for (int i = 0; i < 6; ++i)
         cases.push_back({"127.0.0.1", "/accounts/change",
