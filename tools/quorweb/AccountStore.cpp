@@ -49,17 +49,21 @@ bool AccountStore::SameName(const std::string& a, const std::string& b)
 
 bool AccountStore::Load(std::string& error, int& skipped)
 {
-    m_accounts.clear();
     skipped = 0;
-    m_stamp = CurrentStamp();
+    Stamp stamp = CurrentStamp();
     std::ifstream in(m_path, std::ios::binary);
     if (!in)
     {
-        if (errno == ENOENT)
-            return true;
-        error = std::strerror(errno);
-        return false;
+        if (errno != ENOENT)
+        {
+            error = std::strerror(errno);
+            return false;
+        }
+        m_accounts.clear();
+        m_stamp = stamp;
+        return true;
     }
+    std::vector<Account> accounts;
     std::string line;
     bool first = true;
     while (std::getline(in, line))
@@ -79,7 +83,7 @@ bool AccountStore::Load(std::string& error, int& skipped)
         char* end = nullptr;
         unsigned long id = parts.size() == 4 ? std::strtoul(parts[0].c_str(), &end, 10) : 0;
         if (parts.size() != 4 || !end || *end || id == 0 || id > UINT32_MAX || parts[1].empty() ||
-            Find(parts[1]) >= 0 || parts[3].empty())
+            FindIn(accounts, parts[1]) >= 0 || parts[3].empty())
         {
             ++skipped;
             continue;
@@ -88,8 +92,16 @@ bool AccountStore::Load(std::string& error, int& skipped)
         a.name = parts[1];
         a.email = parts[2];
         a.hash = parts[3];
-        m_accounts.push_back(a);
+        accounts.push_back(a);
     }
+    // A read that failed part way is no shorter list of accounts: it would be written back as one.
+    if (in.bad())
+    {
+        error = "cannot read the file";
+        return false;
+    }
+    m_accounts.swap(accounts);
+    m_stamp = stamp;
     return true;
 }
 

@@ -35,8 +35,8 @@ public:
     };
 
     explicit AccountStore(std::string path) : m_path(std::move(path)) {}
-    // A missing file is an empty store; false (with the reason) for a file that cannot be read. Lines that
-    // are not accounts are skipped and counted in skipped.
+    // A missing file is an empty store; false (with the reason) for a file that cannot be read, which
+    // keeps the accounts known. Lines that are not accounts are skipped and counted in skipped.
     bool Load(std::string& error, int& skipped);
     // Reads the file again when it changed since it was last read; false when it cannot be read.
     bool Refresh(std::string& error);

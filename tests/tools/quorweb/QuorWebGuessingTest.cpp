@@ -151,3 +151,24 @@ TEST(AccountStoreSharing, TwoStoresOnOneFileKeepEachOthersAccounts)
     EXPECT_GE(first.Find("second19"), 0);
     std::filesystem::remove_all(folder);
 }
+
+TEST(AccountStoreSharing, AFileThatCannotBeReadKeepsTheAccountsKnown)
+{
+    char pattern[] = "/tmp/quor-web-unread-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string path = folder + "/accounts";
+    AccountStore store(path);
+    Account account;
+    account.name = "alice";
+    account.email = "a@x.org";
+    account.hash = "$y$stand-in";
+    std::string error;
+    ASSERT_EQ(store.Add(account, error), AccountStore::Stored::Yes) << error;
+    // A folder in its place opens but cannot be read: that is an error, not an empty file.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(store.Refresh(error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(store.Find("ALICE"), 0);
+    std::filesystem::remove_all(folder);
+}
