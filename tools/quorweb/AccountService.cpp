@@ -213,6 +213,10 @@ AccountService::Reply AccountService::Register(const Request& request)
     }
     if (int result = NameProblem(name, detail))
         return Answer(result, detail);
+    // Each account another machine stores counts against its address, so the LAN cannot fill the file.
+    std::string from = AddressKey(request.address);
+    if (!request.host && m_registrations.Blocked(from, NowMs()))
+        return Answer(9, 0, "registrations from " + request.address + " wait");
     account.name = name;
     account.email = email;
     account.hash = AccountStore::Hash(password);
@@ -223,6 +227,11 @@ AccountService::Reply AccountService::Register(const Request& request)
     switch (m_store.Add(account, error))
     {
     case AccountStore::Stored::Yes:
+        if (request.host)
+            return Answer(0);
+        if (long block = m_registrations.Fail(from, NowMs()))
+            return Answer(0, -1,
+                          request.address + " registers again in " + std::to_string(block / 1000) + " s");
         return Answer(0);
     case AccountStore::Stored::NameTaken:
         return Answer(4);

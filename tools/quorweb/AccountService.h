@@ -4,7 +4,8 @@
 // 13 and 14 (1 name, 2 password, 3 e-mail). A failed logon costs one hash whether or not the name exists.
 // Password checks have a failure budget per user name and per client address (the host's own checks one
 // of their own, per name): past it the answer is the wrong password's (register: the name taken), without
-// a hash. The programs may run on several threads at once.
+// a hash. Another machine's address may store accounts within the same kind of budget, each one counted:
+// past it register answers 9 without a hash. The programs may run on several threads at once.
 #pragma once
 #include "AccountStore.h"
 #include "FailureBudget.h"
@@ -59,4 +60,5 @@ private:
     FailureBudget m_hostNames;
     FailureBudget m_names;
     FailureBudget m_addresses;
+    FailureBudget m_registrations;
 };

@@ -109,6 +109,27 @@ TEST_F(QuorWebGuessing, PastTheBudgetNoHashIsComputedAndTheAnswerIsAWrongPasswor
     }
 }
 
+TEST_F(QuorWebGuessing, OtherMachinesRegisterFiveAccountsAMinuteEach)
+{
+    // Past five, another machine waits (without a hash); the host and other machines do not.
+    const std::pair<const char*, const char*> cases[] = {
+        {"127.0.0.3", "Result=0"}, {"127.0.0.3", "Result=0"}, {"127.0.0.3", "Result=0"},
+        {"127.0.0.3", "Result=0"}, {"127.0.0.3", "Result=0"}, {"127.0.0.3", "Result=9&Detail=0"},
+        {"127.0.0.4", "Result=0"}, {"127.0.0.1", "Result=0"},
+    };
+    int n = 0;
+    for (const auto& [from, expected] : cases)
+    {
+        std::string body = "Email=a@x.org&Name=player" + std::to_string(++n) + "&Password=secret";
+        SCOPED_TRACE(std::string(from) + ": " + body);
+        m_client->SetClientAddress(from);
+        unsigned long before = AccountStore::Hashes();
+        EXPECT_EQ(m_client->Post("/accounts/register", body), expected);
+        EXPECT_EQ(AccountStore::Hashes() - before, expected[7] == '0' ? 1u : 0u);
+    }
+    EXPECT_EQ(m_store->Count(), 7u);
+}
+
 TEST(AccountStoreSharing, TwoStoresOnOneFileKeepEachOthersAccounts)
 {
     char pattern[] = "/tmp/quor-web-share-XXXXXX";
