@@ -36,6 +36,10 @@ bool ValidName(const std::string& name)
            name.back() != ' ';
 }
 
+// The key a name is budgeted under: in lower case and at most 64 bytes (far past any name stored), so
+// a flood of long names cannot make the budget large.
+std::string NameKey(const std::string& name) { return Lower(name.substr(0, 64)); }
+
 long NowMs()
 {
     using namespace std::chrono;
@@ -123,7 +127,7 @@ int AccountService::Check(bool found, const Account& account, const std::string&
 bool AccountService::Allowed(const std::string& name, const Request& request)
 {
     long now = NowMs();
-    std::string key = Lower(name);
+    std::string key = NameKey(name);
     if (request.host)
         return !m_hostNames.Blocked(key, now);
     return !m_names.Blocked(key, now) && !m_addresses.Blocked(AddressKey(request.address), now);
@@ -132,7 +136,7 @@ bool AccountService::Allowed(const std::string& name, const Request& request)
 std::string AccountService::Failed(const std::string& name, const Request& request)
 {
     long now = NowMs();
-    std::string key = Lower(name);
+    std::string key = NameKey(name);
     std::string note;
     if (request.host)
     {

@@ -96,6 +96,12 @@ TEST_F(QuorWebGuessing, PastTheBudgetNoHashIsComputedAndTheAnswerIsAWrongPasswor
                          "NameOriginal=david&PasswordOriginal=" + std::string(i < 5 ? "guess" : "secret") +
                              "&Email=d@y.org",
                          "Result=6", i < 5});
+    // Names past 64 bytes are budgeted by their first 64: a flood of long names keeps the budget small.
+    std::string longName(64, 'x');
+    for (int i = 0; i < 6; ++i)
+        cases.push_back({"127.0.0.1", "/accounts/validate",
+                         "Name=" + longName + std::to_string(i) + "&Password=guess",
+                         i < 5 ? "Result=5" : "Result=6", i < 5});
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const Case& c = cases[i];
