@@ -231,9 +231,7 @@ AccountService::Reply AccountService::Register(const Request& request)
     switch (m_store.Add(account, error))
     {
     case AccountStore::Stored::Yes:
-        if (request.host)
-            return Answer(0);
-        if (long block = m_registrations.Fail(from, NowMs()))
+        if (long block = request.host ? 0 : m_registrations.Fail(from, NowMs()))
             return Answer(0, -1,
                           request.address + " registers again in " + std::to_string(block / 1000) + " s");
         return Answer(0);
