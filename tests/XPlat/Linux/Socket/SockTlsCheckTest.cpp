@@ -1,5 +1,7 @@
-// The server key's check may open a box whose loop runs the sockets: meanwhile the socket is neither read
-// nor checked again, its connect is reported once, and its owner may close it before the check returns.
+// TLS connects at the socket layer. The server key's check may open a box whose loop runs the sockets:
+// meanwhile the socket is neither read nor checked again, its connect is reported once, and its owner may
+// close it before the check returns. A server that never finishes the handshake times out as a connect.
+#include "FakeClock.h"
 #include "SocketTestKit.h"
 #include "TlsPeer.h"
 #include "XPlat/X/xSock.h"
@@ -33,6 +35,24 @@ int16_t RefuseAfterRunningTheLoop(const char*, const char*)
     }
     return eXSockTlsKeyRefused;
 }
+
+xSockHandle ConnectTls(uint16_t port, xSockPinCheckProc check)
+{
+    xSockHandle handle = xSockCreate(cXSockFamilyInet, cXSockTypeStream, 0, 0);
+    if (handle == -1 || xSockSelect(handle, &Record, eXSockEventConnect | eXSockEventRead | eXSockEventClose,
+                                    1, nullptr) != 0)
+        return -1;
+    std::string name = "127.0.0.1:" + std::to_string(port);
+    if (xSockSetTls(handle, name.c_str(), check) != 0)
+        return -1;
+    xSockAddrIn address{};
+    address.family = cXSockFamilyInet;
+    address.port = htons(port);
+    address.addr[0] = 127;
+    address.addr[3] = 1;
+    xSockConnect(handle, &address, sizeof address);
+    return handle;
+}
 } // namespace
 
 TEST(SockTlsCheck, ACheckThatRunsTheLoopIsAskedOnceAndMayCloseTheSocket)
@@ -46,19 +66,8 @@ TEST(SockTlsCheck, ACheckThatRunsTheLoopIsAskedOnceAndMayCloseTheSocket)
         sChecks = 0;
         sConnects.clear();
         sCloseDuringCheck = closing;
-        sHandle = xSockCreate(cXSockFamilyInet, cXSockTypeStream, 0, 0);
+        sHandle = ConnectTls(peer.Port(), &RefuseAfterRunningTheLoop);
         ASSERT_NE(sHandle, -1);
-        ASSERT_EQ(xSockSelect(sHandle, &Record, eXSockEventConnect | eXSockEventRead | eXSockEventClose, 1,
-                              nullptr),
-                  0);
-        std::string name = "127.0.0.1:" + std::to_string(peer.Port());
-        ASSERT_EQ(xSockSetTls(sHandle, name.c_str(), &RefuseAfterRunningTheLoop), 0);
-        xSockAddrIn address{};
-        address.family = cXSockFamilyInet;
-        address.port = htons(peer.Port());
-        address.addr[0] = 127;
-        address.addr[3] = 1;
-        xSockConnect(sHandle, &address, sizeof address);
         ASSERT_TRUE(PumpUntil([] { return sChecks > 0; }));
         PumpFor(300);
         EXPECT_EQ(sChecks, 1);
@@ -70,4 +79,23 @@ TEST(SockTlsCheck, ACheckThatRunsTheLoopIsAskedOnceAndMayCloseTheSocket)
             xSockClose(sHandle);
         EXPECT_EQ(xSockCleanup(), 0);
     }
+}
+
+TEST(SockTlsCheck, AServerThatNeverAnswersTheHandshakeTimesOut)
+{
+    FakeClock clock;
+    xSockStartupInfo info{};
+    ASSERT_EQ(xSockStartup(nullptr, 0x0101, &info, 4), 1);
+    // The kernel completes the connection from the backlog; nobody ever answers the client's hello.
+    LoopbackPeer silent;
+    sConnects.clear();
+    xSockHandle handle = ConnectTls(silent.Port(), &RefuseAfterRunningTheLoop);
+    ASSERT_NE(handle, -1);
+    PumpFor(200);
+    EXPECT_TRUE(sConnects.empty());
+    clock.Advance(21001);
+    EXPECT_TRUE(PumpUntil([] { return !sConnects.empty(); }));
+    EXPECT_EQ(sConnects, std::vector<uint16_t>{static_cast<uint16_t>(cXSockErrTimedOut)});
+    xSockClose(handle);
+    EXPECT_EQ(xSockCleanup(), 0);
 }
