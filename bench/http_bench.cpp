@@ -1,10 +1,11 @@
 // Downloads as the client makes them, each beside its baseline in the same run: a compressed download
 // unpacked in 16 KB pieces through the stream pool beside zlib inflating the whole stream at once, and an
-// 8 MB GET from a loopback server thread into a file beside a plain recv-and-write loop, and the same GET over
-// TLS.
+// 8 MB GET from a loopback server thread into a file beside a plain recv-and-write loop, and the same GET
+// over TLS.
 #include "ContentPublisher.h"
 #include "GameClient/Config/SecureTransport.h"
 #include "GameClient/HTTP/HTTPClient.h"
+#include "LoopbackListen.h"
 #include "TlsPeer.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPump.h"
@@ -108,15 +109,7 @@ class ServerThread
 public:
     ServerThread() : m_body(cDownload, 'd')
     {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        listen(m_listen, 4);
-        socklen_t len = sizeof sa;
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
-        m_port = ntohs(sa.sin_port);
+        m_listen = ListenOnLoopback(4, 0, &m_port);
         m_thread = std::thread([this] { Serve(); });
     }
     ~ServerThread()

@@ -6,7 +6,6 @@
 #include "XPlat/X/xSock.h"
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -33,12 +32,10 @@ bool SecureTransport::HttpUsesTls(uint16_t port) { return Contains(sHttpPorts, p
 
 bool SecureTransport::IsLoopback(const char* host)
 {
-    if (!host)
-        return false;
-    if (std::strcmp(host, "::1") == 0 || std::strcmp(host, "[::1]") == 0)
-        return true;
+    // Only a dotted IPv4 address is taken as it stands; anything else (an IPv6 text such as "::1"
+    // included: the sockets speak IPv4 only) goes through the resolver, whose answer may be any address.
     uint8_t address[4];
-    return xSockParseDotted(host, address) && address[0] == 127;
+    return host && xSockParseDotted(host, address) && address[0] == 127;
 }
 
 bool SecureTransport::RefusePlain(const char* host, uint16_t port, const char* what)

@@ -1,6 +1,6 @@
 // Where passwords may travel: which ports speak TLS (from the dispatch file's [TLS] section) and whether a
 // plain connection may carry a logon, a registration or a password change. Plain is allowed to loopback
-// addresses only (127.0.0.0/8 and ::1, written as numbers: a name is judged before it is looked up), or
+// addresses only (127.0.0.0/8 written as a dotted number: a name is judged before it is looked up), or
 // everywhere when Quor.ini says [Security] AllowPlainText=1.
 #pragma once
 #include <cstdint>

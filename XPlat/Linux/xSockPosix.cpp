@@ -46,6 +46,9 @@ struct Sock
     std::unique_ptr<xSockTls> tls;
     xSockPinCheckProc pinCheck = nullptr;
     bool handshaking = false;
+    // While the key is checked (the check may open a box whose loop runs the sockets) the socket is not
+    // watched and does not time out.
+    bool checkingKey = false;
 };
 
 std::unordered_map<int, Sock> sSocks;
@@ -83,7 +86,7 @@ void OnReady(int fd, short revents, void* context);
 void UpdatePoll(Sock& s)
 {
     short events = 0;
-    if (s.window && s.mask)
+    if (s.window && s.mask && !s.checkingKey)
     {
         if (s.handshaking)
             events |= s.tls->WantsWrite() ? POLLOUT : POLLIN;
@@ -119,27 +122,40 @@ void FinishConnect(Sock& s, int error)
 }
 
 // One step of the handshake; once it is done the server's key is checked before anyone hears of the connect.
-void StepHandshake(Sock& s)
+// False when the socket was closed meanwhile (by its owner, while the check ran the loop).
+bool StepHandshake(Sock& s)
 {
     xSockTls::Step step = s.tls->Handshake();
     if (step == xSockTls::eAgain)
-        return;
+        return true;
     if (step == xSockTls::eFailed)
     {
         xTrace("ERROR: TLS handshake with %s failed: %s", s.tls->Peer().c_str(), s.tls->LastError());
         FinishConnect(s, eXSockTlsFailed);
-        return;
+        return true;
     }
     std::string pin = s.tls->PeerPin();
     int error = pin.empty() ? eXSockTlsKeyRefused : 0;
+    Sock* checked = &s;
     if (pin.empty())
         xTrace("ERROR: The TLS server %s presents no key.", s.tls->Peer().c_str());
     else if (s.pinCheck)
-        error = s.pinCheck(s.tls->Peer().c_str(), pin.c_str());
-    FinishConnect(s, error);
+    {
+        xPlatSocket self = ValueOf(s);
+        std::string peer = s.tls->Peer();
+        s.checkingKey = true;
+        UpdatePoll(s);
+        error = s.pinCheck(peer.c_str(), pin.c_str());
+        checked = Find(self);
+        if (!checked)
+            return false;
+        checked->checkingKey = false;
+    }
+    FinishConnect(*checked, error);
     // A refused server gets nothing more: neither data nor reads.
     if (error)
-        s.connected = false;
+        checked->connected = false;
+    return true;
 }
 
 // Reads what the TLS socket has: decrypted bytes bring a read notice, the end of the stream a close.
@@ -172,8 +188,8 @@ void OnReady(int fd, short revents, void*)
     Sock& s = it->second;
     if (s.handshaking)
     {
-        StepHandshake(s);
-        UpdatePoll(s);
+        if (StepHandshake(s))
+            UpdatePoll(s);
         return;
     }
     if (s.connecting)
@@ -185,7 +201,8 @@ void OnReady(int fd, short revents, void*)
         if (err == 0 && s.tls)
         {
             s.handshaking = true;
-            StepHandshake(s);
+            if (!StepHandshake(s))
+                return;
         }
         else
             FinishConnect(s, xSockErrnoToError(err));
@@ -238,13 +255,17 @@ void CheckConnectTimeouts(void*)
 {
     uint32_t now = xTickCount();
     for (auto& [fd, s] : sSocks)
-        if (s.connecting && xTimeHasCome(s.connectDeadline, now))
+    {
+        if (!s.connecting || s.checkingKey)
+            continue;
+        if (xTimeHasCome(s.connectDeadline, now))
         {
             FinishConnect(s, cXSockErrTimedOut);
             UpdatePoll(s);
         }
-        else if (s.connecting)
+        else
             xPollWakeBy(s.connectDeadline + 1);
+    }
 }
 
 int Fail(int err)

@@ -185,7 +185,6 @@ long xSockTls::Send(const void* data, size_t size, Step* step)
     {
         // The record is made and waits in the session; it counts as taken.
         m_flushPending = true;
-        m_flushSize = chunk;
         *step = eDone;
         return static_cast<long>(chunk);
     }

@@ -57,6 +57,5 @@ private:
     std::vector<char> m_in;
     size_t m_inStart = 0;
     bool m_flushPending = false;
-    size_t m_flushSize = 0;
     const char* m_lastError = "";
 };

@@ -1,5 +1,6 @@
 // Scripted loopback HTTP server.
 #include "HttpPeer.h"
+#include "LoopbackListen.h"
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -17,18 +18,7 @@ long NowMs()
 }
 } // namespace
 
-HttpPeer::HttpPeer()
-{
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    listen(m_listen, 8);
-    socklen_t len = sizeof sa;
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
-    m_port = ntohs(sa.sin_port);
-}
+HttpPeer::HttpPeer() { m_listen = ListenOnLoopback(8, SOCK_NONBLOCK, &m_port); }
 
 HttpPeer::~HttpPeer()
 {

@@ -1,5 +1,6 @@
 // Test kit for the Linux socket half.
 #include "SocketTestKit.h"
+#include "LoopbackListen.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPump.h"
 #include <arpa/inet.h>
@@ -86,18 +87,7 @@ void PumpFor(int ms)
     }
 }
 
-LoopbackPeer::LoopbackPeer(int backlog)
-{
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    listen(m_listen, backlog);
-    socklen_t len = sizeof sa;
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
-    m_port = ntohs(sa.sin_port);
-}
+LoopbackPeer::LoopbackPeer(int backlog) { m_listen = ListenOnLoopback(backlog, SOCK_NONBLOCK, &m_port); }
 
 LoopbackPeer::~LoopbackPeer()
 {

@@ -1,5 +1,6 @@
 // The loopback TLS server of the socket tests.
 #include "TlsPeer.h"
+#include "LoopbackListen.h"
 #include <arpa/inet.h>
 #include <chrono>
 #include <gnutls/gnutls.h>
@@ -11,15 +12,7 @@
 TlsPeer::TlsPeer(std::string greeting, int watchdogMs)
     : m_greeting(std::move(greeting)), m_watchdogMs(watchdogMs)
 {
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    listen(m_listen, 2);
-    socklen_t len = sizeof sa;
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
-    m_port = ntohs(sa.sin_port);
+    m_listen = ListenOnLoopback(2, SOCK_CLOEXEC, &m_port);
     m_thread = std::thread([this] { Serve(); });
 }
 

@@ -16,8 +16,9 @@ TEST_F(SecureTransportTest, PlainIsRefusedOffTheMachineUnlessAllowed)
         {"127.0.0.1", true},
         {"127.0.0.2", true},
         {"127.255.255.254", true},
-        {"::1", true},
-        {"[::1]", true},
+        // The sockets speak IPv4 only: these texts would go to the resolver like any name.
+        {"::1", false},
+        {"[::1]", false},
         {"128.0.0.1", false},
         {"10.0.0.1", false},
         {"192.0.2.7", false},

@@ -64,3 +64,21 @@ TEST_F(ServerPinsTest, NoPinOrNoPeerIsRefused)
     EXPECT_EQ(ServerPins::Check("", cKeyA), eXSockTlsKeyRefused);
     EXPECT_EQ(xPinStore::Recorded("game.example:16697"), "");
 }
+
+TEST_F(ServerPinsTest, OddHostTextKeepsItsOwnPinAndDisturbsNoOther)
+{
+    ASSERT_EQ(ServerPins::Check("game.example:16697", cKeyA), 0);
+    // Texts that mean something in the stored file: a section, a value, an escape, a line break.
+    const char* const peers[] = {"a]b:1",        "[Pins]:1",     "x=sha256/QkJC:1", "back\\slash:1",
+                                 "\"quoted\":1", "per%41cent:1", "line\nbreak:1",   "game.example:16697 "};
+    for (const char* peer : peers)
+    {
+        SCOPED_TRACE(peer);
+        EXPECT_EQ(ServerPins::Check(peer, cKeyB), 0);
+        EXPECT_EQ(xPinStore::Recorded(peer), cKeyB);
+        EXPECT_EQ(ServerPins::Check(peer, cKeyA), eXSockTlsKeyRefused);
+    }
+    EXPECT_EQ(xPinStore::Recorded("game.example:16697"), cKeyA);
+    EXPECT_EQ(xPinStore::Recorded("per%41cent:1"), cKeyB);
+    EXPECT_EQ(xPinStore::Recorded("peracent:1"), "");
+}

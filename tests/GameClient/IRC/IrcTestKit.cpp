@@ -1,6 +1,7 @@
 // Test kit for the IRC client.
 #include "IrcTestKit.h"
 #include "GameClient/IRC/IRCClient.h"
+#include "LoopbackListen.h"
 #include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPump.h"
 #include "XPlat/X/xExcept.h"
@@ -75,18 +76,7 @@ bool RunUntil(EventHandler& root, const std::function<bool()>& done, int16_t* co
     return true;
 }
 
-ScriptedServer::ScriptedServer()
-{
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    listen(m_listen, 4);
-    socklen_t len = sizeof sa;
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
-    m_port = ntohs(sa.sin_port);
-}
+ScriptedServer::ScriptedServer() { m_listen = ListenOnLoopback(4, SOCK_NONBLOCK, &m_port); }
 
 ScriptedServer::~ScriptedServer()
 {
