@@ -88,6 +88,17 @@ bool HostOptions::ParseRoom(const std::string& text, RoomOption& room, std::stri
 
 bool HostOptions::Parse(const std::vector<std::string>& args, std::string& error)
 {
+    if (!ParseOptions(args, error))
+        return false;
+    if (listChannel.empty())
+        listChannel = HostDefaults::cListChannel;
+    if (listBot.empty())
+        listBot = HostDefaults::cListBot;
+    return Distinct(error);
+}
+
+bool HostOptions::ParseOptions(const std::vector<std::string>& args, std::string& error)
+{
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& o = args[i];
@@ -191,10 +202,33 @@ bool HostOptions::Parse(const std::vector<std::string>& args, std::string& error
         else
             return error = "unknown option " + o, false;
     }
-    if (listChannel.empty())
-        listChannel = HostDefaults::cListChannel;
-    if (listBot.empty())
-        listBot = HostDefaults::cListBot;
+    return true;
+}
+
+bool HostOptions::Distinct(std::string& error) const
+{
+    // Two of the host's connections wanting one nickname would take it from each other without end.
+    std::vector<std::string> bots, channels;
+    for (const RoomOption& room : rooms)
+    {
+        bots.push_back(room.bot);
+        channels.push_back(room.channel);
+    }
+    if (!noList)
+    {
+        bots.push_back(listBot);
+        channels.push_back(listChannel);
+    }
+    if (!hostsChannel.empty())
+        channels.push_back(hostsChannel);
+    for (const std::vector<std::string>* names : {&bots, &channels})
+        for (size_t i = 0; i < names->size(); ++i)
+            for (size_t j = i + 1; j < names->size(); ++j)
+                if (HostWords::SameIgnoringCase((*names)[i], (*names)[j]))
+                    return error = (names == &bots ? "two bots are named "
+                                                   : "two rooms or lists use the channel ") +
+                                   (*names)[i],
+                           false;
     return true;
 }
 
@@ -233,5 +267,5 @@ bool HostOptions::ReadIni(const std::string& path, std::string& error)
         if (eq != std::string::npos && !xTrimSpaces(line.substr(eq + 1)).empty())
             args.push_back(xTrimSpaces(line.substr(eq + 1)));
     }
-    return Parse(args, error);
+    return ParseOptions(args, error);
 }
