@@ -2,6 +2,7 @@
 #include "HostOptions.h"
 #include "HostDefaults.h"
 #include "HostWords.h"
+#include "PrivateFile.h"
 #include "XPlat/X/xTrim.h"
 #include <cerrno>
 #include <cstdlib>
@@ -245,6 +246,19 @@ std::string HostOptions::UsageLogPath() const
     if (folder.empty())
         return "";
     return folder + (folder.back() == '/' ? "" : "/") + "zirezir-usage.csv";
+}
+
+bool HostOptions::ReadHostsKey(std::string& key, std::string& error) const
+{
+    if (hostsKeyFile.empty())
+        return true;
+    std::string text;
+    if (PrivateFile::Read(hostsKeyFile, text, error, 1024) != PrivateFile::eRead)
+        return false;
+    key = text.substr(0, text.find('\n'));
+    while (!key.empty() && (key.back() == '\r' || key.back() == ' '))
+        key.pop_back();
+    return true;
 }
 
 bool HostOptions::ReadIni(const std::string& path, std::string& error)

@@ -57,6 +57,9 @@ struct HostOptions
     // The options of an INI file, read as if given in its place.
     bool ReadIni(const std::string& path, std::string& error);
     static const char* Help();
+    // The hosts channel's key: the first line of --hosts-key-file when one is given (an owner-only file),
+    // else key as it was. False with error when the file is refused.
+    bool ReadHostsKey(std::string& key, std::string& error) const;
     // The usage log's path as chosen above; empty: none.
     std::string UsageLogPath() const;
     // "Name,channel,bot,clean|adult[,computers]".
