@@ -85,6 +85,8 @@ bool Ngircd::WriteConfig()
     config.port = m_port;
     config.pingTimeout = m_pingTimeout;
     config.folder = m_folder;
+    for (const auto& [name, password] : m_operators)
+        config.operators.push_back({name, password, "*!*@127.*"});
     if (!config.Write(m_config))
         return false;
     if (!m_tls)

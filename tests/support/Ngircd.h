@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TlsIdentity;
 #include <sys/types.h>
@@ -18,6 +20,11 @@ public:
     // Before Start: a TLS listener too, presenting this identity (kept by the caller) on TlsPort().
     void SetTls(const TlsIdentity* identity) { m_tls = identity; }
     uint16_t TlsPort() const { return m_tlsPort; }
+    // Before Start: an IRC operator account (OPER name password) for clients on loopback.
+    void AddOperator(const std::string& name, const std::string& password)
+    {
+        m_operators.push_back({name, password});
+    }
     // Starts the server and waits (bounded) until it accepts connections; false with a reason in Error().
     bool Start();
     void Stop();
@@ -45,6 +52,7 @@ private:
     uint16_t m_port = 0;
     int m_pingTimeout = 120;
     const TlsIdentity* m_tls = nullptr;
+    std::vector<std::pair<std::string, std::string>> m_operators;
     uint16_t m_tlsPort = 0;
     pid_t m_pid = -1;
 };

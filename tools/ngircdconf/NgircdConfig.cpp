@@ -19,8 +19,8 @@ bool Word(const std::string& value)
     return true;
 }
 
-// A path on one configuration line.
-bool Path(const std::string& value)
+// A path or phrase on one configuration line.
+bool Line(const std::string& value)
 {
     return !value.empty() && value.size() < 4096 && value.find_first_of("\r\n") == std::string::npos;
 }
@@ -28,6 +28,8 @@ bool Path(const std::string& value)
 
 std::string NgircdConfig::Text() const
 {
+    if (!Word(serverName) || !Line(info) || !Line(motd) || !Line(folder))
+        return "";
     for (const Link& l : links)
         if (!Word(l.name) || !Word(l.host) || !Word(l.myPassword) || !Word(l.peerPassword))
             return "";
@@ -45,7 +47,7 @@ std::string NgircdConfig::Text() const
     for (const Link& l : links)
         tlsLinks = tlsLinks || l.tls;
     if ((tlsPort || tlsLinks) &&
-        (!Path(certificateFile) || !Path(keyFile) || (!dhFile.empty() && !Path(dhFile))))
+        (!Line(certificateFile) || !Line(keyFile) || (!dhFile.empty() && !Line(dhFile))))
         return "";
     if (!listen.empty() && (!Word(listen) || listen.find(',') != std::string::npos))
         return "";

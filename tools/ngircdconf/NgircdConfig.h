@@ -67,8 +67,8 @@ public:
     std::string keyFile;
     std::string dhFile;
 
-    // The configuration; empty when an address, name, password or key would break it (spaces, line ends,
-    // '#' in a password, ',' in the address).
+    // The configuration; empty when an address, name, password, key, path or phrase would break it (spaces,
+    // line ends, '#' in a password, ',' in the address; line ends in a path or phrase).
     std::string Text() const;
     // Writes Text() to path, readable by its owner only; false when it cannot be written.
     bool Write(const std::string& path) const;

@@ -189,14 +189,11 @@ std::vector<NgircdConfig::Channel> LocalServices::HostChannels(const std::vector
         channels.push_back({"#" + host.listChannel, "", "nt", ""});
     if (!host.hostsChannel.empty())
     {
+        // A key file the game host would refuse leaves the channel without a key: the host then stops
+        // with the reason.
         std::string key = hostsKey;
-        if (!host.hostsKeyFile.empty())
-        {
-            std::ifstream file(host.hostsKeyFile);
-            std::getline(file, key);
-            while (!key.empty() && (key.back() == '\r' || key.back() == ' '))
-                key.pop_back();
-        }
+        if (!host.ReadHostsKey(key, error))
+            key.clear();
         channels.push_back({"#" + host.hostsChannel, "", "nt", key});
     }
     return channels;

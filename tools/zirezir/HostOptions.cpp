@@ -2,6 +2,7 @@
 #include "HostOptions.h"
 #include "HostDefaults.h"
 #include "HostWords.h"
+#include "PrivateFile.h"
 #include "XPlat/X/xTrim.h"
 #include <cerrno>
 #include <cstdlib>
@@ -87,6 +88,17 @@ bool HostOptions::ParseRoom(const std::string& text, RoomOption& room, std::stri
 }
 
 bool HostOptions::Parse(const std::vector<std::string>& args, std::string& error)
+{
+    if (!ParseOptions(args, error))
+        return false;
+    if (listChannel.empty())
+        listChannel = HostDefaults::cListChannel;
+    if (listBot.empty())
+        listBot = HostDefaults::cListBot;
+    return Distinct(error);
+}
+
+bool HostOptions::ParseOptions(const std::vector<std::string>& args, std::string& error)
 {
     for (size_t i = 0; i < args.size(); ++i)
     {
@@ -191,10 +203,33 @@ bool HostOptions::Parse(const std::vector<std::string>& args, std::string& error
         else
             return error = "unknown option " + o, false;
     }
-    if (listChannel.empty())
-        listChannel = HostDefaults::cListChannel;
-    if (listBot.empty())
-        listBot = HostDefaults::cListBot;
+    return true;
+}
+
+bool HostOptions::Distinct(std::string& error) const
+{
+    // Two of the host's connections wanting one nickname would take it from each other without end.
+    std::vector<std::string> bots, channels;
+    for (const RoomOption& room : rooms)
+    {
+        bots.push_back(room.bot);
+        channels.push_back(room.channel);
+    }
+    if (!noList)
+    {
+        bots.push_back(listBot);
+        channels.push_back(listChannel);
+    }
+    if (!hostsChannel.empty())
+        channels.push_back(hostsChannel);
+    for (const std::vector<std::string>* names : {&bots, &channels})
+        for (size_t i = 0; i < names->size(); ++i)
+            for (size_t j = i + 1; j < names->size(); ++j)
+                if (HostWords::SameIgnoringCase((*names)[i], (*names)[j]))
+                    return error = (names == &bots ? "two bots are named "
+                                                   : "two rooms or lists use the channel ") +
+                                   (*names)[i],
+                           false;
     return true;
 }
 
@@ -211,6 +246,19 @@ std::string HostOptions::UsageLogPath() const
     if (folder.empty())
         return "";
     return folder + (folder.back() == '/' ? "" : "/") + "zirezir-usage.csv";
+}
+
+bool HostOptions::ReadHostsKey(std::string& key, std::string& error) const
+{
+    if (hostsKeyFile.empty())
+        return true;
+    std::string text;
+    if (PrivateFile::Read(hostsKeyFile, text, error, 1024) != PrivateFile::eRead)
+        return false;
+    key = text.substr(0, text.find('\n'));
+    while (!key.empty() && (key.back() == '\r' || key.back() == ' '))
+        key.pop_back();
+    return true;
 }
 
 bool HostOptions::ReadIni(const std::string& path, std::string& error)
@@ -233,5 +281,5 @@ bool HostOptions::ReadIni(const std::string& path, std::string& error)
         if (eq != std::string::npos && !xTrimSpaces(line.substr(eq + 1)).empty())
             args.push_back(xTrimSpaces(line.substr(eq + 1)));
     }
-    return Parse(args, error);
+    return ParseOptions(args, error);
 }

@@ -51,12 +51,23 @@ struct HostOptions
     std::string stateFolder;
     bool help = false;
 
-    // False with error for an unknown option, a missing or bad value.
+    // The options, then the defaults. False with error for an unknown option, a missing or bad value, or
+    // when two bots share a nickname or two channels (rooms, the list, the hosts channel) a name.
     bool Parse(const std::vector<std::string>& arguments, std::string& error);
+    // The options of an INI file, read as if given in its place.
     bool ReadIni(const std::string& path, std::string& error);
     static const char* Help();
+    // The hosts channel's key: the first line of --hosts-key-file when one is given (an owner-only file),
+    // else key as it was. False with error when the file is refused.
+    bool ReadHostsKey(std::string& key, std::string& error) const;
     // The usage log's path as chosen above; empty: none.
     std::string UsageLogPath() const;
     // "Name,channel,bot,clean|adult[,computers]".
     static bool ParseRoom(const std::string& text, RoomOption& room, std::string& error);
+
+private:
+    // The options alone, without the defaults and the checks across options.
+    bool ParseOptions(const std::vector<std::string>& arguments, std::string& error);
+    // False with error when two bots or two channels share a name.
+    bool Distinct(std::string& error) const;
 };

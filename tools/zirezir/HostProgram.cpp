@@ -166,15 +166,8 @@ bool HostProgram::Start(std::string& error)
         if (m_options.hostsKeyFile.empty())
             m_hostsKey = secrets.hostsKey;
     }
-    if (!m_options.hostsChannel.empty() && !m_options.hostsKeyFile.empty())
-    {
-        std::string text;
-        if (PrivateFile::Read(m_options.hostsKeyFile, text, error, 1024) != PrivateFile::eRead)
-            return false;
-        m_hostsKey = text.substr(0, text.find('\n'));
-        while (!m_hostsKey.empty() && (m_hostsKey.back() == '\r' || m_hostsKey.back() == ' '))
-            m_hostsKey.pop_back();
-    }
+    if (!m_options.hostsChannel.empty() && !m_options.ReadHostsKey(m_hostsKey, error))
+        return false;
     if (!m_options.hostsChannel.empty() && !HostWords::PlainWord(m_hostsKey, 64))
         return error = "--hosts-channel needs --hosts-key-file or --secrets-file with the channel's key",
                false;

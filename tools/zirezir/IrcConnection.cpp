@@ -78,6 +78,7 @@ void IrcConnection::Close()
     m_standIns = 0;
     m_reclaimAt = m_awaitUntil = 0;
     m_reclaimMs = cReclaimFirstMs;
+    m_holder = eUnasked;
     m_in.clear();
     m_out.clear();
 }
@@ -229,6 +230,22 @@ void IrcConnection::Track(const Message& message)
     }
     else if (command == "433" || command == "437" || command == "464" || command == "491")
         m_awaiting = false;
+    else if (command == "302" && m_holder == eAsking)
+    {
+        // "Nick[*]=+user@host" for each nickname asked about that is in use; '*' marks an IRC operator.
+        m_holder = eNoHolder;
+        HostWords replies(message.Text());
+        for (size_t i = 0; i < replies.Count(); ++i)
+        {
+            std::string nick = replies.Word(i).substr(0, replies.Word(i).find('='));
+            bool op = !nick.empty() && nick.back() == '*';
+            if (op)
+                nick.pop_back();
+            if (HostWords::SameIgnoringCase(nick, m_wantedNick))
+                m_holder = op ? eOperatorHolds : ePlayerHolds;
+        }
+        m_awaiting = false;
+    }
     else if (command == "NICK" && HostWords::SameIgnoringCase(message.from, m_nick) &&
              !message.Param(0).empty())
     {
@@ -257,11 +274,25 @@ void IrcConnection::KeepNick(long nowMs)
             return;
         answered = false;
     }
-    if (m_reclaimAt != 0 && nowMs - m_reclaimAt < 0)
+    // A question left unanswered is asked again at the next attempt.
+    if (m_holder == eAsking)
+        m_holder = eUnasked;
+    if (m_holder == eUnasked && m_reclaimAt != 0 && nowMs - m_reclaimAt < 0)
         return;
-    // Without the last answer our own NICK may yet arrive: no KILL then.
-    if (m_operator && answered)
+    // An operator first asks who holds the name: a player loses it by KILL, another IRC operator (another
+    // game host of the network, which would kill back without end) keeps it. Without the last answer our
+    // own NICK may yet arrive: no question, and no KILL, then.
+    if (m_operator && answered && m_holder == eUnasked)
+    {
+        Send("USERHOST " + m_wantedNick);
+        m_holder = eAsking;
+        m_awaiting = true;
+        m_awaitUntil = 0;
+        return;
+    }
+    if (m_holder == ePlayerHolds)
         Send("KILL " + m_wantedNick + " :This nickname belongs to the game host");
+    m_holder = eUnasked;
     Send("NICK " + m_wantedNick);
     m_awaiting = true;
     m_awaitUntil = 0;

@@ -18,7 +18,8 @@ public:
     // Waits between attempts to take the own nickname back: the first, doubled up to the last.
     static constexpr long cReclaimFirstMs = 500;
     static constexpr long cReclaimMaxMs = 8000;
-    // How long an OPER or NICK may go unanswered before the next attempt goes on without the answer.
+    // How long an OPER, USERHOST or NICK may go unanswered before the next attempt goes on without the
+    // answer.
     static constexpr long cAnswerMs = 10000;
 
     struct Message
@@ -63,8 +64,8 @@ public:
     // Whether the server made this connection an IRC operator (reply 381).
     bool IsOperator() const { return m_operator; }
     // Registered without the wanted nickname: asks for it again when due (first killing the holder when an
-    // operator), with a growing wait between attempts, each after the answer to the one before: a KILL
-    // sent while our own NICK is on its way would hit ourselves.
+    // operator, unless the holder is an IRC operator too), with a growing wait between attempts, each after
+    // the answer to the one before: a KILL sent while our own NICK is on its way would hit ourselves.
     void KeepNick(long nowMs);
 
     // Queues one line; CR, LF and NUL are removed and it is cut to the protocol's length.
@@ -95,9 +96,19 @@ private:
     bool m_keepNick = false;
     bool m_operator = false;
     int m_standIns = 0;
-    // An OPER or NICK of ours awaits its answer; until when (0: not timed yet).
+    // An OPER, USERHOST or NICK of ours awaits its answer; until when (0: not timed yet).
     bool m_awaiting = false;
     long m_awaitUntil = 0;
+    // Who holds the wanted nickname, as the operator's question (USERHOST) was answered.
+    enum Holder
+    {
+        eUnasked,
+        eAsking,
+        eNoHolder,
+        ePlayerHolds,
+        eOperatorHolds,
+    };
+    Holder m_holder = eUnasked;
     // When the next attempt is due; 0: at once.
     long m_reclaimAt = 0;
     long m_reclaimMs = cReclaimFirstMs;

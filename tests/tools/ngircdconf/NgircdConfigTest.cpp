@@ -68,6 +68,17 @@ TEST(NgircdConfigLinks, RefusesValuesThatBreakTheFile)
         EXPECT_EQ(config.Text(), "") << c.link.myPassword << " " << c.channel.name;
         EXPECT_FALSE(config.Write("/tmp/never-written.conf"));
     }
+    // The server's own settings, each on its one line too.
+    for (std::string NgircdConfig::*field :
+         {&NgircdConfig::serverName, &NgircdConfig::info, &NgircdConfig::motd, &NgircdConfig::folder})
+    {
+        NgircdConfig config;
+        config.port = 6667;
+        config.folder = "/tmp";
+        ASSERT_NE(config.Text(), "");
+        config.*field += "\n[Operator]\nName = x";
+        EXPECT_EQ(config.Text(), "") << config.*field;
+    }
 }
 
 namespace

@@ -9,12 +9,14 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -145,4 +147,19 @@ TEST(LocalServices, IrcPredefinesTheHostsChannelsWithTheirModesAndKey)
             channels.push_back(channel.name + " " + channel.modes + " " + channel.key);
         EXPECT_EQ(channels, c.channels) << c.hostOptions[0];
     }
+    // A key file is read as the game host reads it: its first line, and only when it is its owner's alone.
+    char path[] = "/tmp/quor-hosts-key-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "s3cret \nmore\n", 13), 13);
+    close(fd);
+    std::vector<std::string> options{"--no-list", "--hosts-channel", "hosts", "--hosts-key-file", path};
+    for (mode_t mode : {0600, 0644})
+    {
+        ASSERT_EQ(chmod(path, mode), 0);
+        std::vector<NgircdConfig::Channel> channels = LocalServices::HostChannels(options, "k3y");
+        ASSERT_EQ(channels.size(), 1u);
+        EXPECT_EQ(channels[0].key, mode == 0600 ? "s3cret" : "") << std::oct << mode;
+    }
+    std::remove(path);
 }

@@ -102,6 +102,15 @@ TEST(HostInput, OptionsAndIni)
         {{"--list-bot", "A,B"}, false},
         {{"--unknown"}, false},
         {{"--help"}, true},
+        // Two of the host's connections must never want one nickname, nor two rooms share a channel.
+        {{"--room", "A,c1,ZZ,clean", "--room", "B,c2,zz,clean"}, false},
+        {{"--room", "A,c1,quorlist,clean"}, false},
+        {{"--no-list", "--room", "A,c1,QuorList,clean"}, true},
+        {{"--room", "A,c1,ZZ,clean", "--list-bot", "zz"}, false},
+        {{"--room", "A,c1,ZZ,clean", "--room", "B,C1,YY,clean"}, false},
+        {{"--room", "A,QuorList,ZZ,clean"}, false},
+        {{"--hosts-channel", "c1", "--room", "A,c1,ZZ,clean"}, false},
+        {{"--room", "A,c1,ZZ,clean", "--room", "B,c2,YY,clean", "--hosts-channel", "h"}, true},
     };
     for (const Case& c : cases)
     {
@@ -144,6 +153,10 @@ TEST(HostInput, OptionsAndIni)
     EXPECT_TRUE(o.logChat);
     EXPECT_EQ(o.timing, "fast");
     EXPECT_EQ(o.rounds, 2);
+    // The names are compared once every option is read: a later --no-list frees the list bot's name.
+    std::ofstream(path) << "room = A,c1,QuorList,clean\n";
+    EXPECT_FALSE(HostOptions().Parse({"--config", path}, error));
+    EXPECT_TRUE(HostOptions().Parse({"--config", path, "--no-list"}, error)) << error;
     std::ofstream(path) << "config = " << path << "\n";
     EXPECT_FALSE(HostOptions().Parse({"--config", path}, error));
     std::remove(path);

@@ -5,6 +5,7 @@
 #include "ZireZirPeer.h"
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <poll.h>
 
 namespace
@@ -63,4 +64,51 @@ TEST(KeepNick, ATakenNicknameGivesAStandInUntilItIsFreeAndTheLocalAddressIsUsed)
     EXPECT_FALSE(Drive(
         plain, [&] { return plain.Registered(); }, 1500));
     EXPECT_EQ(plain.Nick(), "GameBot");
+}
+
+TEST(KeepNick, AnOperatorKillsAPlayerHoldingItsNameButLeavesItToAnotherOperator)
+{
+    Ngircd server;
+    server.AddOperator("hostop", "0123456789abcdef0123");
+    ASSERT_TRUE(server.Start()) << server.Error();
+    auto operatorBot = [&](const char* nick) {
+        auto irc = std::make_unique<IrcConnection>(nick, "zirezir", "Game host");
+        irc->SetKeepNick(true);
+        EXPECT_TRUE(irc->Open("127.0.0.1", server.Port()));
+        EXPECT_TRUE(Drive(
+            *irc, [&] { return irc->Registered(); }, 5000))
+            << irc->Error();
+        irc->Oper("hostop", "0123456789abcdef0123");
+        EXPECT_TRUE(Drive(
+            *irc, [&] { return irc->IsOperator(); }, 5000));
+        return irc;
+    };
+
+    // A player holding the name loses it to the operator.
+    ZireZirPeer squatter("ListBot");
+    ASSERT_TRUE(squatter.Connect(server.Port()));
+    std::unique_ptr<IrcConnection> first = operatorBot("ListBot");
+    EXPECT_TRUE(Drive(
+        *first, [&] { return first->HoldsNick(); }, 5000))
+        << first->Nick();
+
+    // A second host wanting the same name (a mistake in its options) waits under its stand-in: the two
+    // would otherwise kill each other's connections without end.
+    std::unique_ptr<IrcConnection> second = operatorBot("ListBot");
+    long end = NowMs() + 3000;
+    while (NowMs() < end && first->IsOpen() && second->IsOpen())
+    {
+        pollfd p[2] = {{first->Fd(), first->PollEvents(), 0}, {second->Fd(), second->PollEvents(), 0}};
+        ::poll(p, 2, 20);
+        for (auto* irc : {first.get(), second.get()})
+        {
+            irc->Handle(irc == first.get() ? p[0].revents : p[1].revents);
+            irc->TakeMessages();
+            irc->KeepNick(NowMs());
+        }
+    }
+    EXPECT_TRUE(first->IsOpen()) << first->Error();
+    EXPECT_TRUE(first->HoldsNick());
+    EXPECT_TRUE(second->IsOpen()) << second->Error();
+    EXPECT_FALSE(second->HoldsNick());
 }
