@@ -56,6 +56,8 @@ public:
     xSockQRequest Get(const xFileSpec& destination, const xFileSpec& command);
     xSockQRequest Post(const char* command, const char* customHeader, const char* body, char* responseBuffer,
                        int32_t capacity);
+    // The event queue's Post stays callable beside the form post.
+    using EventHandler::Post;
     // Ends a request without a notification to the owner; a partial file is deleted.
     void Cancel(xSockQRequest id);
 

@@ -40,6 +40,12 @@ bool ValidName(const std::string& name)
 // a flood of long names cannot make the budget large.
 std::string NameKey(const std::string& name) { return Lower(name.substr(0, 64)); }
 
+// The host's budget key: the name, and the player's address when the host gives one.
+std::string HostKey(const std::string& nameKey, const std::string& player)
+{
+    return player.empty() ? nameKey : nameKey + " " + Lower(player.substr(0, 64));
+}
+
 long NowMs()
 {
     using namespace std::chrono;
@@ -124,23 +130,23 @@ int AccountService::Check(bool found, const Account& account, const std::string&
     return matches ? 0 : 6;
 }
 
-bool AccountService::Allowed(const std::string& name, const Request& request)
+bool AccountService::Allowed(const std::string& name, const Request& request, const std::string& player)
 {
     long now = NowMs();
     std::string key = NameKey(name);
     if (request.host)
-        return !m_hostNames.Blocked(key, now);
+        return !m_hostNames.Blocked(HostKey(key, player), now);
     return !m_names.Blocked(key, now) && !m_addresses.Blocked(AddressKey(request.address), now);
 }
 
-std::string AccountService::Failed(const std::string& name, const Request& request)
+std::string AccountService::Failed(const std::string& name, const Request& request, const std::string& player)
 {
     long now = NowMs();
     std::string key = NameKey(name);
     std::string note;
     if (request.host)
     {
-        if (long block = m_hostNames.Fail(key, now))
+        if (long block = m_hostNames.Fail(HostKey(key, player), now))
             note = "the host's checks of this name are blocked for " + std::to_string(block / 1000) + " s";
         return note;
     }
@@ -170,13 +176,16 @@ AccountService::Reply AccountService::Validate(const Request& request)
     if (!form.Has("Name") || !form.Has("Password"))
         return Answer(13, form.Has("Name") ? 2 : 1);
     std::string name = form.Get("Name");
-    if (!Allowed(name, request))
+    // The game host names the player's address it checks for, so that a player's failures never block the
+    // same name for another player.
+    std::string player = request.host ? form.Get("Player") : "";
+    if (!Allowed(name, request, player))
         return Answer(6, -1, cOverBudget);
     Account account;
     bool found = Lookup(name, account);
     int result = Check(found, account, form.Get("Password"));
     if (result != 0)
-        return Answer(result, -1, Failed(name, request));
+        return Answer(result, -1, Failed(name, request, player));
     if (OnWordList(account.name))
         return Answer(8);
     uint32_t session = m_nextSession++;

@@ -3,9 +3,10 @@
 // list), 13; register 0, 1, 4, 6, 8, 9, 13, 14; change 0, 4, 5, 6, 8, 9, 13, 14. Detail names the field of
 // 13 and 14 (1 name, 2 password, 3 e-mail). A failed logon costs one hash whether or not the name exists.
 // Password checks have a failure budget per user name and per client address (the host's own checks one
-// of their own, per name): past it the answer is the wrong password's (register: the name taken), without
-// a hash. Another machine's address may store accounts within the same kind of budget, each one counted:
-// past it register answers 9 without a hash. The programs may run on several threads at once.
+// of their own, per name and the player's address the host names in "Player"): past it the answer is the
+// wrong password's (register: the name taken), without a hash. Another machine's address may store accounts
+// within the same kind of budget, each one counted: past it register answers 9 without a hash. The programs
+// may run on several threads at once.
 #pragma once
 #include "AccountStore.h"
 #include "FailureBudget.h"
@@ -44,10 +45,11 @@ private:
     // Checks the password against the account's hash, or a decoy when none was found (one hash either way);
     // 0, 5 or 6.
     int Check(bool found, const Account& account, const std::string& password) const;
-    // Whether the caller may have a password for name checked now.
-    bool Allowed(const std::string& name, const Request& request);
+    // Whether the caller may have a password for name checked now; player: the address the game host checks
+    // for (its own requests only).
+    bool Allowed(const std::string& name, const Request& request, const std::string& player = "");
     // Counts a wrong password for name from the caller; the log's note when that starts a block.
-    std::string Failed(const std::string& name, const Request& request);
+    std::string Failed(const std::string& name, const Request& request, const std::string& player = "");
     // 0 when the name may be registered, else the result (14 with detail, or 8).
     int NameProblem(const std::string& name, int& detail) const;
 

@@ -183,7 +183,7 @@ void HostChannel::Logon(Member& m, const HostWords& words, long now)
         return Accept(m, now);
     m.stage = eChecking;
     m.checkDeadline = now + cPasswordWatchdogMs;
-    checkPassword(m.token, m.nick, user, words.Word(2));
+    checkPassword(m, words.Word(2));
 }
 
 bool HostChannel::CheckPending(uint64_t token) const

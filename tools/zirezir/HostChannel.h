@@ -67,10 +67,9 @@ public:
     // Whether the check of the join with token still waits for its answer.
     bool CheckPending(uint64_t token) const;
 
-    // Asked for each logon whose response and name are right; without it every password is taken.
-    std::function<void(uint64_t token, const std::string& nick, const std::string& user,
-                       const std::string& password)>
-        checkPassword;
+    // Asked for each logon whose response and name are right (the member's user is set); without it every
+    // password is taken.
+    std::function<void(const Member& member, const std::string& password)> checkPassword;
     // A logged-on member's usage record ("command log_string").
     std::function<void(const Member& member, const std::string& record)> usageRecord;
 

@@ -81,9 +81,8 @@ void HostProgram::MakeRoom(size_t index)
         m_usage.Record(channel, m.user, record);
     };
     if (m_options.webPort)
-        room->checkPassword = [this, roomIndex](uint64_t token, const std::string& nick,
-                                                const std::string& user, const std::string& password) {
-            StartCheck(roomIndex, token, nick, user, password);
+        room->checkPassword = [this, roomIndex](const HostChannel::Member& m, const std::string& password) {
+            StartCheck(roomIndex, m, password);
         };
     m_gamesBefore.resize(m_options.rooms.size());
     if (index < m_rooms.size())
@@ -102,9 +101,8 @@ void HostProgram::MakeList()
         m_usage.Record("#" + m_options.listChannel, m.user, record);
     };
     if (m_options.webPort)
-        m_list->checkPassword = [this](uint64_t token, const std::string& nick, const std::string& user,
-                                       const std::string& password) {
-            StartCheck(-1, token, nick, user, password);
+        m_list->checkPassword = [this](const HostChannel::Member& m, const std::string& password) {
+            StartCheck(-1, m, password);
         };
 }
 
@@ -266,21 +264,21 @@ void HostProgram::OpenBot(Bot& bot, long now)
     }
 }
 
-void HostProgram::StartCheck(int room, uint64_t token, const std::string& nick, const std::string& user,
-                             const std::string& password)
+void HostProgram::StartCheck(int room, const HostChannel::Member& member, const std::string& password)
 {
     Check check;
     check.request = std::make_unique<AccountRequest>();
     check.room = room;
-    check.token = token;
-    check.nick = nick;
+    check.token = member.token;
+    check.nick = member.nick;
     check.deadline = NowMs() + HostChannel::cPasswordWatchdogMs;
+    // The account server budgets failures per name and player, so one player cannot lock out another.
     if (!check.request->Start(m_options.webPort, m_options.validatePath,
-                              {{"Name", user}, {"Password", password}}))
+                              {{"Name", member.user}, {"Password", password}, {"Player", member.host}}))
         check.deadline = 0; // answered as failed on the next pass
     m_log.Line(
         (room >= 0 ? "#" + m_options.rooms[static_cast<size_t>(room)].channel : "#" + m_options.listChannel) +
-        ": checking the password of " + HostWords::Echo(user));
+        ": checking the password of " + HostWords::Echo(member.user));
     m_checks.push_back(std::move(check));
 }
 

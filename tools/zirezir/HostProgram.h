@@ -84,8 +84,7 @@ private:
     void HandleBot(Bot& bot, long now);
     void SendLines(Bot& bot);
     void HandleComputer(Computer& c, long now);
-    void StartCheck(int room, uint64_t token, const std::string& nick, const std::string& user,
-                    const std::string& password);
+    void StartCheck(int room, const HostChannel::Member& member, const std::string& password);
     void FinishChecks(long now);
     void UpdateList();
     // Logs each bot whose connection was lost this pass, starts its room or list afresh and sets its retry.

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(QuorWebGuessing, PastTheBudgetNoHashIsComputedAndTheAnswerIsAWrongPassword)
 {
-    for (const char* name : {"alice", "bobby", "carol", "david"})
+    for (const char* name : {"alice", "bobby", "carol", "david", "erin"})
         ASSERT_EQ(m_client->Post("/accounts/register",
                                  std::string("Email=") + name + "@x.org&Name=" + name + "&Password=secret"),
                   "Result=0");
@@ -96,6 +96,14 @@ TEST_F(QuorWebGuessing, PastTheBudgetNoHashIsComputedAndTheAnswerIsAWrongPasswor
                          "NameOriginal=david&PasswordOriginal=" + std::string(i < 5 ? "guess" : "secret") +
                              "&Email=d@y.org",
                          "Result=6", i < 5});
+    // The game host names the player it checks for: one player's failures block that player only, so no
+    // player can lock another out of the rooms.
+    for (int i = 0; i < 6; ++i)
+        cases.push_back({"127.0.0.1", "/accounts/validate",
+                         "Name=erin&Password=" + std::string(i < 5 ? "guess" : "secret") + "&Player=10.0.0.7",
+                         "Result=6", i < 5});
+    cases.push_back({"127.0.0.1", "/accounts/validate", "Name=erin&Password=secret&Player=10.0.0.8",
+                     "Result=0&PlayerNameOriginal=erin&", true});
     // Names past 64 bytes are budgeted by their first 64: a flood of long names keeps the budget small.
     std::string longName(64, 'x');
     for (int i = 0; i < 6; ++i)

@@ -159,6 +159,9 @@ TEST_F(HostDefences, AnAnswerForALeftJoinIsNotAppliedToTheNextHolderOfTheNicknam
         ASSERT_TRUE(Until(&web, peers, [&] { return !Private(first, "logon_now").empty(); })) << c.how;
         first.Say("ZZ1", LogonLine(Private(first, "logon_now"), "Own"));
         ASSERT_TRUE(Until(&web, peers, [&] { return web.Requests().size() == requests + 1; })) << c.how;
+        // The check names the player's host, so the account server counts failures per name and player.
+        EXPECT_NE(web.Requests().back().find("&Player="), std::string::npos) << web.Requests().back();
+        EXPECT_EQ(web.Requests().back().find("&Player=&"), std::string::npos) << web.Requests().back();
 
         ZireZirPeer* next = &first;
         size_t seen = first.Lines().size();

@@ -94,9 +94,8 @@ TEST(HostLogon, PasswordCheckDecidesAndTimesOut)
 {
     RoomGame room(Room());
     std::vector<std::string> asked;
-    room.checkPassword = [&](uint64_t, const std::string& nick, const std::string& user,
-                             const std::string& password) {
-        asked.push_back(nick + "/" + user + "/" + password);
+    room.checkPassword = [&](const HostChannel::Member& m, const std::string& password) {
+        asked.push_back(m.nick + "/" + m.user + "/" + password);
     };
     HostTable t(room);
     t.LogOn("ip101", "Amy");
@@ -130,9 +129,7 @@ TEST(HostLogon, FiveFailuresInAMinuteRefuseWithoutACheck)
 {
     RoomGame room(Room());
     int checks = 0;
-    room.checkPassword = [&](uint64_t, const std::string&, const std::string&, const std::string&) {
-        ++checks;
-    };
+    room.checkPassword = [&](const HostChannel::Member&, const std::string&) { ++checks; };
     HostTable t(room);
     for (int i = 0; i < 5; ++i)
     {
@@ -165,8 +162,8 @@ TEST(HostLogon, AnAnswerIsForTheJoinThatAskedNotForTheNickname)
     {
         RoomGame room(Room());
         std::vector<uint64_t> tokens;
-        room.checkPassword = [&](uint64_t token, const std::string&, const std::string&, const std::string&) {
-            tokens.push_back(token);
+        room.checkPassword = [&](const HostChannel::Member& m, const std::string&) {
+            tokens.push_back(m.token);
         };
         HostTable t(room);
         t.LogOn("N", "Own");
@@ -196,9 +193,7 @@ TEST(HostLogon, FailuresCountPerNameAndHostAndOnlyRealRefusals)
 {
     RoomGame room(Room());
     int checks = 0;
-    room.checkPassword = [&](uint64_t, const std::string&, const std::string&, const std::string&) {
-        ++checks;
-    };
+    room.checkPassword = [&](const HostChannel::Member&, const std::string&) { ++checks; };
     HostTable t(room);
     for (int i = 0; i < HostChannel::cFailureLimit; ++i)
     {
@@ -228,9 +223,7 @@ TEST(HostLogon, FailuresCountPerNameAndHostAndOnlyRealRefusals)
     {
         RoomGame quiet(Room());
         int asked = 0;
-        quiet.checkPassword = [&](uint64_t, const std::string&, const std::string&, const std::string&) {
-            ++asked;
-        };
+        quiet.checkPassword = [&](const HostChannel::Member&, const std::string&) { ++asked; };
         HostTable q(quiet);
         for (int i = 0; i <= HostChannel::cFailureLimit; ++i)
         {
