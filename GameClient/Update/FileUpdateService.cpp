@@ -433,7 +433,8 @@ void FileUpdateService::Reject(FileUpdate& u, const char* why)
 void FileUpdateService::Announce(FileUpdate& u)
 {
     if (u.program && !u.rejected &&
-        !xSignatureVerifyFile(u.downloadFile.c_str(), u.signatureFile.c_str(), xSignatureKey()))
+        !xSignatureVerifyFile(u.downloadFile.c_str(), u.signatureFile.c_str(), u.finalFile.c_str(),
+                              xSignatureKey()))
         Reject(u, "does not carry a valid signature");
     if (u.rejected)
         return;

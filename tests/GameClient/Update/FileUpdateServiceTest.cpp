@@ -499,10 +499,12 @@ TEST_F(FileUpdateServiceTest, ProgramUpdatesAreTakenOnlyWithAValidSignature)
     fs::permissions(m_program + "Quorumatic", fs::perms::owner_all);
     fs::create_directories(m_served + "v10");
     std::string fresh = "new program";
-    auto sign = [&](const std::string& text) {
+    auto sign = [&](const std::string& text, const std::string& forFile = "Quorumatic") {
+        std::string message = xSignaturePrefix(forFile) + text;
         std::string signature(crypto_sign_BYTES, '\0');
         crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(text.data()), text.size(), secretKey);
+                             reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                             secretKey);
         return signature;
     };
     struct Case
@@ -511,9 +513,10 @@ TEST_F(FileUpdateServiceTest, ProgramUpdatesAreTakenOnlyWithAValidSignature)
         const char* signature; // nullptr: none served
         bool taken;
     };
-    const std::string good = sign(fresh), wrong = sign("another program");
+    const std::string good = sign(fresh), wrong = sign("another program"), updater = sign(fresh, "QuorUpd");
     const Case cases[] = {{"unsigned", nullptr, false},
                           {"wrongly signed", wrong.c_str(), false},
+                          {"signed as the updater", updater.c_str(), false},
                           {"signed", good.c_str(), true}};
     for (const Case& c : cases)
     {
@@ -730,11 +733,13 @@ TEST_F(FileUpdateServiceTest, TheResourceServicePutsAProtectedFileInPlaceOnlyWit
     {
         const char* name;
         const char* signedText; // nullptr: no signature
+        const char* signedFor;
         bool taken;
     };
-    const Case cases[] = {{"unsigned", nullptr, false},
-                          {"signed for other bytes", "other", false},
-                          {"signed", "#!/bin/sh\necho new\n", true}};
+    const Case cases[] = {{"unsigned", nullptr, "QuorUpd", false},
+                          {"signed for other bytes", "other", "QuorUpd", false},
+                          {"signed as the program", "#!/bin/sh\necho new\n", "Quorumatic", false},
+                          {"signed", "#!/bin/sh\necho new\n", "quorupd.exe", true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -744,7 +749,7 @@ TEST_F(FileUpdateServiceTest, TheResourceServicePutsAProtectedFileInPlaceOnlyWit
         fs::remove(download + ".sig");
         if (c.signedText)
         {
-            std::string text = c.signedText;
+            std::string text = xSignaturePrefix(c.signedFor) + c.signedText;
             unsigned char signature[crypto_sign_BYTES];
             crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()),
                                  text.size(), secretKey);
