@@ -434,6 +434,37 @@ TEST_F(FileUpdateServiceTest, AFailedFirstGroupRaises29)
     EXPECT_FALSE(fs::exists(m_program + "Srf/Missing.srf.upd"));
 }
 
+TEST_F(FileUpdateServiceTest, DownloadsPastTheBudgetAreEndedAndDeleted)
+{
+    fs::create_directories(m_served + "v10");
+    Serve("v10/Srf\\ChatBox.srf", "small");
+    Serve("v10/Srf\\Huge.srf", std::string(200000, 'x'));
+    std::string u = "Command=update dont_check_version\nVersion=1.0\nMandatory=1\n";
+    for (int hugeGroup : {0, 1})
+    {
+        SCOPED_TRACE(hugeGroup ? "in the background" : "before play");
+        Renew();
+        m_parent.continues = 0;
+        m_service->SetDownloadBudget(5000);
+        Start(Header() + "1 Goto=A\n2 Goto=B\n[A]\n" + u +
+              "Group Priority=0\nClient Path=Srf\\ChatBox.srf\n[B]\n" + u +
+              "Group Priority=" + std::to_string(hugeGroup) + "\nClient Path=Srf\\Huge.srf\n" + Versions());
+        if (hugeGroup == 0)
+            EXPECT_EQ(Run([] { return false; }, 5000), FileUpdateService::cFailureCode);
+        else
+        {
+            ASSERT_EQ(RunToContinue(), 0);
+            ASSERT_EQ(
+                Run([&] { return m_trace.Contains("Huge.srf\"; it is tried again on the next start."); }), 0);
+        }
+        EXPECT_EQ(Settle(200), 0);
+        EXPECT_TRUE(m_trace.Contains("ERROR: FileUpdateService: the downloads passed 5000 bytes;"));
+        EXPECT_FALSE(fs::exists(m_program + "Srf/Huge.srf.upd"));
+        m_trace.Clear();
+        fs::remove(m_program + "Srf/ChatBox.srf.upd");
+    }
+}
+
 TEST_F(FileUpdateServiceTest, SponsorAdWithAPathIsRefusedAndTheStandByShows)
 {
     Start(Header() + "Command=set variable\nVariable=AdServerFolder\nValue=ads\n");
