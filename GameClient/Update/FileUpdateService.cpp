@@ -457,6 +457,13 @@ void FileUpdateService::Announce(FileUpdate& u)
         !xSignatureVerifyFile(u.downloadFile.c_str(), u.signatureFile.c_str(), u.finalFile.c_str(),
                               xSignatureKey()))
         Reject(u, "does not carry a valid signature");
+    // An old signed build is not brought back: a download with a version record older than the running
+    // program or than the file it replaces is refused.
+    VersionNumber offered, installed;
+    if (u.program && !u.rejected && UpdateScript::RecordedVersion(u.downloadFile, offered) &&
+        (offered < m_pData->GetProgramVersion() ||
+         (UpdateScript::RecordedVersion(u.finalFile, installed) && offered < installed)))
+        Reject(u, "is older than the installed program");
     if (u.rejected)
         return;
     xTrace("FileUpdateService: Post update event to ResourceService");

@@ -30,6 +30,8 @@ public:
     // of its type); false when it cannot be read. Another type raises 7.
     static bool FileVersion(const std::string& path, const std::string& programFolder,
                             VersionNumber& version);
+    // The version in a file's version record; false when it has none.
+    static bool RecordedVersion(const std::string& path, VersionNumber& version);
 
 private:
     struct Failure

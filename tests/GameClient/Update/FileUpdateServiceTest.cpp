@@ -6,6 +6,7 @@
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/OnlineDataProvider.h"
 #include "GameClient/Config/ClientConfig.h"
+#include "GameClient/Config/VersionRecord.h"
 #include "GameClient/Game/QuorListKind.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "LoopStep.h"
@@ -538,24 +539,38 @@ TEST_F(FileUpdateServiceTest, ProgramUpdatesAreTakenOnlyWithAValidSignature)
                              secretKey);
         return signature;
     };
+    // A build whose version record says major.minor (the running program is 1.1.0.106).
+    auto build = [](uint32_t major, uint32_t minor) {
+        VersionRecord record = ProgramVersionRecord();
+        record.fixed.fileVersionMS = major << 16 | minor;
+        record.fixed.fileVersionLS = 0;
+        return "#!/bin/sh\n" + std::string(reinterpret_cast<const char*>(&record), sizeof record);
+    };
+    const std::string older = build(1, 0), newer = build(1, 2);
     struct Case
     {
         const char* name;
+        const std::string& served;
         const char* signature; // nullptr: none served
         bool taken;
     };
     const std::string good = sign(fresh), wrong = sign("another program"), updater = sign(fresh, "QuorUpd");
-    const Case cases[] = {{"unsigned", nullptr, false},
-                          {"wrongly signed", wrong.c_str(), false},
-                          {"signed as the updater", updater.c_str(), false},
-                          {"signed", good.c_str(), true}};
+    const std::string goodOlder = sign(older), goodNewer = sign(newer);
+    const Case cases[] = {{"unsigned", fresh, nullptr, false},
+                          {"wrongly signed", fresh, wrong.c_str(), false},
+                          {"signed as the updater", fresh, updater.c_str(), false},
+                          {"signed", fresh, good.c_str(), true},
+                          {"an older build signed", older, goodOlder.c_str(), false},
+                          {"a newer build signed", newer, goodNewer.c_str(), true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_trace.Clear();
         m_parent.continues = 0;
         m_resources->SetUpdateFile(program, "");
-        Serve("v10/Quorumatic.exe", fresh);
+        fs::remove(m_program + "Quorumatic.upd");
+        fs::remove(m_program + "Quorumatic.upd.sig");
+        Serve("v10/Quorumatic.exe", c.served);
         fs::remove(m_served + "v10/Quorumatic.exe.sig");
         if (c.signature)
             Serve("v10/Quorumatic.exe.sig", std::string(c.signature, crypto_sign_BYTES));
