@@ -128,6 +128,8 @@ bool UpdateScript::RunSection(const std::string& section, int number, int depth)
         return false;
     if (number == 0)
     {
+        if (++m_sectionRuns > cMaxSectionRuns)
+            Fail("runs more than 10000 sections, the last [%s]", section);
         std::string command = Read(section.c_str(), "Command", cNotFound);
         if (!Missing(command))
         {

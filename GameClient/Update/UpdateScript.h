@@ -17,6 +17,8 @@ public:
     static constexpr int16_t cFailureCode = 29;
     static constexpr int16_t cFileTypeCode = 7;
     static constexpr int cMaxCallDepth = 32;
+    // Sections calling each other several times over would otherwise run for ever.
+    static constexpr int cMaxSectionRuns = 10000;
     static constexpr size_t cValueBytes = 100;
 
     // The run adds to updates in group order, sets mandatory when a scheduled update is, and sets
@@ -64,4 +66,5 @@ private:
     bool& m_mandatory;
     std::string& m_adServerFolder;
     bool m_stop = false;
+    int m_sectionRuns = 0;
 };

@@ -234,6 +234,12 @@ TEST_F(FileUpdateServiceTest, ScriptFaultsAndPathsLeavingTheFolderRaise29AndTouc
         return "Command=update\nClient Path=Srf\\ChatBox.srf\nVersion=1.2.0\nGroup Priority=" + priority +
                "\nMandatory=" + mandatory + "\n";
     };
+    // Sixteen levels of sections that each call the next twice: 65536 runs of the last.
+    std::string fanOut = Header() + "Command=goto\nGoto=L0\n";
+    for (int i = 0; i < 16; ++i)
+        fanOut += "[L" + std::to_string(i) + "]\n1 Goto=L" + std::to_string(i + 1) + "\n2 Goto=L" +
+                  std::to_string(i + 1) + "\n";
+    fanOut += "[L16]\nCommand=if this LessThan version then stop\nVersion=0\n";
     const Case cases[] = {
         {"four-part version", Header("1.0.0.0") + "Command=stop\n",
          "is version 1.0.0.0, this client requires version 1.0.0"},
@@ -260,6 +266,7 @@ TEST_F(FileUpdateServiceTest, ScriptFaultsAndPathsLeavingTheFolderRaise29AndTouc
         {"negative priority", Header() + updating("false", "-1") + Versions(), "negative Group Priority"},
         {"endless recursion", Header() + "Command=goto\nGoto=Loop\n[Loop]\nCommand=goto\nGoto=Loop\n",
          "deeper than 32"},
+        {"calls without end", fanOut, "runs more than 10000 sections"},
         {"unknown variable", Header() + "Command=set variable\nVariable=Colour\nValue=1\n",
          "unknown variable \"Colour\""},
         {"missing version folder", Header() + updating("false", "0"),
