@@ -46,7 +46,9 @@ bool ProtectedName(const std::string& fileName)
         return true;
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
         name.resize(name.size() - 4);
-    for (const char* known : {"quorumatic", "quorumatic(debug)", "quorupd", "quor.ini", "winlog.ini"})
+    // The programs, the settings and the player's chat log.
+    for (const char* known :
+         {"quorumatic", "quorumatic(debug)", "quorupd", "quor.ini", "winlog.ini", "quorlog.txt"})
         if (name == known)
             return true;
     return false;

@@ -1,6 +1,6 @@
 // The files an update may replace only with a download whose signature verifies, and that an update
 // script may never rename or delete: the client and its updater, any executable file, any shared library,
-// and the settings files Quor.ini and WinLog.ini.
+// the settings files Quor.ini and WinLog.ini, and the chat log QuorLog.txt.
 #pragma once
 #include <string>
 

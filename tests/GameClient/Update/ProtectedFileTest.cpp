@@ -58,6 +58,7 @@ TEST(ProtectedFile, ProgramsLibrariesExecutablesSettingsAndLinksToThem)
         {"Elsewhere/new.srf", true},
         {"Srf/Up", true},
         {"Srf/Up/Srf/New.srf", false},
+        {"QUORLOG.TXT", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsProtectedFile(folder + c.path, folder), c.protectedFile) << c.path;
