@@ -211,6 +211,13 @@ bool SigningKey::SignFile(const std::string& file, std::string& error) const
     return true;
 }
 
+bool SigningKey::Signed(const std::string& file) const
+{
+    // The secret key ends with its public half.
+    return m_loaded && xSignatureVerifyFile(file.c_str(), (file + ".sig").c_str(), file.c_str(),
+                                            m_secret + crypto_sign_SEEDBYTES);
+}
+
 std::string SigningKey::PublicKeyHex() const { return m_loaded ? Hex(m_secret + 32, 32) : std::string(); }
 
 bool SigningKey::Verify(const std::string& publicFile, const std::string& file, std::string& error)
