@@ -390,7 +390,8 @@ int16_t ResourceService::ReplaceFile(ResourceHandle handle)
     // A program, library or settings file is replaced only by a download signed with the build's key.
     std::string signature = std::string(update.c_str()) + ".sig";
     bool isProtected = IsProtectedFile(target.c_str(), WritablePath("").c_str());
-    if (isProtected && !xSignatureVerifyFile(update.c_str(), signature.c_str(), xSignatureKey()))
+    if (isProtected &&
+        !xSignatureVerifyFile(update.c_str(), signature.c_str(), target.c_str(), xSignatureKey()))
     {
         xTrace("Attention: ResourceService: the replacement \"%s\" of a protected file carries no valid "
                "signature; the old file stays.",

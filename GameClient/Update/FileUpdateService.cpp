@@ -178,6 +178,7 @@ void FileUpdateService::OnHTTPClient(const Event& event)
         }
         else if (id != m_sponsorRequest && id != m_adRequest && m_mandatory)
             ProgressAddBytes(static_cast<int32_t>(event.GetParam(4)));
+        CountBytes(id, event.GetParam(4));
         return;
     case eHTTPNotifyDone:
         if (id == m_scriptRequest)
@@ -221,18 +222,38 @@ void FileUpdateService::OnHTTPClient(const Event& event)
     }
 }
 
-void FileUpdateService::LocalFailure(xSockQRequest id, int reason)
+std::string FileUpdateService::DestinationOf(xSockQRequest id) const
 {
-    std::string file;
+    if (id == 0)
+        return "";
     if (id == m_scriptRequest)
-        file = m_scriptFile;
-    else if (id == m_sponsorRequest)
-        file = m_sponsorFile;
-    else if (id == m_adRequest)
-        file = m_adFile;
+        return m_scriptFile;
+    if (id == m_sponsorRequest)
+        return m_sponsorFile;
+    if (id == m_adRequest)
+        return m_adFile;
     for (const FileUpdate& u : m_downloading)
         if (u.id == id || u.signatureId == id)
-            file = u.id == id ? u.downloadFile : u.signatureFile;
+            return u.id == id ? u.downloadFile : u.signatureFile;
+    return "";
+}
+
+void FileUpdateService::CountBytes(xSockQRequest id, int64_t bytes)
+{
+    m_downloadedBytes += bytes;
+    std::string file = DestinationOf(id);
+    if (m_downloadedBytes <= m_downloadBudget || file.empty())
+        return;
+    xTrace("ERROR: FileUpdateService: the downloads passed %lld bytes; \"%s\" is ended.",
+           static_cast<long long>(m_downloadBudget), file.c_str());
+    m_pHttp->Cancel(id);
+    DeleteIfThere(file);
+    DownloadFailed(id, "ERROR: FileUpdateService failed to download a file.", 0);
+}
+
+void FileUpdateService::LocalFailure(xSockQRequest id, int reason)
+{
+    std::string file = DestinationOf(id);
     if (file.empty())
         return;
     std::string folder = file.substr(0, file.find_last_of('/'));
@@ -433,8 +454,16 @@ void FileUpdateService::Reject(FileUpdate& u, const char* why)
 void FileUpdateService::Announce(FileUpdate& u)
 {
     if (u.program && !u.rejected &&
-        !xSignatureVerifyFile(u.downloadFile.c_str(), u.signatureFile.c_str(), xSignatureKey()))
+        !xSignatureVerifyFile(u.downloadFile.c_str(), u.signatureFile.c_str(), u.finalFile.c_str(),
+                              xSignatureKey()))
         Reject(u, "does not carry a valid signature");
+    // An old signed build is not brought back: a download with a version record older than the running
+    // program or than the file it replaces is refused.
+    VersionNumber offered, installed;
+    if (u.program && !u.rejected && UpdateScript::RecordedVersion(u.downloadFile, offered) &&
+        (offered < m_pData->GetProgramVersion() ||
+         (UpdateScript::RecordedVersion(u.finalFile, installed) && offered < installed)))
+        Reject(u, "is older than the installed program");
     if (u.rejected)
         return;
     xTrace("FileUpdateService: Post update event to ResourceService");

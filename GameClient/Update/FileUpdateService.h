@@ -27,6 +27,9 @@ public:
     static constexpr int16_t cFailureCode = UpdateScript::cFailureCode;
     static constexpr int16_t cFileTypeCode = UpdateScript::cFileTypeCode;
     static constexpr int cMaxAds = 100;
+    // All the downloads of one service together (script, updates, signatures, ads) bring at most this
+    // many bytes; past it the download at hand is ended and fails, so that a server cannot fill the disk.
+    static constexpr int64_t cDefaultDownloadBudget = int64_t{1} << 30;
 
     // The master, which does the work.
     FileUpdateService(EventHandler* pParent, OnlineDataProvider& data);
@@ -48,11 +51,16 @@ public:
     }
     // The program's folder the script's paths resolve against (the platform's by default).
     void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
+    void SetDownloadBudget(int64_t bytes) { m_downloadBudget = bytes; }
 
 private:
     void Startup(const Event& event);
     void OnHTTPClient(const Event& event);
     void DownloadFailed(xSockQRequest id, const char* report, int32_t value);
+    // The file a request writes ("" when it is none of this service's).
+    std::string DestinationOf(xSockQRequest id) const;
+    // Counts a piece of a download; past the budget the download is ended, its file deleted, and it fails.
+    void CountBytes(xSockQRequest id, int64_t bytes);
     // A download whose file could not be written: names the folder and the system's reason in the trace
     // and as the detail of the code that follows.
     void LocalFailure(xSockQRequest id, int reason);
@@ -85,6 +93,8 @@ private:
     int32_t m_mandatoryCount = 0;
     int32_t m_groupPriority = 0;
     bool m_continued = false;
+    int64_t m_downloadBudget = cDefaultDownloadBudget;
+    int64_t m_downloadedBytes = 0;
     std::list<FileUpdate> m_updates;
     std::deque<FileUpdate> m_downloading;
     std::deque<FileUpdate> m_gotten;

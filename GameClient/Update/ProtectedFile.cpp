@@ -46,19 +46,26 @@ bool ProtectedName(const std::string& fileName)
         return true;
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
         name.resize(name.size() - 4);
-    for (const char* known : {"quorumatic", "quorumatic(debug)", "quorupd", "quor.ini", "winlog.ini"})
+    // The programs, the settings and the player's chat log.
+    for (const char* known :
+         {"quorumatic", "quorumatic(debug)", "quorupd", "quor.ini", "winlog.ini", "quorlog.txt"})
         if (name == known)
             return true;
     return false;
 }
 
-bool ProtectedCandidate(const fs::path& candidate)
+// home: the folder's own canonical path, or empty when the path was not given inside it.
+bool ProtectedCandidate(const fs::path& candidate, const fs::path& home)
 {
     if (ProtectedName(candidate.filename().string()))
         return true;
     std::error_code code;
     fs::path real = fs::weakly_canonical(candidate, code);
     if (!code && ProtectedName(real.filename().string()))
+        return true;
+    // A link (of the file or of a folder on its way) that leads out of the folder, or to the folder itself.
+    fs::path inside = real.lexically_relative(home);
+    if (!home.empty() && (code || inside.empty() || inside == "." || *inside.begin() == ".."))
         return true;
     fs::file_status status = fs::status(candidate, code);
     if (!code && fs::exists(status) &&
@@ -116,8 +123,12 @@ bool IsProtectedFile(const std::string& path, const std::string& folder)
             return true;
         candidates.swap(next);
     }
+    std::error_code code;
+    fs::path home = inFolder ? fs::weakly_canonical(base.parent_path(), code) : fs::path();
+    if (code)
+        return true;
     for (const fs::path& candidate : candidates)
-        if (ProtectedCandidate(candidate))
+        if (ProtectedCandidate(candidate, home))
             return true;
     return false;
 }

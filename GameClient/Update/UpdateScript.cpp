@@ -128,6 +128,8 @@ bool UpdateScript::RunSection(const std::string& section, int number, int depth)
         return false;
     if (number == 0)
     {
+        if (++m_sectionRuns > cMaxSectionRuns)
+            Fail("runs more than 10000 sections, the last [%s]", section);
         std::string command = Read(section.c_str(), "Command", cNotFound);
         if (!Missing(command))
         {
@@ -306,19 +308,21 @@ bool UpdateScript::FileVersion(const std::string& path, const std::string& progr
     std::string type = dot == std::string::npos ? "" : base.substr(dot);
     bool program = typed == programFolder + "Quorumatic" || typed == programFolder + "QuorUpd";
     if (program || strcasecmp(type.c_str(), ".exe") == 0)
-    {
-        int32_t major = 0, minor = 0, release = 0, build = 0;
-        if (!GetFileVersion(path.c_str(), &major, &minor, &release, &build, nullptr, 0, nullptr, 0, nullptr,
-                            0))
-            return false;
-        version = VersionNumber(major, minor, release, build);
-        return true;
-    }
+        return RecordedVersion(path, version);
     if (strcasecmp(type.c_str(), ".srf") == 0)
         return ResourceService::GetSrfVersion(path.c_str(), version);
     xTrace("ERROR: Can't get the file version for \"%s\".", path.c_str());
     xThrow(cFileTypeCode);
     return false;
+}
+
+bool UpdateScript::RecordedVersion(const std::string& path, VersionNumber& version)
+{
+    int32_t major = 0, minor = 0, release = 0, build = 0;
+    if (!GetFileVersion(path.c_str(), &major, &minor, &release, &build, nullptr, 0, nullptr, 0, nullptr, 0))
+        return false;
+    version = VersionNumber(major, minor, release, build);
+    return true;
 }
 
 void UpdateScript::ScheduleUpdate(const std::string& section, bool checkVersion)

@@ -17,6 +17,8 @@ public:
     static constexpr int16_t cFailureCode = 29;
     static constexpr int16_t cFileTypeCode = 7;
     static constexpr int cMaxCallDepth = 32;
+    // Sections calling each other several times over would otherwise run for ever.
+    static constexpr int cMaxSectionRuns = 10000;
     static constexpr size_t cValueBytes = 100;
 
     // The run adds to updates in group order, sets mandatory when a scheduled update is, and sets
@@ -30,6 +32,8 @@ public:
     // of its type); false when it cannot be read. Another type raises 7.
     static bool FileVersion(const std::string& path, const std::string& programFolder,
                             VersionNumber& version);
+    // The version in a file's version record; false when it has none.
+    static bool RecordedVersion(const std::string& path, VersionNumber& version);
 
 private:
     struct Failure
@@ -62,4 +66,5 @@ private:
     bool& m_mandatory;
     std::string& m_adServerFolder;
     bool m_stop = false;
+    int m_sectionRuns = 0;
 };

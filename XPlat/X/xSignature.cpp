@@ -1,5 +1,6 @@
 // Ed25519 signatures through libsodium.
 #include "XPlat/X/xSignature.h"
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <sodium.h>
@@ -59,12 +60,26 @@ void xSignatureSetKeyForTests(const uint8_t* key)
         std::copy(key, key + cSignatureKeyBytes, sTestKey);
 }
 
-bool xSignatureVerifyFile(const char* file, const char* signatureFile, const uint8_t* key)
+std::string xSignaturePrefix(const std::string& forFile)
 {
-    if (!key || !file || !signatureFile || sodium_init() < 0)
+    std::string name = forFile.substr(forFile.find_last_of('/') + 1);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return "Quorumatic update of " + name + std::string(1, '\0');
+}
+
+bool xSignatureVerifyFile(const char* file, const char* signatureFile, const char* forFile,
+                          const uint8_t* key)
+{
+    if (!key || !file || !signatureFile || !forFile || sodium_init() < 0)
         return false;
-    std::vector<unsigned char> message, signature;
-    if (!ReadAll(file, message) || !ReadAll(signatureFile, signature) || signature.size() != cSignatureBytes)
+    std::vector<unsigned char> bytes, signature;
+    if (!ReadAll(file, bytes) || !ReadAll(signatureFile, signature) || signature.size() != cSignatureBytes)
         return false;
+    std::string prefix = xSignaturePrefix(forFile);
+    std::vector<unsigned char> message(prefix.begin(), prefix.end());
+    message.insert(message.end(), bytes.begin(), bytes.end());
     return crypto_sign_verify_detached(signature.data(), message.data(), message.size(), key) == 0;
 }

@@ -139,7 +139,7 @@ int main(int argc, char** argv)
             return 4;
         }
         std::string signature = m.source.string() + ".sig";
-        if (!xSignatureVerifyFile(m.source.c_str(), signature.c_str(), key))
+        if (!xSignatureVerifyFile(m.source.c_str(), signature.c_str(), m.target.c_str(), key))
         {
             Log("\"" + m.source.string() + "\" does not carry a valid signature; nothing was moved.");
             return 4;

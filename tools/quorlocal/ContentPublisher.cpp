@@ -213,10 +213,8 @@ bool ContentPublisher::PublishPrograms(const fs::path& contentFolder, const fs::
         signature += ".sig";
         offered.insert(target);
         offered.insert(signature);
-        // A signature older than the key file may be another key's.
-        bool current = Current(source, target, entry) && fs::exists(signature, code) &&
-                       fs::last_write_time(signature, code) >= fs::last_write_time(target, code) &&
-                       fs::last_write_time(signature, code) >= fs::last_write_time(keyFile, code);
+        // A signature stands while it verifies under this key.
+        bool current = Current(source, target, entry) && key.Signed(target.string());
         if (!current)
         {
             std::string content;

@@ -187,9 +187,12 @@ bool SigningKey::SignFile(const std::string& file, std::string& error) const
         error = "no secret key";
         return false;
     }
-    std::vector<unsigned char> message;
-    if (!ReadBytes(file, message, error))
+    std::vector<unsigned char> bytes;
+    if (!ReadBytes(file, bytes, error))
         return false;
+    std::string prefix = xSignaturePrefix(file);
+    std::vector<unsigned char> message(prefix.begin(), prefix.end());
+    message.insert(message.end(), bytes.begin(), bytes.end());
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, message.data(), message.size(), m_secret);
     std::string path = file + ".sig";
@@ -206,6 +209,13 @@ bool SigningKey::SignFile(const std::string& file, std::string& error) const
         return false;
     }
     return true;
+}
+
+bool SigningKey::Signed(const std::string& file) const
+{
+    // The secret key ends with its public half.
+    return m_loaded && xSignatureVerifyFile(file.c_str(), (file + ".sig").c_str(), file.c_str(),
+                                            m_secret + crypto_sign_SEEDBYTES);
 }
 
 std::string SigningKey::PublicKeyHex() const { return m_loaded ? Hex(m_secret + 32, 32) : std::string(); }
@@ -227,7 +237,7 @@ bool SigningKey::Verify(const std::string& publicFile, const std::string& file, 
         error = publicFile + " is not a public key made by quorsign keygen";
         ok = false;
     }
-    if (ok && !xSignatureVerifyFile(file.c_str(), (file + ".sig").c_str(), key))
+    if (ok && !xSignatureVerifyFile(file.c_str(), (file + ".sig").c_str(), file.c_str(), key))
     {
         error = file + ".sig is not a valid signature of " + file;
         ok = false;

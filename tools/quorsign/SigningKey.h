@@ -21,8 +21,10 @@ public:
     static bool Generate(const std::string& secretFile, const std::string& publicFile, std::string& error);
     // Reads a secret key file; one that is a link, not its user's own or readable by others is refused.
     bool Load(const std::string& secretFile, std::string& error);
-    // Writes the signature of file's bytes to file + ".sig".
+    // Writes the signature of file's bytes, as the content of a file of its name, to file + ".sig".
     bool SignFile(const std::string& file, std::string& error) const;
+    // True when file + ".sig" is a valid signature of file under this key.
+    bool Signed(const std::string& file) const;
     // The public half as 64 hexadecimal digits.
     std::string PublicKeyHex() const;
 

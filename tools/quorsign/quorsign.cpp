@@ -15,7 +15,8 @@ const char* cUsage =
     "  keygen   makes a new key pair: the secret key file (created new, readable by its owner only)\n"
     "           and the public key file, whose 64 hexadecimal digits a client is built with\n"
     "           (-DQUOR_UPDATE_PUBLIC_KEY=...); the client then accepts program files signed with it\n"
-    "  sign     writes FILE.sig, the signature the client checks beside a downloaded FILE\n"
+    "  sign     writes FILE.sig, the signature the client checks beside a downloaded FILE; it holds\n"
+    "           for a file of FILE's name only (letter case and \".exe\" aside)\n"
     "  verify   checks FILE.sig against the public key; exit status 0 when it is valid\n"
     "  --help     this text\n"
     "  --version  the program's version\n";

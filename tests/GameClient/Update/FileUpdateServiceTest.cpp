@@ -6,6 +6,7 @@
 #include "GameClient/Client/DispatchInfo.h"
 #include "GameClient/Client/OnlineDataProvider.h"
 #include "GameClient/Config/ClientConfig.h"
+#include "GameClient/Config/VersionRecord.h"
 #include "GameClient/Game/QuorListKind.h"
 #include "GameClient/Resource/ResourceService.h"
 #include "LoopStep.h"
@@ -233,6 +234,12 @@ TEST_F(FileUpdateServiceTest, ScriptFaultsAndPathsLeavingTheFolderRaise29AndTouc
         return "Command=update\nClient Path=Srf\\ChatBox.srf\nVersion=1.2.0\nGroup Priority=" + priority +
                "\nMandatory=" + mandatory + "\n";
     };
+    // Sixteen levels of sections that each call the next twice: 65536 runs of the last.
+    std::string fanOut = Header() + "Command=goto\nGoto=L0\n";
+    for (int i = 0; i < 16; ++i)
+        fanOut += "[L" + std::to_string(i) + "]\n1 Goto=L" + std::to_string(i + 1) + "\n2 Goto=L" +
+                  std::to_string(i + 1) + "\n";
+    fanOut += "[L16]\nCommand=if this LessThan version then stop\nVersion=0\n";
     const Case cases[] = {
         {"four-part version", Header("1.0.0.0") + "Command=stop\n",
          "is version 1.0.0.0, this client requires version 1.0.0"},
@@ -259,6 +266,7 @@ TEST_F(FileUpdateServiceTest, ScriptFaultsAndPathsLeavingTheFolderRaise29AndTouc
         {"negative priority", Header() + updating("false", "-1") + Versions(), "negative Group Priority"},
         {"endless recursion", Header() + "Command=goto\nGoto=Loop\n[Loop]\nCommand=goto\nGoto=Loop\n",
          "deeper than 32"},
+        {"calls without end", fanOut, "runs more than 10000 sections"},
         {"unknown variable", Header() + "Command=set variable\nVariable=Colour\nValue=1\n",
          "unknown variable \"Colour\""},
         {"missing version folder", Header() + updating("false", "0"),
@@ -434,6 +442,37 @@ TEST_F(FileUpdateServiceTest, AFailedFirstGroupRaises29)
     EXPECT_FALSE(fs::exists(m_program + "Srf/Missing.srf.upd"));
 }
 
+TEST_F(FileUpdateServiceTest, DownloadsPastTheBudgetAreEndedAndDeleted)
+{
+    fs::create_directories(m_served + "v10");
+    Serve("v10/Srf\\ChatBox.srf", "small");
+    Serve("v10/Srf\\Huge.srf", std::string(200000, 'x'));
+    std::string u = "Command=update dont_check_version\nVersion=1.0\nMandatory=1\n";
+    for (int hugeGroup : {0, 1})
+    {
+        SCOPED_TRACE(hugeGroup ? "in the background" : "before play");
+        Renew();
+        m_parent.continues = 0;
+        m_service->SetDownloadBudget(5000);
+        Start(Header() + "1 Goto=A\n2 Goto=B\n[A]\n" + u +
+              "Group Priority=0\nClient Path=Srf\\ChatBox.srf\n[B]\n" + u +
+              "Group Priority=" + std::to_string(hugeGroup) + "\nClient Path=Srf\\Huge.srf\n" + Versions());
+        if (hugeGroup == 0)
+            EXPECT_EQ(Run([] { return false; }, 5000), FileUpdateService::cFailureCode);
+        else
+        {
+            ASSERT_EQ(RunToContinue(), 0);
+            ASSERT_EQ(
+                Run([&] { return m_trace.Contains("Huge.srf\"; it is tried again on the next start."); }), 0);
+        }
+        EXPECT_EQ(Settle(200), 0);
+        EXPECT_TRUE(m_trace.Contains("ERROR: FileUpdateService: the downloads passed 5000 bytes;"));
+        EXPECT_FALSE(fs::exists(m_program + "Srf/Huge.srf.upd"));
+        m_trace.Clear();
+        fs::remove(m_program + "Srf/ChatBox.srf.upd");
+    }
+}
+
 TEST_F(FileUpdateServiceTest, SponsorAdWithAPathIsRefusedAndTheStandByShows)
 {
     Start(Header() + "Command=set variable\nVariable=AdServerFolder\nValue=ads\n");
@@ -499,29 +538,46 @@ TEST_F(FileUpdateServiceTest, ProgramUpdatesAreTakenOnlyWithAValidSignature)
     fs::permissions(m_program + "Quorumatic", fs::perms::owner_all);
     fs::create_directories(m_served + "v10");
     std::string fresh = "new program";
-    auto sign = [&](const std::string& text) {
+    auto sign = [&](const std::string& text, const std::string& forFile = "Quorumatic") {
+        std::string message = xSignaturePrefix(forFile) + text;
         std::string signature(crypto_sign_BYTES, '\0');
         crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(text.data()), text.size(), secretKey);
+                             reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                             secretKey);
         return signature;
     };
+    // A build whose version record says major.minor (the running program is 1.1.0.106).
+    auto build = [](uint32_t major, uint32_t minor) {
+        VersionRecord record = ProgramVersionRecord();
+        record.fixed.fileVersionMS = major << 16 | minor;
+        record.fixed.fileVersionLS = 0;
+        return "#!/bin/sh\n" + std::string(reinterpret_cast<const char*>(&record), sizeof record);
+    };
+    const std::string older = build(1, 0), newer = build(1, 2);
     struct Case
     {
         const char* name;
+        const std::string& served;
         const char* signature; // nullptr: none served
         bool taken;
     };
-    const std::string good = sign(fresh), wrong = sign("another program");
-    const Case cases[] = {{"unsigned", nullptr, false},
-                          {"wrongly signed", wrong.c_str(), false},
-                          {"signed", good.c_str(), true}};
+    const std::string good = sign(fresh), wrong = sign("another program"), updater = sign(fresh, "QuorUpd");
+    const std::string goodOlder = sign(older), goodNewer = sign(newer);
+    const Case cases[] = {{"unsigned", fresh, nullptr, false},
+                          {"wrongly signed", fresh, wrong.c_str(), false},
+                          {"signed as the updater", fresh, updater.c_str(), false},
+                          {"signed", fresh, good.c_str(), true},
+                          {"an older build signed", older, goodOlder.c_str(), false},
+                          {"a newer build signed", newer, goodNewer.c_str(), true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_trace.Clear();
         m_parent.continues = 0;
         m_resources->SetUpdateFile(program, "");
-        Serve("v10/Quorumatic.exe", fresh);
+        fs::remove(m_program + "Quorumatic.upd");
+        fs::remove(m_program + "Quorumatic.upd.sig");
+        Serve("v10/Quorumatic.exe", c.served);
         fs::remove(m_served + "v10/Quorumatic.exe.sig");
         if (c.signature)
             Serve("v10/Quorumatic.exe.sig", std::string(c.signature, crypto_sign_BYTES));
@@ -730,11 +786,13 @@ TEST_F(FileUpdateServiceTest, TheResourceServicePutsAProtectedFileInPlaceOnlyWit
     {
         const char* name;
         const char* signedText; // nullptr: no signature
+        const char* signedFor;
         bool taken;
     };
-    const Case cases[] = {{"unsigned", nullptr, false},
-                          {"signed for other bytes", "other", false},
-                          {"signed", "#!/bin/sh\necho new\n", true}};
+    const Case cases[] = {{"unsigned", nullptr, "QuorUpd", false},
+                          {"signed for other bytes", "other", "QuorUpd", false},
+                          {"signed as the program", "#!/bin/sh\necho new\n", "Quorumatic", false},
+                          {"signed", "#!/bin/sh\necho new\n", "quorupd.exe", true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -744,7 +802,7 @@ TEST_F(FileUpdateServiceTest, TheResourceServicePutsAProtectedFileInPlaceOnlyWit
         fs::remove(download + ".sig");
         if (c.signedText)
         {
-            std::string text = c.signedText;
+            std::string text = xSignaturePrefix(c.signedFor) + c.signedText;
             unsigned char signature[crypto_sign_BYTES];
             crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()),
                                  text.size(), secretKey);

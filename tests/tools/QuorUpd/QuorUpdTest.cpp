@@ -2,6 +2,7 @@
 // their mode kept and the program restarted once the client lets go; refused pairs or a client that never
 // ends leave everything in place and start nothing.
 #include "XPlat/Linux/xInstanceLock.h"
+#include "XPlat/X/xSignature.h"
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -43,11 +44,15 @@ protected:
         for (unsigned char b : m_public)
             m_key += std::string{hex[b >> 4], hex[b & 15]};
     }
-    // Writes text to path with its signature beside it (signed by key, or wrongly).
-    void Download(const fs::path& path, const std::string& text, bool rightly = true)
+    // Writes text to path with its signature beside it (signed by key, or wrongly), made for the file
+    // that path is the download of (or for forFile).
+    void Download(const fs::path& path, const std::string& text, bool rightly = true,
+                  std::string forFile = "")
     {
         std::ofstream(path) << text;
-        std::string signed_ = rightly ? text : text + "?";
+        if (forFile.empty())
+            forFile = path.parent_path() / path.stem();
+        std::string signed_ = xSignaturePrefix(forFile) + (rightly ? text : text + "?");
         unsigned char signature[crypto_sign_BYTES];
         crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(signed_.data()),
                              signed_.size(), m_secret);
@@ -209,6 +214,26 @@ TEST_F(QuorUpd, AProtectedFileTakesOnlyItsOwnSignedDownload)
         for (const auto& [name, text] : before)
             EXPECT_EQ(ReadFile(m_folder / name), text) << name;
         EXPECT_TRUE(fs::exists(m_folder / c.download));
+        EXPECT_FALSE(Restarted(false));
+    }
+}
+
+TEST_F(QuorUpd, ASignatureMadeForAnotherFileIsRefused)
+{
+    std::ofstream(m_folder / "QuorUpd") << "old updater";
+    fs::permissions(m_folder / "QuorUpd", fs::perms::owner_all);
+    std::ofstream(m_folder / "a.srf") << "old";
+    const char* cases[][3] = {{"QuorUpd", "QuorUpd.upd", "Quorumatic"}, {"a.srf", "a.srf.upd", "b.srf"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c[0]);
+        Download(m_folder / c[1], "#!/bin/sh\necho program\n", true, c[2]);
+        std::string before = ReadFile(m_folder / c[0]);
+        EXPECT_EQ(Run({"--wait-seconds", "5", "--public-key", m_key, m_program.string(),
+                       (m_folder / c[0]).string(), (m_folder / c[1]).string()},
+                      0),
+                  4);
+        EXPECT_EQ(ReadFile(m_folder / c[0]), before);
         EXPECT_FALSE(Restarted(false));
     }
 }

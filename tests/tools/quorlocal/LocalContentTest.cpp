@@ -363,6 +363,11 @@ TEST_F(LocalContent, ProgramsAreOfferedOnlySignedAndTakenOnlyUnderTheClientsOwnK
             EXPECT_TRUE(SigningKey::Verify(publicKey.string(), served.string(), error)) << error;
         }
     EXPECT_EQ(programs, (std::vector<std::string>{"Quorumatic", "QuorUpd"}));
+    // A signature that no longer verifies (another key's, or of another form) is made again.
+    fs::path servedProgram = m_site / "quorumatic/content/9.0.0.0/Quorumatic";
+    WriteFile(servedProgram.string() + ".sig", std::string(cSignatureBytes, 'x'));
+    ASSERT_TRUE(publisher.Publish(m_content.string(), m_site.string(), error)) << error;
+    EXPECT_TRUE(SigningKey::Verify(publicKey.string(), servedProgram.string(), error)) << error;
     EXPECT_NE(ReadFile(log).find("program files are offered signed"), std::string::npos);
 
     QuorWebProcess web(QUORWEB_PATH, (m_folder / "accounts").string());

@@ -92,10 +92,12 @@ TEST_F(QuorSign, KeygenMakesAPrivateKeyOnceAndSignaturesTheClientAccepts)
     EXPECT_FALSE(fs::exists(Path("target.key")));
 
     std::ofstream(Path("Quorumatic"), std::ios::binary) << "#!/bin/sh\necho program\n";
+    fs::copy_file(Path("Quorumatic"), Path("Quorumatic.upd"));
     Result signedFile = Run({"sign", Path("secret.key"), Path("Quorumatic")});
     ASSERT_EQ(signedFile.status, 0) << signedFile.err;
     EXPECT_EQ(fs::file_size(Path("Quorumatic.sig")), cSignatureBytes);
-    EXPECT_TRUE(xSignatureVerifyFile(Path("Quorumatic").c_str(), Path("Quorumatic.sig").c_str(), key))
+    EXPECT_TRUE(xSignatureVerifyFile(Path("Quorumatic.upd").c_str(), Path("Quorumatic.sig").c_str(),
+                                     Path("Quorumatic").c_str(), key))
         << "the client's own check";
     Result good = Run({"verify", Path("public.key"), Path("Quorumatic")});
     EXPECT_EQ(good.status, 0) << good.err;
@@ -104,6 +106,9 @@ TEST_F(QuorSign, KeygenMakesAPrivateKeyOnceAndSignaturesTheClientAccepts)
     ASSERT_EQ(Run({"keygen", Path("other.key"), Path("other.pub")}).status, 0);
     std::ofstream(Path("Tampered"), std::ios::binary) << "#!/bin/sh\necho program!\n";
     fs::copy_file(Path("Quorumatic.sig"), Path("Tampered.sig"));
+    // The same bytes and signature under another name.
+    fs::copy_file(Path("Quorumatic"), Path("QuorUpd"));
+    fs::copy_file(Path("Quorumatic.sig"), Path("QuorUpd.sig"));
     std::ofstream(Path("Unsigned"), std::ios::binary) << "x";
     struct Case
     {
@@ -113,6 +118,7 @@ TEST_F(QuorSign, KeygenMakesAPrivateKeyOnceAndSignaturesTheClientAccepts)
     };
     const Case refused[] = {{"tampered", "public.key", "Tampered"},
                             {"another key", "other.pub", "Quorumatic"},
+                            {"another file's", "public.key", "QuorUpd"},
                             {"no signature", "public.key", "Unsigned"},
                             {"a secret key as the public one", "secret.key", "Quorumatic"}};
     for (const Case& c : refused)
