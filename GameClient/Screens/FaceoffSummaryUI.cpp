@@ -13,6 +13,7 @@
 #include "XPlat/X/xTrace.h"
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -27,6 +28,7 @@ constexpr int16_t cFirstCellChannel = 11;
 // Each channel's exit scene: the title's, the rows' on channels 1 to 10, the cells', and channel 17's row.
 constexpr int16_t cOutScenes[] = {106, 124, 130, 136, 142, 148, 154, 160, 166,
                                   172, 178, 182, 184, 186, 188, 190, 192, 194};
+static_assert(std::size(cOutScenes) == FaceoffSummaryUI::cLastChannel + 1, "an exit scene per channel");
 
 bool IsNoPlayer(const std::string& name)
 {

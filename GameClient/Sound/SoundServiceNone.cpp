@@ -3,6 +3,7 @@
 #include "GameClient/Resource/ResourceService.h"
 #include "XPlat/X/Sound/SoundHeaders.h"
 #include "XPlat/X/xClock.h"
+#include <algorithm>
 
 uint64_t SoundServiceNone::sm_aChannelEnd[SoundService::csMaxSoundChannels] = {};
 uint64_t SoundServiceNone::sm_clock = 0;
@@ -125,6 +126,30 @@ void SoundServiceNone::HandleEvents()
         ApplyChangedVolumes();
     }
     SoundService::HandleEvents();
+}
+
+bool SoundServiceNone::GetOwnDueTime(uint32_t& due) const
+{
+    if (!IsMasterInstance())
+        return false;
+    bool found = false;
+    uint64_t next = 0;
+    auto consider = [&](uint64_t at) {
+        next = found ? std::min(next, at) : at;
+        found = true;
+    };
+    for (const SoundSlot& slot : sm_aSlots)
+        if (slot.m_playing)
+            consider(slot.m_started ? slot.m_endTime : slot.m_startTime);
+    // A channel that had only instant sounds is done at the next pass.
+    for (int c = 0; c < csMaxSoundChannels; ++c)
+        if (sm_aChannelBusy[c] && sm_aChannelEnd[c] == 0)
+            consider(sm_clock);
+    if (!found)
+        return false;
+    // The clock is the tick count widened: its low half is the tick.
+    due = static_cast<uint32_t>(std::max(next, sm_clock));
+    return true;
 }
 
 void SoundServiceNone::MasterPass()

@@ -11,6 +11,8 @@ public:
     ~SoundServiceNone() override;
     // The master reports the schedule before its ordinary pass.
     void HandleEvents() override;
+    // The master's next start or end: the loop sleeps no longer, so the events come on time.
+    bool GetOwnDueTime(uint32_t& due) const override;
 
     int32_t LoadSound(int32_t id, const char* typeName, int32_t index) override;
     int32_t LoadSoundFromSrf(xSrf* pReader, int32_t id, const char* typeName, int32_t index) override;

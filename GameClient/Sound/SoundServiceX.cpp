@@ -186,7 +186,7 @@ bool SoundServiceX::GetOwnDueTime(uint32_t& due) const
     }
     if (!MixerIsOpen())
         return false;
-    for (int channel = 0; channel < 4; ++channel)
+    for (int channel = 0; channel < csMaxSoundChannels; ++channel)
         if (!IsChannelIdle(channel))
         {
             due = xTickCount() + cMixerPassMs;

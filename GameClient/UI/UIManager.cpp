@@ -7,6 +7,7 @@
 #include "GameClient/Game/QuorGameService.h"
 #include "GameClient/Game/QuorListKind.h"
 #include "GameClient/Screens/AdsUI.h"
+#include "GameClient/Screens/ScreenKit.h"
 #include "GameClient/Sound/SoundEffectsService.h"
 #include "GameClient/Sound/SoundService.h"
 #include "GameClient/Statistics/StatisticsService.h"
@@ -67,15 +68,10 @@ bool UIManager::CursorWanted() const
 
 void UIManager::TellNoSound()
 {
+    EventHandler* pChat = GetScreen(eScreenChatBox);
     const bool silent = SoundService::GetEngineType() == SoundService::eEngineSilent;
-    if (!NoSoundNotice::Due(silent && SoundService::NoSoundReported()))
-        return;
-    Event line(ET_ChatMessageLocal);
-    line.SetParam(0, static_cast<int32_t>(0));
-    line.SetParam(1, QuorGameService::GetNickname());
-    line.SetParam(2, QuorGameService::GetBotNickname());
-    line.SetParam(3, NoSoundNotice::cText);
-    PostToScreen(eScreenChatBox, line);
+    if (pChat && NoSoundNotice::Due(silent && SoundService::NoSoundReported()))
+        ScreenKit::PostChatLine(*this, pChat, NoSoundNotice::cText);
 }
 
 void UIManager::UpdateCursor() { xSetCursorVisible(CursorWanted()); }

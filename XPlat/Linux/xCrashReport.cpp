@@ -76,7 +76,7 @@ void Report(int fd, const char* name, void* const* frames, int count)
     backtrace_symbols_fd(frames, count, fd);
 }
 
-void OnCrash(int signal)
+void OnCrash(int signal, siginfo_t* info, void*)
 {
     int index = 0;
     while (index < cCount - 1 && cWatched[index].signal != signal)
@@ -90,9 +90,12 @@ void OnCrash(int signal)
         Report(STDERR_FILENO, cWatched[index].name, frames, count);
     }
     // What handled the signal before takes it once this handler returns: the default action ends the
-    // program with the signal, a sanitizer writes its own report.
+    // program with the signal, a sanitizer writes its own report. A fault of the processor comes again as
+    // its instruction runs again, with its own details (the kind of fault, the address); a signal that was
+    // sent is sent again.
     sigaction(signal, &sPrevious[index], nullptr);
-    raise(signal);
+    if (info->si_code <= 0)
+        raise(signal);
 }
 } // namespace
 
@@ -115,8 +118,8 @@ void xCrashReportInstall(const char* logPath)
     struct sigaction action
     {
     };
-    action.sa_handler = OnCrash;
-    action.sa_flags = SA_ONSTACK;
+    action.sa_sigaction = OnCrash;
+    action.sa_flags = SA_ONSTACK | SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < cCount; ++i)
         sigaction(cWatched[i].signal, &action, &sPrevious[i]);

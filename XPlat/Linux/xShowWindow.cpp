@@ -46,10 +46,31 @@ std::vector<SDL_Rect> sChanged;
 // driver gives none.
 int sEventFd = -1;
 
+// Frames are at most about 60 a second.
+constexpr uint32_t cFrameMs = 16;
+
 void Invalidate()
 {
     sDirty = true;
     sFramesOwed = cSettleFrames;
+    // The change is shown at the frame pace, however long the loop would sleep otherwise.
+    if (sWindow)
+        xPollWakeBy(sLastFrame + cFrameMs);
+}
+
+// A frame is wanted: the show changed, or overlays still settle or are drawn every frame.
+bool FrameWanted()
+{
+    if (sDirty)
+        return true;
+    if (sSurfaces.empty() || !sImGuiReady)
+        return false;
+    if (sFramesOwed > 0)
+        return true;
+    for (xGuiSurface* s : sSurfaces)
+        if (s->WantsEveryFrame())
+            return true;
+    return false;
 }
 
 // The pointer in the show's coordinates as the last mouse event gave it (the renderer scales
@@ -371,20 +392,18 @@ void xShowRenderIfDue()
 {
     if (!sWindow)
         return;
+    if (!FrameWanted())
+        return;
     uint32_t now = xTickCount();
-    bool overlays = !sSurfaces.empty() && sImGuiReady;
-    bool everyFrame = false;
-    for (xGuiSurface* s : sSurfaces)
-        everyFrame = everyFrame || s->WantsEveryFrame();
-    if (!sDirty && !(overlays && (sFramesOwed > 0 || everyFrame)))
-        return;
-    if (now - sLastFrame < 16)
+    if (now - sLastFrame >= cFrameMs)
     {
-        xPollWakeBy(sLastFrame + 16);
-        return;
+        sLastFrame = now;
+        xShowRenderFrame();
+        if (!sWindow || !FrameWanted())
+            return;
     }
-    sLastFrame = now;
-    xShowRenderFrame();
+    // The next frame comes at the frame pace, however long the loop would sleep otherwise.
+    xPollWakeBy(sLastFrame + cFrameMs);
 }
 
 void xShowRenderFrame()

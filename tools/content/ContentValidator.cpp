@@ -492,14 +492,6 @@ uint32_t TypeOf(const char* t)
     return v;
 }
 
-bool IsSoundFolder(const std::string& folder)
-{
-    return folder == "Music" || folder == "Sfx" || folder == "Voice";
-}
-} // namespace
-
-namespace
-{
 const ArtContractRow* SceneRow(std::span<const ArtContractRow> rows, int32_t art, int16_t scene)
 {
     for (const ArtContractRow& r : rows)
@@ -564,7 +556,7 @@ ContentReport ContentValidator::Check(const std::string& folder, const Options& 
         std::vector<uint8_t> image;
         if (!ReadFile(fs::path(folder) / rel, image))
         {
-            if (IsSoundFolder(file.folder) && options.allowMissingSound)
+            if (SoundContent::IsSoundFolder(file.folder) && options.allowMissingSound)
                 report.notes.push_back(rel + ": missing (sound not built)");
             else
                 report.errors.push_back(rel + ": missing");

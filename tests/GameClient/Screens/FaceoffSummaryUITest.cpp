@@ -19,6 +19,17 @@ std::string SlotText(int slot)
         pText->GetText(slot, buffer, sizeof buffer);
     return buffer;
 }
+
+// A face-off of one round that amy won, 3 votes to 1, up to its results table.
+void SayOneRoundSummary(ShowRig& rig)
+{
+    for (const char* line : {"player add amy 0 AmyB", "player add bob 0 BobC", "start_game 5000 77 3",
+                             "start_faceoff faceoff_voter 5000 1 amy bob", "start_faceoff_summary 1 ABC amy",
+                             "start_list faceoff_summary 2", "list_item faceoff_summary 0 amy apple 3 3",
+                             "list_item faceoff_summary 1 bob banana 1 1", "end_list faceoff_summary"})
+        rig.Say(line);
+    rig.Steps(6);
+}
 } // namespace
 
 TEST(FaceoffSummary, TheTableShowsTheRecordAndTheWinnerOrATie)
@@ -88,12 +99,7 @@ TEST(FaceoffSummary, TheCountdownShowsNoDigitsBeforeItIsSet)
     options.skeletonArt = true;
     ShowRig rig(options);
     ASSERT_TRUE(rig.StartPlaying()) << rig.Failure();
-    for (const char* line : {"player add amy 0 AmyB", "player add bob 0 BobC", "start_game 5000 77 3",
-                             "start_faceoff faceoff_voter 5000 1 amy bob", "start_faceoff_summary 1 ABC amy",
-                             "start_list faceoff_summary 2", "list_item faceoff_summary 0 amy apple 3 3",
-                             "list_item faceoff_summary 1 bob banana 1 1", "end_list faceoff_summary"})
-        rig.Say(line);
-    rig.Steps(6);
+    SayOneRoundSummary(rig);
     TextStrip* text = AnimateService::GetTextStrips();
     const int digits = text->FindSlot(TimerControl::cDigitsBox);
     ASSERT_GE(digits, 0);
@@ -125,12 +131,7 @@ TEST(FaceoffSummary, TheTableClosesChannelByChannelInTheReverseOrder)
     options.skeletonArt = true;
     ShowRig rig(options);
     ASSERT_TRUE(rig.StartPlaying()) << rig.Failure();
-    for (const char* line : {"player add amy 0 AmyB", "player add bob 0 BobC", "start_game 5000 77 3",
-                             "start_faceoff faceoff_voter 5000 1 amy bob", "start_faceoff_summary 1 ABC amy",
-                             "start_list faceoff_summary 2", "list_item faceoff_summary 0 amy apple 3 3",
-                             "list_item faceoff_summary 1 bob banana 1 1", "end_list faceoff_summary"})
-        rig.Say(line);
-    rig.Steps(6);
+    SayOneRoundSummary(rig);
     rig.Say("start_final_scores 8000 amy");
     ASSERT_TRUE(rig.StepUntil(
         [&] {

@@ -103,6 +103,30 @@ TEST_F(SoundTiming, TheSilentEngineDropsUnstartedSoundsOnStopAndEndsTheStartedOn
     delete slave;
 }
 
+// The idle loop sleeps until the tree's next due time: the silent engine names when its next start, end or
+// channel-done falls due, or a player without a sound device would get each a sleep late.
+TEST_F(SoundTiming, TheSilentEngineNamesWhenItsNextEventFallsDue)
+{
+    StartSound(true);
+    EventLog user(&m_root);
+    SoundService* slave = CreateSoundService(&user, 0);
+    int32_t a = slave->LoadSound(3000, "Mn01", -1);
+    uint32_t due = 0;
+    EXPECT_FALSE(m_root.GetNextDueTimeInTree(due)) << "nothing plays";
+    const uint32_t played = Now();
+    slave->PlaySound(0, a, 1, 0);
+    ASSERT_TRUE(m_root.GetNextDueTimeInTree(due));
+    EXPECT_LE(static_cast<int32_t>(due - Now()), 0) << "the start is due at once";
+    Run(10);
+    ASSERT_TRUE(m_root.GetNextDueTimeInTree(due));
+    EXPECT_NEAR(double(due - played), double(slave->GetSoundDuration(a)), 10.0) << "then the end";
+    Run(slave->GetSoundDuration(a) + 10);
+    EXPECT_EQ(user.Texts().back(), "channel 0");
+    EXPECT_FALSE(m_root.GetNextDueTimeInTree(due)) << "nothing left to play";
+    slave->UnloadSound(a);
+    delete slave;
+}
+
 TEST_F(SoundTiming, OneScriptGivesTheSameEventsUnderBothEngines)
 {
     ScriptResult results[2];

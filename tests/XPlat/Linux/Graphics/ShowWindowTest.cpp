@@ -2,6 +2,7 @@
 // snapshots, full screen, and the pump's window, click and focus messages.
 #include "GoldenImage.h"
 #include "TraceCapture.h"
+#include "XPlat/Linux/xLoopPoll.h"
 #include "XPlat/Linux/xPaths.h"
 #include "XPlat/Linux/xPump.h"
 #include "XPlat/Linux/xScreenPresenter.h"
@@ -11,6 +12,7 @@
 #include "XPlat/X/Graphics/WinScreenCanvas.h"
 #include "XPlat/X/xModule.h"
 #include <SDL.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -314,4 +316,46 @@ TEST_F(ShowWindow, CtrlF11WritesASnapshotAndNeverReachesTheShow)
     EXPECT_TRUE(trace.Contains("snapshot"));
     xPathsSetProgramFolder(nullptr);
     std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+// An overlay that changes on its own, as the live log does.
+class LiveSurface : public xGuiSurface
+{
+public:
+    void Draw() override {}
+    bool IsModal() const override { return false; }
+    bool WantsEveryFrame() const override { return true; }
+};
+
+// How long the loop's idle wait of a second lasts, in milliseconds.
+long IdleWaitLasts()
+{
+    const auto start = std::chrono::steady_clock::now();
+    xPollRun(1000);
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+}
+} // namespace
+
+// The loop sleeps until the next work that asked for its time: a change of the show made after the pass's
+// frame, and a frame an overlay still wants, end the sleep at the frame pace instead of a sleep later.
+TEST_F(ShowWindow, AFrameStillWantedEndsTheLoopsSleep)
+{
+    OpenScreen();
+    RenderFrame();
+    IdleWaitLasts(); // whatever was asked before
+    EXPECT_GE(IdleWaitLasts(), 900) << "nothing wanted: the whole wait";
+    xShowInvalidate();
+    EXPECT_LT(IdleWaitLasts(), 500) << "a change of the show";
+    xShowRenderIfDue();
+    LiveSurface live;
+    xGuiAdd(&live);
+    RenderFrame();
+    EXPECT_LT(IdleWaitLasts(), 500) << "a frame drawn, the next one due";
+    xShowRenderIfDue();
+    EXPECT_LT(IdleWaitLasts(), 500) << "and the next";
+    xGuiRemove(&live);
 }

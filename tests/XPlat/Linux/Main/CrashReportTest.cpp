@@ -1,12 +1,14 @@
 // A crash of the built program leaves its last words in the trace log: the line naming the signal and the
 // backtrace's frames, and the program still ends as the signal ends it.
 #include "ProgramRun.h"
+#include "XPlat/Linux/xCrashReport.h"
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST(CrashReport, EachCrashSignalWritesItsLineAndFramesToTheTraceLog)
@@ -60,4 +62,51 @@ TEST(CrashReport, WithTheSanitizersHandlerTheReportComesFirstAndTheSanitizerStil
     std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("ERROR: Quorumatic stopped: SIGSEGV\n"), std::string::npos) << log;
     std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+int sFaultPipe = -1;
+
+// The handler a sanitizer would have: it writes down what the fault's details say and ends the child.
+void RecordFault(int, siginfo_t* info, void*)
+{
+    const long seen[2] = {info->si_code, reinterpret_cast<long>(info->si_addr)};
+    (void)!write(sFaultPipe, seen, sizeof seen);
+    _exit(0);
+}
+} // namespace
+
+// After the report, a fault of the processor reaches the handler that was there before with its own
+// details (the kind of fault and the address), as a sanitizer needs them, not those of a signal sent again.
+TEST(CrashReport, TheHandlerBeforeGetsTheFaultsOwnDetails)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        sFaultPipe = fds[1];
+        alarm(10); // a child that hangs ends all the same
+        struct sigaction before
+        {
+        };
+        before.sa_sigaction = RecordFault;
+        before.sa_flags = SA_SIGINFO;
+        sigemptyset(&before.sa_mask);
+        sigaction(SIGSEGV, &before, nullptr);
+        xCrashReportInstall(nullptr);
+        *reinterpret_cast<volatile int*>(0x10) = 1;
+        _exit(3);
+    }
+    close(fds[1]);
+    long seen[2] = {0, 0};
+    const ssize_t n = read(fds[0], seen, sizeof seen);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof seen)) << "status " << status;
+    EXPECT_EQ(seen[0], SEGV_MAPERR);
+    EXPECT_EQ(seen[1], 0x10);
 }
