@@ -5,6 +5,7 @@
 #include "XPlat/X/xClock.h"
 #include "XPlat/X/xExcept.h"
 #include "XPlat/X/xGripe.h"
+#include "XPlat/X/xSourceName.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -162,7 +163,7 @@ void xMemFree(void* block, int kind, const char* file, unsigned line)
     bool guarded = header->magic == cMagicGuarded;
     if (header->magic != cMagicGuarded && header->magic != cMagicPlain)
     {
-        xReportHere("Freeing a block the tracker did not allocate at %s line %u.", file, line);
+        xReportHere("Freeing a block the tracker did not allocate at %s line %u.", xSourceName(file), line);
         return;
     }
     long index = sTracking ? FindRecord(block, kind) : -1;
